@@ -1,0 +1,38 @@
+#pragma once
+// The one conversion between the program's QString text and code page 936 (GBK), the
+// encoding of every edge: wire, files, plug-in records and translation libraries.
+// Widths are counted in GBK bytes and a cut never splits a double-byte character.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <cstddef>
+
+namespace gbk {
+
+// QString to GBK bytes; a character GBK cannot hold becomes "?".
+QByteArray encode(const QString& text);
+
+// GBK bytes to QString; an invalid sequence becomes U+FFFD.
+QString decode(QByteArrayView bytes);
+
+// Number of GBK bytes of text.
+qsizetype byteLength(const QString& text);
+
+// The longest prefix of bytes of at most maxBytes that ends on a character boundary.
+QByteArray cut(QByteArrayView bytes, qsizetype maxBytes);
+
+// encode() then cut().
+QByteArray encodeCut(const QString& text, qsizetype maxBytes);
+
+// Writes text into a fixed-width character field: at most width bytes, cut at a
+// character boundary, the rest zero-filled (no terminator when the text fills it).
+void toField(char* field, std::size_t width, const QString& text);
+
+// Reads a fixed-width character field: up to its first NUL, never past width.
+QString fromField(const char* field, std::size_t width);
+
+// The bytes of a fixed-width field up to its first NUL, never past width.
+QByteArray fieldBytes(const char* field, std::size_t width);
+
+} // namespace gbk

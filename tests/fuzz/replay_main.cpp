@@ -1,0 +1,28 @@
+// Replays a fuzz target's corpus once: every file below the folders given on the
+// command line is fed to LLVMFuzzerTestOneInput. Lets the normal test run keep the
+// corpus green without clang's fuzzer runtime.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+int main(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        for (const auto& entry : fs::recursive_directory_iterator(argv[i])) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            ++files;
+        }
+    }
+    std::printf("replayed %d corpus files\n", files);
+    return files > 0 ? 0 : 1;
+}
