@@ -82,3 +82,28 @@ function(qm_folder_library target dir)
         target_link_libraries(${target} INTERFACE ${ARG_LIBS})
     endif()
 endfunction()
+
+# qm_add_folder_tests(<name> LIBS ... [GUI] [LABELS ...]): one test program from every
+# *_test.cpp of the calling folder.
+function(qm_add_folder_tests name)
+    cmake_parse_arguments(ARG "GUI" "" "LIBS;LABELS" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    if(ARG_GUI)
+        qm_add_test(${name} SOURCES ${srcs} LIBS ${ARG_LIBS} GUI LABELS ${ARG_LABELS})
+    else()
+        qm_add_test(${name} SOURCES ${srcs} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
+    endif()
+endfunction()
+
+# Adds every sub-folder of the calling folder that has a CMakeLists.txt.
+macro(qm_add_subfolders)
+    file(GLOB _qm_subdirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    foreach(_qm_sub ${_qm_subdirs})
+        if(IS_DIRECTORY ${_qm_sub} AND EXISTS ${_qm_sub}/CMakeLists.txt)
+            add_subdirectory(${_qm_sub})
+        endif()
+    endforeach()
+endmacro()
