@@ -1,7 +1,11 @@
 #include "SimBroker.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <thread>
 
 using namespace sim;
 
@@ -337,4 +341,61 @@ TEST_F(SimBrokerTest, SinkReceivesEventsInOrderAndMayCallBack) {
     ASSERT_TRUE(broker.placeOrder(order("80001", "SR409", "1", "1", "5640", "1")).status.ok());
     EXPECT_EQ(seen, (std::vector<QChar>{u'2', u'6'}));
     EXPECT_TRUE(broker.takeEvents().empty());
+}
+
+TEST(SimBrokerThreads, ServersMayCallFromManyThreads) {
+    std::atomic<qint64> clock{kStart};
+    SimConfig config = SimConfig::loadDefault();
+    SimBroker broker(config, [&] { return clock.load(); });
+    broker.setBurst(true);
+    std::mutex seenMutex;
+    std::map<int, std::vector<QChar>> seen; // order number -> statuses in delivery order
+    broker.setEventSink([&](const SimEvent& e) {
+        if (e.kind == SimEvent::Kind::OrderChanged) {
+            std::lock_guard lock(seenMutex);
+            seen[e.order.entrustNo].push_back(e.order.status);
+        }
+    });
+    auto trader = [&](const char* account) {
+        for (int i = 0; i < 200; ++i) {
+            const SimQuote q = *broker.quote("m2409");
+            const SimPlaceResult r = broker.placeOrder({account,
+                                                        {},
+                                                        "m2409",
+                                                        i % 2 ? "1" : "2",
+                                                        "1",
+                                                        formatUnits(i % 2 ? q.bidPrice[1] : q.askPrice[1], 0),
+                                                        "1",
+                                                        "0"});
+            ASSERT_TRUE(r.status.ok()) << r.status.errorInfo.toStdString();
+            if (i % 3 == 0)
+                broker.cancelOrder(account, r.entrustNo);
+        }
+    };
+    std::thread a(trader, "80001"), b(trader, "80003");
+    std::thread ticker([&] {
+        for (int i = 0; i < 300; ++i)
+            broker.tick(clock += 500);
+    });
+    std::thread reader([&] {
+        for (int i = 0; i < 300; ++i) {
+            (void)broker.funds("80001");
+            (void)broker.positions("80003");
+        }
+    });
+    for (std::thread* t : {&a, &b, &ticker, &reader})
+        t->join();
+    broker.cancelAll("80001");
+    broker.cancelAll("80003");
+
+    ASSERT_EQ(seen.size(), 400u);
+    for (const auto& [no, statuses] : seen) {
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.front(), u'2') << no;
+        const QChar last = statuses.back();
+        EXPECT_TRUE(last == u'8' || last == u'5' || last == u'6')
+            << no << " ends " << QString(last).toStdString();
+    }
+    EXPECT_EQ(broker.funds("80001")->frozen, 0);
+    EXPECT_EQ(broker.funds("80003")->frozen, 0);
 }
