@@ -44,6 +44,8 @@ SimBroker::SimBroker(SimConfig config, Clock clock) : config_(std::move(config))
         books_.push_back(std::make_unique<SimAccountBook>(account, config_));
         if (account.billConfirmed)
             billConfirmed_.insert(account.fundAccount);
+        passwords_[account.fundAccount] = account.password;
+        fundPasswords_[account.fundAccount] = account.fundPassword;
     }
     market_ = std::make_unique<SimMarket>(config_, config_.server.seed, config_.server.quoteIntervalMs,
                                           config_.server.burstFactor);
@@ -99,7 +101,7 @@ SimLoginResult SimBroker::login(const QString& inputKind, const QString& content
         if (lockout.lockedUntil != 0) {
             lockout = {};
         }
-        if (password != account->password) {
+        if (password != passwords_[account->fundAccount]) {
             ++lockout.failures;
             const int max = config_.server.maxPasswordFailures;
             if (lockout.failures >= max) {
@@ -129,8 +131,32 @@ SimLoginResult SimBroker::login(const QString& inputKind, const QString& content
 
 bool SimBroker::passwordMatches(const QString& fundAccount, const QString& password) const {
     std::lock_guard lock(mutex_);
-    const SimAccount* account = config_.account(fundAccount.trimmed());
-    return account && account->password == password;
+    const auto it = passwords_.find(fundAccount.trimmed());
+    return it != passwords_.end() && it->second == password;
+}
+
+bool SimBroker::fundPasswordMatches(const QString& fundAccount, const QString& password) const {
+    std::lock_guard lock(mutex_);
+    const auto it = fundPasswords_.find(fundAccount.trimmed());
+    return it != fundPasswords_.end() && it->second == password;
+}
+
+SimStatus SimBroker::changePassword(const QString& fundAccount, const QString& kind,
+                                    const QString& oldPassword, const QString& newPassword) {
+    std::lock_guard lock(mutex_);
+    const QString k = kind.trimmed();
+    auto& store = k == QLatin1String("1") ? fundPasswords_ : passwords_;
+    const auto it = store.find(fundAccount.trimmed());
+    if (it == store.end())
+        return SimStatus::failure(SimError::NoSuchAccount);
+    if (k != QLatin1String("1") && k != QLatin1String("2"))
+        return SimStatus::failure(SimError::BadParameter, QStringLiteral("密码类别"));
+    if (it->second != oldPassword)
+        return SimStatus::failure(SimError::WrongPassword);
+    if (newPassword.trimmed().isEmpty() || newPassword.size() > 15)
+        return SimStatus::failure(SimError::BadNewPassword);
+    it->second = newPassword;
+    return SimStatus::success();
 }
 
 bool SimBroker::isLocked(const QString& fundAccount) const {

@@ -38,8 +38,12 @@ public:
 
     // Login by account number (kind "1") or client number (kind "6").
     SimLoginResult login(const QString& inputKind, const QString& content, const QString& password);
-    // Whether a request's password is the account's; counts nothing.
+    // Whether a request's trading (or fund) password is the account's; counts nothing.
     bool passwordMatches(const QString& fundAccount, const QString& password) const;
+    bool fundPasswordMatches(const QString& fundAccount, const QString& password) const;
+    // kind "1" the fund password, "2" the trading password; the old one must match.
+    SimStatus changePassword(const QString& fundAccount, const QString& kind, const QString& oldPassword,
+                             const QString& newPassword);
     bool isLocked(const QString& fundAccount) const;
     SimStatus confirmBill(const QString& fundAccount);
     std::vector<SimTradeCode> tradeCodes(const QString& fundAccount) const;
@@ -93,6 +97,8 @@ private:
     std::map<int, SimOrder> orders_; // by order number
     std::vector<SimDeal> deals_;
     std::map<QString, Lockout> lockouts_;
+    std::map<QString, QString> passwords_;     // trading passwords, changeable
+    std::map<QString, QString> fundPasswords_; // fund passwords, changeable
     QSet<QString> billConfirmed_;
     QString tradingDate_;
     int nextEntrustNo_ = 1;

@@ -14,6 +14,8 @@ QString errorText(SimError error) {
         return QStringLiteral("密码错误次数过多，帐户已被锁定，请稍后再试");
     case SimError::BadLoginKind:
         return QStringLiteral("不支持的登录方式");
+    case SimError::BadNewPassword:
+        return QStringLiteral("新密码不能为空且不能超过15位");
     case SimError::UnknownContract:
         return QStringLiteral("合约代码不存在");
     case SimError::ComboNotTradable:

@@ -12,6 +12,7 @@ enum class SimError : int {
     WrongPassword = 100102,
     AccountLocked = 100103,
     BadLoginKind = 100104,
+    BadNewPassword = 100105,
     UnknownContract = 200201,
     ComboNotTradable = 200202,
     BadParameter = 200203,

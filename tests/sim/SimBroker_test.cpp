@@ -399,3 +399,18 @@ TEST(SimBrokerThreads, ServersMayCallFromManyThreads) {
     EXPECT_EQ(broker.funds("80001")->frozen, 0);
     EXPECT_EQ(broker.funds("80003")->frozen, 0);
 }
+
+TEST_F(SimBrokerTest, PasswordChangesAreKeptOnTheServer) {
+    EXPECT_EQ(broker.changePassword("80001", "2", "wrong", "222222").errorNo, int(SimError::WrongPassword));
+    EXPECT_EQ(broker.changePassword("80001", "2", "111111", " ").errorNo, int(SimError::BadNewPassword));
+    EXPECT_EQ(broker.changePassword("80001", "3", "111111", "222222").errorNo, int(SimError::BadParameter));
+    ASSERT_TRUE(broker.changePassword("80001", "2", "111111", "abc123").ok());
+    EXPECT_EQ(broker.login("1", "80001", "111111").status.errorNo, int(SimError::WrongPassword));
+    EXPECT_TRUE(broker.login("1", "80001", "abc123").status.ok());
+    EXPECT_TRUE(broker.passwordMatches("80001", "abc123"));
+
+    EXPECT_TRUE(broker.fundPasswordMatches("80001", "222222"));
+    ASSERT_TRUE(broker.changePassword("80001", "1", "222222", "765432").ok());
+    EXPECT_TRUE(broker.fundPasswordMatches("80001", "765432"));
+    EXPECT_TRUE(broker.passwordMatches("80001", "abc123")); // the trading password stays
+}
