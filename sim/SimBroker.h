@@ -82,7 +82,6 @@ private:
     SimAccountBook* book(const QString& fundAccount);
     const SimAccountBook* book(const QString& fundAccount) const;
     void match(SimOrder& order, const SimContract& k);
-    void finishMarketRemainder(SimOrder& order, const SimContract& k);
     void releaseHeld(SimOrder& order, const SimContract& k, int lots);
     void withdraw(SimOrder& order, const SimContract& k);
     void emitOrder(const SimOrder& order);

@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -75,8 +76,7 @@ void readServer(Reader& r, SimConfig& c) {
     if (c.server.burstFactor < 1)
         r.fault(s, QStringLiteral("BurstFactor must be at least 1"));
     for (const QString* date : {&c.server.tradingDate, &c.server.lastDate}) {
-        bool ok = false;
-        if (!date->isEmpty() && (date->size() != 8 || (date->toInt(&ok), !ok)))
+        if (!date->isEmpty() && !QDate::fromString(*date, QStringLiteral("yyyyMMdd")).isValid())
             r.fault(s, QStringLiteral("a date must be yyyymmdd: \"%1\"").arg(*date));
     }
 

@@ -19,7 +19,7 @@ struct SimOrderRequest {
     QString contractCode;
     QString entrustBs;        // "1" buy, "2" sell
     QString futuresDirection; // "1" open, "2" close, "4" close today
-    QString price;            // "0" (or empty of value) is a market order
+    QString price;            // "0", "0.000": a market order
     QString amount;
     QString hedgeType; // "0" speculation, "1" hedging
 };

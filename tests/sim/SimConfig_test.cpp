@@ -95,6 +95,8 @@ TEST(SimConfig, RefusesFaultyLinesNamingThem) {
         {"SPD SR409&SR501,1", "SPD SR409&SR501,3", "K01"},    // kind
         {"FundAccount=80001", "FundAccount=abc", "Account1"}, // account number
         {"Position1=SR409,1,0,10,5980", "Position1=SR409,3,0,10,5980", "Position1"},
+        {"[Contracts]", "[Server]\nTradingDate=20241301\n[Contracts]", "Server"},
+        {"[Contracts]", "[Ports]\nTrade=70000\n[Contracts]", "Ports"},
     };
     for (const Case& c : cases) {
         QString text = QString::fromUtf8(kMinimal);
