@@ -45,13 +45,18 @@ TEST(SimMarket, RandomWalkStaysInsideLimitsOnSteps) {
     market.setBurst(true);
     // Burst mode: 10 moves of every contract per step, 4000 moves each in all, enough to
     // press the tighter contracts against their limits.
+    int atLimit = 0;
     for (int i = 1; i <= 400; ++i) {
         const SimTickResult r = market.tick(i * 500);
         EXPECT_EQ(r.steps, 1);
         EXPECT_EQ(r.quotes.size(), qsizetype(config().contracts.size()));
-        for (std::size_t c = 0; c < config().contracts.size(); ++c)
-            expectSane(market.quotes()[c], config().contracts[c]);
+        for (std::size_t c = 0; c < config().contracts.size(); ++c) {
+            const SimQuote& q = market.quotes()[c];
+            expectSane(q, config().contracts[c]);
+            atLimit += q.last == q.upLimit || q.last == q.downLimit;
+        }
     }
+    EXPECT_GT(atLimit, 0); // the walk did press against a limit
 }
 
 TEST(SimMarket, SameSeedSameQuotesOtherSeedOtherQuotes) {
