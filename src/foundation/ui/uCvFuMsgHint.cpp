@@ -74,6 +74,7 @@ TfrmCvMsgHint::TfrmCvMsgHint(const QString& title, const QString& text, int time
     setWindowOpacity(230.0 / 255.0);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSizeConstraint(QLayout::SetNoConstraint); // it slides in from 1 pixel
     lblTitle_ = new QLabel(title, this);
     lblTitle_->setObjectName(QStringLiteral("lblTitle"));
     QFont titleFont(QStringLiteral("宋体"));
