@@ -159,8 +159,9 @@ TEST(BusinessToolKit, PadWithRandomDigitsHidesTheTextBetweenDigitGroups) {
         EXPECT_EQ(padded[2 + g], u'a') << padded.toStdString();
         EXPECT_EQ(padded[2 + 2 * g + 1], u'b') << padded.toStdString();
         for (qsizetype i = 0; i < padded.size(); ++i) {
-            if (i != 2 + g && i != 2 + 2 * g + 1)
+            if (i != 2 + g && i != 2 + 2 * g + 1) {
                 EXPECT_TRUE(padded[i].isDigit()) << padded.toStdString();
+            }
         }
     }
     // Two calls right after one another still differ: the generator is not re-seeded.
