@@ -13,6 +13,7 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -172,8 +173,11 @@ const QRegularExpression& bracketedError() {
 
 QString translateServerError(const QString& source, const QString& errorText) {
     const QRegularExpressionMatch m = bracketedError().match(errorText);
-    if (!m.hasMatch())
-        return lookup(Lookup::Err, source);
+    if (!m.hasMatch()) {
+        // A plain text: by its code, else the text itself; never rewritten into brackets.
+        const QString byCode = lookup(Lookup::Err, source);
+        return byCode.isEmpty() ? lookup(Lookup::Err, errorText) : byCode;
+    }
     const QString code = m.captured(1).trimmed();
     const QString message = m.captured(2).trimmed();
     QString detail = m.captured(3).trimmed();

@@ -52,6 +52,8 @@ TEST(TranslationText, EachKindWithTheEnglishLibrary) {
         // A plain server text is looked up as it is, never rewritten into brackets.
         {"12", kTransErr, "资金不足", "Insufficient funds"},
         {"99", kTransErr, "资金不足", "资金不足"},
+        {"99", kTransErr, "委托数量错误", "Wrong order quantity"},
+        {"", kTransErr, "委托数量错误", "Wrong order quantity"},
         {"99", kTransErr, "[99]资金不足", "[99]资金不足"},
     };
     for (const Case& c : cases) {

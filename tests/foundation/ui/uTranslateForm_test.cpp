@@ -184,6 +184,22 @@ TEST(TranslateForm, WaitBannerTranslatesWhenShown) {
     EXPECT_EQ(banner.size(), QSize(341, 25));
 }
 
+TEST(TranslateForm, FontsOfLabelsAndCombosOnlyWhileTranslating) {
+    SampleForm s;
+    {
+        TranslationFolder folder(kChineseLType);
+        folder.load();
+        EXPECT_TRUE(ApplyTranslatedFonts(s.form.get()));
+        EXPECT_NE(s.label->font().family(), "MS Sans Serif");
+    }
+    TranslationFolder folder(kEnglishLType);
+    ASSERT_TRUE(folder.load());
+    EXPECT_TRUE(ApplyTranslatedFonts(s.form.get()));
+    EXPECT_EQ(s.label->font().family(), "MS Sans Serif");
+    EXPECT_EQ(s.combo->font().family(), "MS Sans Serif");
+    EXPECT_NE(s.ok->font().family(), "MS Sans Serif");
+}
+
 // Every form of the program is checked here against the key table; add each new form.
 TEST(TranslationKeyTable, HoldsEveryTextOfOurForms) {
     TfrmWaitting banner;
