@@ -303,3 +303,36 @@ QStringList MissingTranslationKeys(QWidget* form, const QString& prefix) {
     }
     return missing;
 }
+
+QStringList UnnamedTextControls(QWidget* form) {
+    QStringList found;
+    if (!form)
+        return found;
+    auto insideQtInternals = [form](QWidget* w) {
+        for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+            if (p->objectName().startsWith(QLatin1String("qt_")))
+                return true;
+        }
+        return false;
+    };
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!w->objectName().isEmpty() || insideQtInternals(w) || qobject_cast<QToolBar*>(w->parentWidget()))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (!qobject_cast<QLineEdit*>(label->buddy()))
+                text = label->text();
+        } else if (auto* radio = qobject_cast<QRadioButton*>(w)) {
+            auto* group = qobject_cast<QGroupBox*>(radio->parentWidget());
+            if (!group)
+                text = radio->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            text = box->title();
+        }
+        if (!text.trimmed().isEmpty())
+            found.append(QString::fromLatin1(w->metaObject()->className()) + ": " + text);
+    }
+    return found;
+}

@@ -42,3 +42,6 @@ void SwitchLanguage(QWidget* mainForm, QAction* menuItem, const RestartProgram& 
 QStringList CollectTranslationKeys(QWidget* form, const QString& prefix);
 // Those of them the active key table lacks: a form test fails on a non-empty answer.
 QStringList MissingTranslationKeys(QWidget* form, const QString& prefix);
+// Labels, buttons and group boxes that show a text but have no object name, so no key can
+// reach them (items of radio groups and labels of labelled edits excepted): "Class: text".
+QStringList UnnamedTextControls(QWidget* form);

@@ -204,6 +204,14 @@ TEST(TranslateForm, FontsOfLabelsAndCombosOnlyWhileTranslating) {
 TEST(TranslationKeyTable, HoldsEveryTextOfOurForms) {
     TfrmWaitting banner;
     EXPECT_EQ(MissingTranslationKeys(&banner, "SQuillmark"), QStringList());
+    EXPECT_EQ(UnnamedTextControls(&banner), QStringList());
+}
+
+TEST(TranslationKeyTable, CheckNamesControlsWithoutObjectName) {
+    SampleForm s;
+    EXPECT_EQ(UnnamedTextControls(s.form.get()), QStringList());
+    new QPushButton("无名", s.form.get());
+    EXPECT_EQ(UnnamedTextControls(s.form.get()), QStringList({"QPushButton: 无名"}));
 }
 
 TEST(TranslationKeyTable, CheckNamesTheMissingKeys) {
