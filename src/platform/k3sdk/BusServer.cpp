@@ -33,7 +33,7 @@ protected:
 };
 
 struct Peer {
-    enum class State { Tls, Hello, Proof, Ready };
+    enum class State { Tls, Hello, Proof, Ready, Closing };
     int id = 0;
     QSslSocket* socket = nullptr;
     wire::FrameReader reader;
@@ -202,11 +202,12 @@ void BusServer::Impl::onReadyRead(Peer& peer) {
 }
 
 void BusServer::Impl::refuse(Peer& peer, int code, const QByteArray& text) {
-    peer.socket->write(
-        wire::frame(wire::FrameType::Refuse, wire::encodeRefusal({std::uint32_t(code), text})));
-    peer.socket->flush();
-    peer.socket->disconnectFromHost();
-    peer.state = Peer::State::Hello;
+    // Disconnecting may drop (and free) the peer at once: nothing touches it afterwards.
+    peer.state = Peer::State::Closing;
+    QSslSocket* socket = peer.socket;
+    socket->write(wire::frame(wire::FrameType::Refuse, wire::encodeRefusal({std::uint32_t(code), text})));
+    socket->flush();
+    socket->disconnectFromHost();
 }
 
 void BusServer::Impl::welcome(Peer& peer, const QByteArray& proof) {
@@ -249,6 +250,8 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteA
         return true;
     case Peer::State::Tls:
         drop(peer.id);
+        return false;
+    case Peer::State::Closing:
         return false;
     case Peer::State::Hello: {
         auto hello = type == FrameType::Hello ? wire::decodeHello(payload) : std::nullopt;

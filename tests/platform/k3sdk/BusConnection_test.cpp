@@ -183,6 +183,26 @@ TEST_F(Loopback, FailedConnectCallsNoCallback) {
     EXPECT_EQ(callback.closedCount(), 0);
 }
 
+TEST_F(Loopback, SilentServerTimesOutTheConnectWithoutCallbacks) {
+    // A socket that accepts the TCP connection (backlog) but never answers the handshake.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    auto cfg = busConfig(ntohs(a.sin_port));
+    auto c = NewConnection(*cfg);
+    c->AttachCallback(&callback);
+    EXPECT_EQ(c->Connect(300), ErrConnectTimeout);
+    EXPECT_FALSE(c->GetStatus() & StatusReady);
+    c.reset();
+    ::close(fd);
+    EXPECT_EQ(callback.connectedCount() + callback.closedCount(), 0);
+}
+
 TEST_F(Loopback, MissingServerIsABadConfiguration) {
     auto cfg = NewConfig();
     auto c = NewConnection(*cfg);
