@@ -473,8 +473,14 @@ void LinkWorker::onSocketError(QAbstractSocket::SocketError error) {
 
 void LinkWorker::closeLink(bool notify) {
     const bool wasUp = state_ == State::Ready;
+    const bool wasConnecting = state_ != State::Ready && state_ != State::Idle;
     dropSocket();
     state_ = State::Idle;
+    if (wasConnecting && notify) {
+        // Close during Connect: the waiting Connect fails at once instead of at its time-out.
+        owner_->setError(ErrConnectFailed, "closed while connecting");
+        owner_->connectFinished(generation_, ErrConnectFailed);
+    }
     if (wasUp) {
         owner_->linkDown();
         if (notify)
@@ -571,6 +577,8 @@ int BusConnection::Connect(int timeoutMs) {
                                    [&] { return connectDone_ && generation_ == generation; });
     if (done)
         return connectResult_;
+    if (status_ & StatusReady)
+        return 0; // the link came up (and OnConnected ran) just as the wait ended
     givenUp_ = generation;
     lastError_ = ErrConnectTimeout;
     errorDetailCode_ = ErrConnectTimeout;

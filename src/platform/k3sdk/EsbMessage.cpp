@@ -196,7 +196,7 @@ void EsbMessage::ChangeToAnswer() {
 bool peekHeader(const char* data, std::size_t size, MessageKind& kind, std::uint32_t& correlation) {
     if (!data || size < MessageHeaderSize)
         return false;
-    if (std::uint8_t(data[0]) != Magic || std::uint8_t(data[1]) != FormatVersion)
+    if (std::uint8_t(data[0]) != Magic || std::uint8_t(data[1]) != FormatVersion || data[3] != 0)
         return false;
     auto k = std::uint8_t(data[2]);
     if (k > std::uint8_t(MessageKind::Push))

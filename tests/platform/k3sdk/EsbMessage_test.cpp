@@ -102,6 +102,7 @@ TEST(EsbMessage, RejectsMalformedInputAndReadsEmpty) {
         {"wrong magic", bad(golden, 0, 'X')},
         {"unknown version", bad(golden, 1, 2)},
         {"unknown kind", bad(golden, 2, 9)},
+        {"reserved byte set", bad(golden, 3, 1)},
         {"count beyond the items", bad(golden, 8, 5)},
         {"item cut", golden.substr(0, golden.size() - 1)},
         {"trailing byte", golden + 'z'},
