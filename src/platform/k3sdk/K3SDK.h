@@ -139,6 +139,7 @@ public:
     // Opens the link (proxy, TLS, handshake) within timeoutMs. 0 when ready; else the error
     // code, also kept for GetLastErrorCode. Connecting a ready link returns 0.
     virtual int Connect(int timeoutMs) = 0;
+    // Closes the link and returns once OnClosed (when it was up) has returned.
     virtual int Close() = 0;
     // Queues one serialized message (mode SendWaited or SendNoWait). Gives the handle (> 0)
     // that its answer will carry, or 0 when not sent (GetLastErrorCode says why). A message
@@ -149,6 +150,8 @@ public:
     // it comes.
     virtual int ReceiveAnswer(int handle, std::string& answer, int timeoutMs) = 0;
     virtual int GetStatus() = 0;
+    // English text of the code ("lang" 1033), with the detail of the latest failure when
+    // code is that failure's. Valid until the calling thread asks again.
     virtual const char* GetErrorText(int code) = 0;
     virtual int GetLastErrorCode() = 0;
 };

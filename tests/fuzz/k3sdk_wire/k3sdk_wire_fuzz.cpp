@@ -2,15 +2,16 @@
 // the handshake payloads decoded. Nothing may read past the input; a message that parses
 // serializes back to the same bytes (one encoding per message).
 
-#include "K3SDK.h"
+#include "EsbMessage.h"
 #include "Wire.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto message = NewESBMessage();
+    auto message = std::make_unique<k3sdk::EsbMessage>();
     if (message->ParseBuffer(data, int(size))) {
         int len = 0;
         const char* back = message->GetBuffer(&len);
