@@ -103,15 +103,18 @@ TPreEntrustStore::TPreEntrustStore(Clock today) : m_today(std::move(today)) {
         m_today = [] { return QDate::currentDate(); };
 }
 
-void TPreEntrustStore::dropStaleFile(const QString& fileName) const {
+bool TPreEntrustStore::dropStaleFile(const QString& fileName) const {
     const QFileInfo info(fileName);
-    if (info.exists() && info.lastModified().date() != m_today())
-        QFile::remove(fileName);
+    if (!info.exists() || info.lastModified().date() == m_today())
+        return true;
+    // A stale file that cannot be deleted must still never be read as today's.
+    return QFile::remove(fileName);
 }
 
 QString TPreEntrustStore::AddPreEntrust(const QString& fileName, const TPreEntrustOrder& order,
                                         const QString& time) const {
-    dropStaleFile(fileName);
+    if (!dropStaleFile(fileName))
+        return {};
     pugi::xml_document doc;
     int id = 1;
     if (QFileInfo::exists(fileName)) {
@@ -137,9 +140,8 @@ QString TPreEntrustStore::AddPreEntrust(const QString& fileName, const TPreEntru
 
 std::optional<TPreEntrustOrder> TPreEntrustStore::ReadPreEntrust(const QString& fileName,
                                                                  const QString& id) const {
-    dropStaleFile(fileName);
     pugi::xml_document doc;
-    if (!QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
+    if (!dropStaleFile(fileName) || !QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
         return std::nullopt;
     const pugi::xml_node root = doc.document_element();
     if (!isStoreRoot(root))
@@ -161,10 +163,9 @@ std::optional<TPreEntrustOrder> TPreEntrustStore::ReadPreEntrust(const QString& 
 }
 
 QStringList TPreEntrustStore::LoadPreEntrustList(const QString& fileName, const QString& statusFilter) const {
-    dropStaleFile(fileName);
     QStringList lines;
     pugi::xml_document doc;
-    if (!QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
+    if (!dropStaleFile(fileName) || !QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
         return lines;
     const pugi::xml_node root = doc.document_element();
     if (!isStoreRoot(root))
@@ -186,9 +187,8 @@ QStringList TPreEntrustStore::LoadPreEntrustList(const QString& fileName, const 
 }
 
 bool TPreEntrustStore::SetPreEntrustStatus(const QString& fileName, const QString& id, int status) const {
-    dropStaleFile(fileName);
     pugi::xml_document doc;
-    if (!QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
+    if (!dropStaleFile(fileName) || !QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
         return false;
     const pugi::xml_node root = doc.document_element();
     if (!isStoreRoot(root))

@@ -46,7 +46,8 @@ public:
     bool SetPreEntrustStatus(const QString& fileName, const QString& id, int status) const;
 
 private:
-    void dropStaleFile(const QString& fileName) const;
+    // False when a file of another day is still there.
+    bool dropStaleFile(const QString& fileName) const;
 
     Clock m_today;
 };

@@ -123,15 +123,38 @@ TEST_F(PreEntrustStore, ReadTakesTheLastEntryOfAnId) {
 }
 
 TEST_F(PreEntrustStore, ForeignOrBrokenFilesAreLeftAlone) {
-    for (const QByteArray& content : {QByteArray("<?xml version=\"1.0\"?><Other count=\"0\"/>"),
-                                      QByteArray("<PreEntrust><enum id=\"1\"")}) {
+    const QByteArray contents[] = {
+        "<?xml version=\"1.0\"?><Other count=\"0\"/>",
+        "<PreEntrust><enum id=\"1\"",
+        "",
+        QByteArray("\xff\xfe\x00\x01garbage", 11),
+    };
+    for (const QByteArray& content : contents) {
         writeFile(content);
-        EXPECT_EQ(store.AddPreEntrust(file, order("a1"), "09:00:00"), "") << content.constData();
+        EXPECT_EQ(store.AddPreEntrust(file, order("a1"), "09:00:00"), "") << content.toHex().constData();
         EXPECT_FALSE(store.ReadPreEntrust(file, "1"));
         EXPECT_FALSE(store.SetPreEntrustStatus(file, "1", -1));
         EXPECT_TRUE(store.LoadPreEntrustList(file, "").isEmpty());
         EXPECT_EQ(fileBytes(), content);
     }
+}
+
+TEST_F(PreEntrustStore, StaleFileThatCannotBeDeletedIsNeverServed) {
+    store.AddPreEntrust(file, order("yesterday"), "15:00:00");
+    stampFile(today.addDays(-1));
+    const QFile::Permissions writable = QFile::permissions(dir.path());
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    QFile probe(dir.filePath("probe"));
+    if (probe.open(QIODevice::WriteOnly)) { // privileged user: permissions do not bind
+        QFile::setPermissions(dir.path(), writable);
+        GTEST_SKIP() << "file permissions are not enforced for this user";
+    }
+    EXPECT_FALSE(store.ReadPreEntrust(file, "1"));
+    EXPECT_TRUE(store.LoadPreEntrustList(file, "").isEmpty());
+    EXPECT_FALSE(store.SetPreEntrustStatus(file, "1", -1));
+    EXPECT_EQ(store.AddPreEntrust(file, order("today"), "09:00:00"), "");
+    QFile::setPermissions(dir.path(), writable);
+    EXPECT_TRUE(fileBytes().contains("yesterday")); // left as it was, not rewritten
 }
 
 TEST_F(PreEntrustStore, ListingDeletesAFileOfAnotherDay) {
