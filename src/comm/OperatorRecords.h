@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // The operator record. Members keep the order of the record that the module plug-ins
 // receive whole, the reserved ones included, so that the plug-in interface can map them
@@ -132,6 +133,31 @@ struct TROperator {
     bool WithdrawOnlyPrice = false;
     bool DbFastClose = false;
 };
+
+// The 56 text members in record order, for code that must visit every one of them: the
+// plug-in interface maps them into its record, the session hands out unshared copies.
+inline constexpr QString TROperator::*kOperatorTextMembers[] = {
+    &TROperator::BranchNo,       &TROperator::FundAccount,       &TROperator::ClientName,
+    &TROperator::Reserved13,     &TROperator::CAPassword,        &TROperator::ClientIP,
+    &TROperator::MacAddress,     &TROperator::TradeServerIP,     &TROperator::Reserved35,
+    &TROperator::Reserved39,     &TROperator::InfoServerIP,      &TROperator::Reserved49,
+    &TROperator::Reserved53,     &TROperator::TradeSafeLevel,    &TROperator::TradeCommPwd,
+    &TROperator::TradeCertFile,  &TROperator::TradeCertPwd,      &TROperator::InfoSafeLevel,
+    &TROperator::InfoCommPwd,    &TROperator::InfoCertFile,      &TROperator::InfoCertPwd,
+    &TROperator::PushLoginName,  &TROperator::Caption,           &TROperator::NoticeText,
+    &TROperator::IdentityInfo,   &TROperator::MoveHint,          &TROperator::Reserved112,
+    &TROperator::Reserved116,    &TROperator::Reserved120,       &TROperator::Reserved124,
+    &TROperator::Reserved129,    &TROperator::FetchBalance,      &TROperator::LowerLimitOut,
+    &TROperator::Reserved180,    &TROperator::Reserved184,       &TROperator::CfmmcCompanyId,
+    &TROperator::CfmmcKeyId,     &TROperator::CfmmcToken,        &TROperator::Reserved200,
+    &TROperator::Reserved204,    &TROperator::Reserved208,       &TROperator::Reserved212,
+    &TROperator::TabConfirmFlag, &TROperator::LastDate,          &TROperator::InitDate,
+    &TROperator::LastLoginIP,    &TROperator::Reserved238,       &TROperator::Reserved242,
+    &TROperator::LastLoginDate,  &TROperator::LastLoginTime,     &TROperator::ServerVersionInfo,
+    &TROperator::UpdateMode,     &TROperator::ComponentVersions, &TROperator::RiskTextS,
+    &TROperator::RiskTextT,      &TROperator::RiskInfo,
+};
+static_assert(std::size(kOperatorTextMembers) == 56);
 
 #pragma pack(push, 1)
 

@@ -8,7 +8,12 @@ Session::Session() {
 
 TROperator Session::operatorRecord() const {
     std::lock_guard guard(m_lock);
-    return m_operator;
+    TROperator copy = m_operator;
+    // The copy owns its texts: a reader on one thread and a server move on another then
+    // never share a text block, so nothing is released outside the lock on two threads.
+    for (QString TROperator::*text : kOperatorTextMembers)
+        (copy.*text).detach();
+    return copy;
 }
 
 void Session::updateOperator(const std::function<void(TROperator&)>& change) {

@@ -142,9 +142,9 @@ TEST_P(ArbiPrices, FollowTheLegs) {
 
     EXPECT_NEAR(result, c.result, 1e-9);
     EXPECT_NEAR(record.BuyPrice, c.buy, 1e-9);
-    EXPECT_EQ(record.BuyAmount, c.buyLots);
+    EXPECT_EQ(+record.BuyAmount, c.buyLots);
     EXPECT_NEAR(record.SellPrice, c.sell, 1e-9);
-    EXPECT_EQ(record.SellAmount, c.sellLots);
+    EXPECT_EQ(+record.SellAmount, c.sellLots);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArbiPrices, ::testing::ValuesIn(kArbiCases), [](const auto& info) {
@@ -159,9 +159,9 @@ TEST(HqCache, OneLegMissingLeavesTheRecordAndGivesZero) {
     cache.StoreQuote(quote("a2401", kLeg1));
     TArbiHqRecord record = combination("a2401&a2405", 1.0, 1, 2.0, 2);
     EXPECT_EQ(cache.CalcArbiPrices(record, true), 0);
-    EXPECT_EQ(record.BuyPrice, 1.0);
-    EXPECT_EQ(record.BuyAmount, 1);
-    EXPECT_EQ(record.SellAmount, 2);
+    EXPECT_EQ(+record.BuyPrice, 1.0);
+    EXPECT_EQ(+record.BuyAmount, 1);
+    EXPECT_EQ(+record.SellAmount, 2);
 }
 
 TEST(HqCache, NotFreshTakesTheStoredCombinationFirst) {
@@ -173,12 +173,12 @@ TEST(HqCache, NotFreshTakesTheStoredCombinationFirst) {
 
     EXPECT_NEAR(cache.CalcArbiPrices(row, false), 2.2, 1e-9);
     EXPECT_EQ(row.code(), "SP a2401&a2405");
-    EXPECT_EQ(row.BuyAmount, 7); // stored 4 + implied 3 at the same price
-    EXPECT_EQ(row.SellAmount, 8);
+    EXPECT_EQ(+row.BuyAmount, 7); // stored 4 + implied 3 at the same price
+    EXPECT_EQ(+row.SellAmount, 8);
 
     TArbiHqRecord lonely = combination("b1&b2", 1.0, 1);
     EXPECT_EQ(cache.CalcArbiPrices(lonely, false), 0); // no legs, nothing stored
-    EXPECT_EQ(lonely.BuyAmount, 1);
+    EXPECT_EQ(+lonely.BuyAmount, 1);
 }
 
 TEST(HqCache, LegsDropTheKindWord) {
@@ -194,7 +194,7 @@ TEST(HqCache, KeysIgnoreCaseAndStoresReplace) {
     cache.StoreQuote(quote("IF2401", {1, 0, 0, 0, 0}));
     cache.StoreQuote(quote("if2401", {2, 0, 0, 0, 0}));
     ASSERT_TRUE(cache.FindQuote("If2401"));
-    EXPECT_EQ(cache.FindQuote("IF2401")->CurrentPrice, 2);
+    EXPECT_EQ(+cache.FindQuote("IF2401")->CurrentPrice, 2);
     EXPECT_FALSE(cache.FindQuote("IF24"));
 }
 
@@ -208,18 +208,18 @@ TEST(HqCache, FindQuoteExMatchesTheCodeOrAKindWordAndTheCodeOnly) {
 
     // Not a key, but two keys are a kind word and the code: the later one.
     ASSERT_TRUE(cache.FindQuoteEx("a2401&a2405"));
-    EXPECT_EQ(cache.FindQuoteEx("a2401&a2405")->BuyPrice, 2);
-    EXPECT_EQ(cache.FindQuoteEx("A2401&A2405")->BuyPrice, 2);
-    EXPECT_EQ(cache.FindQuoteEx("b1&b2")->BuyPrice, 5);
-    EXPECT_EQ(cache.FindQuoteEx("SP a2401&a2405")->BuyPrice, 1);
+    EXPECT_EQ(+cache.FindQuoteEx("a2401&a2405")->BuyPrice, 2);
+    EXPECT_EQ(+cache.FindQuoteEx("A2401&A2405")->BuyPrice, 2);
+    EXPECT_EQ(+cache.FindQuoteEx("b1&b2")->BuyPrice, 5);
+    EXPECT_EQ(+cache.FindQuoteEx("SP a2401&a2405")->BuyPrice, 1);
     EXPECT_FALSE(cache.FindQuoteEx("a2401&a24"));  // contained in every key above
     EXPECT_FALSE(cache.FindQuoteEx("2401&a2405")); // likewise
     EXPECT_FALSE(cache.FindQuoteEx("b1"));         // no "&": exact keys only
 
     // A newer record of an existing key keeps its place in the list.
     cache.StoreArbiQuote(combination("SP a2401&a2405", 6));
-    EXPECT_EQ(cache.FindQuoteEx("a2401&a2405")->BuyPrice, 2);
-    EXPECT_EQ(cache.FindArbiQuote("sp A2401&a2405")->BuyPrice, 6);
+    EXPECT_EQ(+cache.FindQuoteEx("a2401&a2405")->BuyPrice, 2);
+    EXPECT_EQ(+cache.FindArbiQuote("sp A2401&a2405")->BuyPrice, 6);
 }
 
 TEST(HqCache, ConcurrentStoresAndReadsSeeWholeRecords) {
@@ -233,11 +233,11 @@ TEST(HqCache, ConcurrentStoresAndReadsSeeWholeRecords) {
     int reads = 0;
     while (!stop || reads == 0) {
         if (const auto q = cache.FindQuote("cu2401")) {
-            ASSERT_EQ(q->CurrentPrice, q->SellPrice1);
-            ASSERT_EQ(q->BuyAmount1, q->SellAmount1);
+            ASSERT_EQ(+q->CurrentPrice, +q->SellPrice1);
+            ASSERT_EQ(+q->BuyAmount1, +q->SellAmount1);
         }
         ++reads;
     }
     writer.join();
-    EXPECT_EQ(cache.FindQuote("cu2401")->BuyAmount1, 20000);
+    EXPECT_EQ(+cache.FindQuote("cu2401")->BuyAmount1, 20000);
 }

@@ -41,18 +41,18 @@ TEST(PushRecords, QuoteFieldsSitAtTheirOffsets) {
 
     const THqRecord q = readHqRecord(raw);
     EXPECT_EQ(q.code(), "cu2401");
-    EXPECT_EQ(q.PreSquarePrice, 1.5);
-    EXPECT_EQ(q.BuyPrice1, -2.25);
-    EXPECT_EQ(q.BuyAmount1, 0x01020304);
-    EXPECT_EQ(q.SellAmount1, 7);
-    EXPECT_EQ(q.UnRealAmount, -1);
-    EXPECT_EQ(q.UpLimitPrice, 1.5);
+    EXPECT_EQ(+q.PreSquarePrice, 1.5);
+    EXPECT_EQ(+q.BuyPrice1, -2.25);
+    EXPECT_EQ(+q.BuyAmount1, 0x01020304);
+    EXPECT_EQ(+q.SellAmount1, 7);
+    EXPECT_EQ(+q.UnRealAmount, -1);
+    EXPECT_EQ(+q.UpLimitPrice, 1.5);
     EXPECT_EQ(q.exchType(), "F3");
-    EXPECT_EQ(q.PreUnRealAmount, -2.25);
-    EXPECT_EQ(q.BuyLevel[0].Price, 1.5);
-    EXPECT_EQ(q.BuyLevel[0].Amount, 9);
-    EXPECT_EQ(q.SellLevel[3].Price, -2.25);
-    EXPECT_EQ(q.SellLevel[3].Amount, 5);
+    EXPECT_EQ(+q.PreUnRealAmount, -2.25);
+    EXPECT_EQ(+q.BuyLevel[0].Price, 1.5);
+    EXPECT_EQ(+q.BuyLevel[0].Amount, 9);
+    EXPECT_EQ(+q.SellLevel[3].Price, -2.25);
+    EXPECT_EQ(+q.SellLevel[3].Amount, 5);
 }
 
 TEST(PushRecords, CombinationQuoteFieldsSitAtTheirOffsets) {
@@ -67,12 +67,12 @@ TEST(PushRecords, CombinationQuoteFieldsSitAtTheirOffsets) {
 
     const TArbiHqRecord a = readArbiHqRecord(raw);
     EXPECT_EQ(a.code(), "SP a2401&a2405");
-    EXPECT_EQ(a.ArbiType, '1');
-    EXPECT_EQ(a.BuyPrice, 1.5);
-    EXPECT_EQ(a.BuyAmount, 3);
-    EXPECT_EQ(a.SellPrice, -2.25);
-    EXPECT_EQ(a.SellAmount, 0x01020304);
-    EXPECT_EQ(a.DownLimitPrice, 1.5);
+    EXPECT_EQ(+a.ArbiType, '1');
+    EXPECT_EQ(+a.BuyPrice, 1.5);
+    EXPECT_EQ(+a.BuyAmount, 3);
+    EXPECT_EQ(+a.SellPrice, -2.25);
+    EXPECT_EQ(+a.SellAmount, 0x01020304);
+    EXPECT_EQ(+a.DownLimitPrice, 1.5);
 }
 
 TEST(PushRecords, ReturnsReadTheirFieldsAndGbkNames) {
@@ -88,13 +88,13 @@ TEST(PushRecords, ReturnsReadTheirFieldsAndGbkNames) {
     order[197] = 'X';
 
     const TEntrustReturn e = readEntrustReturn(order);
-    EXPECT_EQ(e.EntrustNo, 0x01020304);
-    EXPECT_EQ(e.FundAccount, 12345);
+    EXPECT_EQ(+e.EntrustNo, 0x01020304);
+    EXPECT_EQ(+e.FundAccount, 12345);
     EXPECT_EQ(e.localNo(), "L0001");
-    EXPECT_EQ(e.EntrustAmount, 10);
-    EXPECT_EQ(e.BusinessAmount, 4);
-    EXPECT_EQ(e.WithdrawAmount, 6);
-    EXPECT_EQ(e.EntrustStatus, '5');
+    EXPECT_EQ(+e.EntrustAmount, 10);
+    EXPECT_EQ(+e.BusinessAmount, 4);
+    EXPECT_EQ(+e.WithdrawAmount, 6);
+    EXPECT_EQ(+e.EntrustStatus, '5');
     EXPECT_EQ(e.confirmNo(), "123456789012345678901");
 
     QByteArray deal(248, '\0');
@@ -109,15 +109,15 @@ TEST(PushRecords, ReturnsReadTheirFieldsAndGbkNames) {
     deal[184] = '8';
 
     const TBusinessReturn b = readBusinessReturn(deal);
-    EXPECT_EQ(b.EntrustNo, 17);
+    EXPECT_EQ(+b.EntrustNo, 17);
     EXPECT_EQ(b.futuresAccount(), "0012345678");
     EXPECT_EQ(b.contractCode(), "IF2401");
     EXPECT_EQ(b.futuresDirectionName(), QString::fromUtf8("开仓"));
-    EXPECT_EQ(b.BusinessPrice, 1.5);
-    EXPECT_EQ(b.BusinessAmount, -2.25);
+    EXPECT_EQ(+b.BusinessPrice, 1.5);
+    EXPECT_EQ(+b.BusinessAmount, -2.25);
     EXPECT_EQ(b.hedgeName(), QString::fromUtf8("套保"));
-    EXPECT_EQ(b.TotalBusinessAmount, 2);
-    EXPECT_EQ(b.EntrustStatus, '8');
+    EXPECT_EQ(+b.TotalBusinessAmount, 2);
+    EXPECT_EQ(+b.EntrustStatus, '8');
 }
 
 TEST(PushRecords, FullTextMemberIsReadOnlyUpToItsWidth) {
@@ -162,13 +162,13 @@ TEST(PushRecords, ConditionRecordTakesAtMost1024RawBytes) {
     for (int i = 0; i < raw.size(); ++i)
         raw[i] = char(i < 1024 ? 'a' + i % 26 : 0xEE);
     const TConditionRecord c = readConditionRecord(3, 4, 99, raw);
-    EXPECT_EQ(c.Type, 3);
-    EXPECT_EQ(c.DataType, 4);
-    EXPECT_EQ(c.ConditionSysNo, 99);
+    EXPECT_EQ(+c.Type, 3);
+    EXPECT_EQ(+c.DataType, 4);
+    EXPECT_EQ(+c.ConditionSysNo, 99);
     EXPECT_EQ(QByteArrayView(c.RawData, 1024), QByteArrayView(raw).first(1024));
 
     const TConditionRecord shortOne = readConditionRecord(1, 2, 3, QByteArrayView("xyz"));
     EXPECT_EQ(QByteArrayView(shortOne.RawData, 3), QByteArrayView("xyz"));
-    EXPECT_EQ(shortOne.RawData[3], 0);
-    EXPECT_EQ(shortOne.RawData[1023], 0);
+    EXPECT_EQ(+shortOne.RawData[3], 0);
+    EXPECT_EQ(+shortOne.RawData[1023], 0);
 }

@@ -70,8 +70,8 @@ TEST(ReqParams, ParkedOrderBecomesAnOrderCutToTheMembers) {
     EXPECT_EQ(fieldText(order.ContractCode), "SR401ab");
     EXPECT_EQ(fieldText(order.FuturesAccount), QString::fromUtf8("交易编码一二"));
     EXPECT_EQ(fieldText(order.Price), "5321.5");
-    EXPECT_EQ(order.EntrustKind, 1);
-    EXPECT_EQ(order.EntrustNo, 0);
+    EXPECT_EQ(+order.EntrustKind, 1);
+    EXPECT_EQ(+order.EntrustNo, 0);
     EXPECT_EQ(fieldText(order.FundAccount), "");
     EXPECT_EQ(fieldText(order.ExchType), "");
 
