@@ -1,15 +1,16 @@
 #include "GuiDispatcher.h"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QSocketNotifier>
 #include <QThread>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <stdexcept>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
-
-const QEvent::Type kDispatchEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 struct Call {
     std::function<void()> fn;
@@ -33,12 +34,31 @@ struct GuiDispatcher::State {
     std::condition_variable doneChanged;
     std::deque<std::shared_ptr<Call>> calls;
     bool cancelled = false;
+    int wakeFd = -1;
+
+    // Under mutex. A non-blocking eventfd write never waits.
+    void wakeLocked() const {
+        if (wakeFd < 0)
+            return;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
+    }
 };
 
-GuiDispatcher::GuiDispatcher(QObject* parent) : QObject(parent), state_(std::make_shared<State>()) {}
+GuiDispatcher::GuiDispatcher(QObject* parent) : QObject(parent), state_(std::make_shared<State>()) {
+    state_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (state_->wakeFd < 0)
+        throw std::runtime_error("GuiDispatcher: no event descriptor for the GUI hand-over");
+    notifier_ = new QSocketNotifier(state_->wakeFd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { runQueued(); });
+}
 
 GuiDispatcher::~GuiDispatcher() {
     Cancel();
+    delete notifier_;
+    std::lock_guard lock(state_->mutex);
+    ::close(state_->wakeFd);
+    state_->wakeFd = -1;
 }
 
 bool GuiDispatcher::Invoke(std::function<void()> fn) {
@@ -59,17 +79,13 @@ bool GuiDispatcher::enqueue(std::function<void()> fn, bool wait) {
     const std::shared_ptr<State> state = state_;
     auto call = std::make_shared<Call>();
     call->fn = std::move(fn);
-    {
-        std::lock_guard lock(state->mutex);
-        if (state->cancelled)
-            return false;
-        state->calls.push_back(call);
-    }
-    // One event per call: each event runs the oldest queued call.
-    QCoreApplication::postEvent(this, new QEvent(kDispatchEvent));
+    std::unique_lock lock(state->mutex);
+    if (state->cancelled)
+        return false;
+    state->calls.push_back(call);
+    state->wakeLocked();
     if (!wait)
         return true;
-    std::unique_lock lock(state->mutex);
     state->doneChanged.wait(lock, [&] { return call->done || state->cancelled; });
     return call->done;
 }
@@ -90,24 +106,33 @@ bool GuiDispatcher::IsCancelled() const {
     return state_->cancelled;
 }
 
-void GuiDispatcher::customEvent(QEvent* event) {
-    if (event->type() != kDispatchEvent)
-        return QObject::customEvent(event);
-    std::shared_ptr<Call> call;
+void GuiDispatcher::runQueued() {
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->cancelled || state_->calls.empty())
-            return;
-        call = std::move(state_->calls.front());
-        state_->calls.pop_front();
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(state_->wakeFd, &count, sizeof count);
     }
-    runDropping(call->fn);
-    // Free the captures before the worker resumes, so the buffers they shared with its queue
-    // are single-owned again and the queue reuses them without a copy.
-    call->fn = nullptr;
-    {
-        std::lock_guard lock(state_->mutex);
-        call->done = true;
+    for (;;) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (state_->cancelled || state_->calls.empty())
+                return;
+            call = std::move(state_->calls.front());
+            state_->calls.pop_front();
+            // Calls still queued stay signalled, so a nested event loop inside this call
+            // runs them (in order) instead of leaving them until it returns.
+            if (!state_->calls.empty())
+                state_->wakeLocked();
+        }
+        runDropping(call->fn);
+        // Free the captures before the worker resumes, so the buffers they shared with its
+        // queue are single-owned again and the queue reuses them without a copy.
+        call->fn = nullptr;
+        {
+            std::lock_guard lock(state_->mutex);
+            call->done = true;
+        }
+        state_->doneChanged.notify_all();
     }
-    state_->doneChanged.notify_all();
 }

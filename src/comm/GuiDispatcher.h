@@ -1,20 +1,26 @@
 #pragma once
 // The one path from worker threads to the GUI thread. A worker either waits until its call
 // has run on the GUI thread (Invoke) or queues it and goes on (Post). Calls run in the
-// order they were queued, one per posted event, so a nested event loop inside one call
-// still runs the later ones in order.
+// order they were queued; a nested event loop inside one call (a message box) still runs
+// the later ones, in order.
 //
 // Cancel() ends the hand-overs for good: waiting workers return at once, queued calls are
 // dropped unrun, later calls are refused. Shutdown cancels the dispatcher before it joins
 // the worker threads, so no join can wait on a worker that waits on the GUI thread.
+//
+// Workers wake the GUI thread through an event counter file descriptor watched by a
+// socket notifier: no Qt object crosses threads, and every datum shared with the workers
+// sits behind the dispatcher's own mutex.
 
 #include <QObject>
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
+
 class GuiDispatcher : public QObject {
 public:
-    // The calls run on the thread that owns the dispatcher (the one that made it).
+    // The calls run on the thread that makes the dispatcher; it needs an event loop.
     explicit GuiDispatcher(QObject* parent = nullptr);
     ~GuiDispatcher() override; // cancels
 
@@ -28,11 +34,10 @@ public:
     void Cancel();
     bool IsCancelled() const;
 
-protected:
-    void customEvent(QEvent* event) override;
-
 private:
     struct State;
     std::shared_ptr<State> state_;
+    QSocketNotifier* notifier_ = nullptr;
     bool enqueue(std::function<void()> fn, bool wait);
+    void runQueued();
 };

@@ -23,16 +23,17 @@ TEST(GuiDispatcherTest, InvokeRunsOnTheGuiThreadAndWaits) {
 TEST(GuiDispatcherTest, CallsRunInQueueOrderEvenFromANestedEventLoop) {
     GuiDispatcher dispatcher;
     std::vector<int> order;
-    // The first call runs a nested loop (as a message box would); the later ones still
-    // run in the order queued.
+    // The first call runs a nested loop (as a message box would): the later ones run inside
+    // it, still in the order queued, rather than waiting for it to close.
     dispatcher.Post([&] {
         order.push_back(1);
-        pumpFor(20);
+        pumpUntil([&] { return order.size() == 3; }, 2000);
+        order.push_back(-1);
     });
     dispatcher.Post([&] { order.push_back(2); });
     dispatcher.Post([&] { order.push_back(3); });
-    ASSERT_TRUE(pumpUntil([&] { return order.size() == 3; }));
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(pumpUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, -1}));
 }
 
 TEST(GuiDispatcherTest, CancelReleasesAWaitingWorkerAndDropsItsCall) {
