@@ -12,6 +12,27 @@ QString TQueueNode::TimeText() const {
     return QString::fromLatin1(Time, qstrnlen(Time, sizeof Time));
 }
 
+namespace {
+
+// "HH:MM:SS ZZZ ->" written straight into the node, so a put costs no allocation.
+void writeQueueTime(char (&out)[16], const QTime& t) {
+    auto two = [](char* p, int v) {
+        p[0] = char('0' + v / 10 % 10);
+        p[1] = char('0' + v % 10);
+    };
+    two(out, t.hour());
+    out[2] = ':';
+    two(out + 3, t.minute());
+    out[5] = ':';
+    two(out + 6, t.second());
+    out[8] = ' ';
+    out[9] = char('0' + t.msec() / 100 % 10);
+    two(out + 10, t.msec() % 100);
+    std::memcpy(out + 12, " ->", 4); // with its NUL
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- TBaseProessThread
 
 TBaseProessThread::TBaseProessThread(CommClock clock)
@@ -39,10 +60,12 @@ void TBaseProessThread::Start() {
 
 bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32_t funcNo,
                                 std::int32_t status, std::int32_t routeMarker, qsizetype recordSize) {
-    // The time text is made before the lock: it is the moment of queueing either way.
-    const QByteArray time = log_files::QueueTimeText(clock_().time()).toLatin1();
+    // Read before the lock: the injected clock is not ours to call under it.
+    const QTime now = clock_().time();
     try {
         std::lock_guard lock(mutex_);
+        if (terminated_)
+            return false; // stopping: nothing is queued that no one would handle
         if (tail_->Next == head_) {
             // Every node but Tail holds an item: the ring grows by one.
             auto* node = new TQueueNode;
@@ -67,8 +90,7 @@ bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32
         node.FuncNo = funcNo;
         node.Status = status;
         node.RouteMarker = routeMarker;
-        std::memset(node.Time, 0, sizeof node.Time);
-        std::memcpy(node.Time, time.constData(), std::min<size_t>(size_t(time.size()), sizeof node.Time - 1));
+        writeQueueTime(node.Time, now);
         tail_ = tail_->Next;
     } catch (const std::bad_alloc&) {
         return false;
@@ -93,6 +115,10 @@ void TBaseProessThread::WaitFor() {
 void TBaseProessThread::Stop() {
     Terminate();
     WaitFor();
+}
+
+QDateTime TBaseProessThread::Now() const {
+    return clock_();
 }
 
 int TBaseProessThread::NodeCount() const {
@@ -181,6 +207,10 @@ void TRealBackProcessThread::Handle(const TQueueNode& node) {
     }
 }
 
+bool AnswerBodyIsVersion2(QByteArrayView body) {
+    return !body.isEmpty() && quint8(body.front()) >= 0x21 && quint8(body.front()) <= 0x2F;
+}
+
 bool TTradeAnswerThreadProc::PutAnswer(QByteArrayView body, std::int32_t status, std::int32_t funcNo,
                                        std::int32_t routeMarker) {
     return PutData(body, TQueueKind::Answer, funcNo, status, routeMarker);
@@ -197,8 +227,7 @@ void TTradeAnswerThreadProc::Handle(const TQueueNode& node) {
 // ---------------------------------------------------------------- log threads
 
 TLogThreadProc::TLogThreadProc(CommClock clock, qint64 rotateAbove)
-    : TBaseProessThread(clock), clock_(clock ? std::move(clock) : SystemCommClock()),
-      rotateAbove_(rotateAbove) {}
+    : TBaseProessThread(std::move(clock)), rotateAbove_(rotateAbove) {}
 
 void TLogThreadProc::SetLogFileName(const QString& path) {
     std::lock_guard lock(nameMutex_);
@@ -218,7 +247,7 @@ void TLogThreadProc::Handle(const TQueueNode& node) {
     const QString path = LogFileName();
     if (path.isEmpty())
         return;
-    log_files::AppendRecord(path, node.Data, rotateAbove_, clock_());
+    log_files::AppendRecord(path, node.Data, rotateAbove_, Now());
 }
 
 // ---------------------------------------------------------------- request threads
@@ -274,23 +303,17 @@ bool TRCThreadManager::CreateThreads() {
 }
 
 void TRCThreadManager::StopThreads() {
-    // First free every thread that waits on the GUI thread, then stop them one by one.
+    // First release every thread that waits on the GUI thread; then the producers (the
+    // switch and reconnect threads log and report), then the hand-over queues, and last the
+    // logs, which write what was queued before them. The objects stay until the manager
+    // goes, so a late put from a bus callback is refused instead of touching freed memory.
     dispatcher_.Cancel();
-    auto stop = [](auto& thread) {
-        if (thread) {
-            thread->Stop();
-            thread.reset();
-        }
-    };
-    stop(answer_);
-    stop(market_);
-    stop(returns_);
-    stop(appLog_);
-    stop(entrustLog_);
-    stop(msgLog_);
-    stop(switch_);
-    stop(tradeReconnect_);
-    stop(pushReconnect_);
+    TBaseProessThread* order[] = {switch_.get(), tradeReconnect_.get(), pushReconnect_.get(),
+                                  answer_.get(), market_.get(),         returns_.get(),
+                                  appLog_.get(), entrustLog_.get(),     msgLog_.get()};
+    for (TBaseProessThread* t : order)
+        if (t)
+            t->Stop();
 }
 
 void TRCThreadManager::SetAppLogFolder(const QString& programFolder) {

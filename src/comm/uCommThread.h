@@ -69,7 +69,7 @@ public:
     void Start();
     // Queues a copy of data. recordSize >= 0 queues exactly that many bytes: data cut to
     // it, the rest zero-filled; recordSize < 0 queues data as it is. False (nothing
-    // queued) when the copy cannot be made.
+    // queued) when the copy cannot be made or the thread has been asked to end.
     bool PutData(QByteArrayView data, TQueueKind kind, std::int32_t funcNo = 0, std::int32_t status = 0,
                  std::int32_t routeMarker = 0, qsizetype recordSize = -1);
     // Asks the loop to end and wakes it; WaitFor() joins. Stop() does both.
@@ -82,6 +82,7 @@ public:
     bool IsEmpty() const;
 
 protected:
+    QDateTime Now() const;
     // Runs on this thread, outside the lock, once per queued item.
     virtual void Handle(const TQueueNode& node) = 0;
     // Log threads write what was queued before the stop; hand-over threads drop it.
@@ -130,6 +131,10 @@ protected:
     void Handle(const TQueueNode& node) override;
 };
 
+// The answer hand-over reads a body whose first byte lies in 0x21 to 0x2F with the
+// version-2 unpacker, any other body with the version-1 unpacker.
+bool AnswerBodyIsVersion2(QByteArrayView body);
+
 class TTradeAnswerThreadProc : public THandOverThread {
 public:
     using THandOverThread::THandOverThread;
@@ -157,7 +162,6 @@ protected:
     bool DrainsOnStop() const override { return true; }
 
 private:
-    CommClock clock_;
     qint64 rotateAbove_;
     mutable std::mutex nameMutex_;
     QString fileName_;
@@ -211,15 +215,18 @@ public:
     // bytes stored; without one those two logs are not written (never in clear).
     TRCThreadManager(GuiDispatcher& dispatcher, ICommHandover& handover, TextScrambler scrambler,
                      CommClock clock = {}, qint64 logRotateAbove = TLogThreadProc::kLogRotateBytes);
-    ~TRCThreadManager(); // StopThreads()
+    ~TRCThreadManager(); // StopThreads(), then frees the threads
 
     // Makes the nine threads (answer, market, return, application log, order log, message
     // log, switch, trade reconnect, push reconnect), each waiting for work; both reconnect
     // counters 0. True; a second call does nothing.
     bool CreateThreads();
-    // Cancels the dispatcher (no hand-over can hold a thread any longer), then for each
-    // thread in the order above: ask it to end, wake it, join it, free it. The log threads
-    // write what was queued before they end; queued hand-overs are dropped.
+    // Cancels the dispatcher (no hand-over can hold a thread any longer), then asks each
+    // thread to end, wakes and joins it: the switch and reconnect threads first (they
+    // produce log lines), then answer, market and return, then the three logs, which write
+    // what was queued before they end. Queued hand-overs are dropped; later puts are
+    // refused. The thread objects live on until the manager is destroyed, which must come
+    // after the bus clients that put into them are gone.
     void StopThreads();
 
     TTradeAnswerThreadProc* AnswerThread() const { return answer_.get(); }

@@ -83,6 +83,20 @@ TEST_F(HandOverThreadTest, RecordsAreQueuedAsZeroFilledFullSizeCopies) {
     EXPECT_FALSE(returns.PutReturn("x", TQueueKind::Quote));
 }
 
+TEST_F(HandOverThreadTest, ABurstGrowsTheRingOnceAndThenReusesIt) {
+    TMarketPriceProessThread market(dispatcher, gui, clock.fn());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(market.PutTyped(QByteArray::number(i), TQueueKind::Quote));
+    EXPECT_EQ(market.NodeCount(), 101);
+    market.Start();
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 100; }));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(market.PutTyped(QByteArray::number(i), TQueueKind::Quote));
+    EXPECT_EQ(market.NodeCount(), 101);
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 200; }));
+    EXPECT_TRUE(gui.events[199].bytes.startsWith("99"));
+}
+
 TEST_F(HandOverThreadTest, ReturnsAndAnswersCarryTheirFieldsAndQueueTime) {
     TRealBackProcessThread returns(dispatcher, gui, clock.fn());
     TTradeAnswerThreadProc answers(dispatcher, gui, clock.fn());
@@ -153,6 +167,15 @@ TEST_F(HandOverThreadTest, RequestThreadsRunTheirHandlerPerRequest) {
     EXPECT_EQ(seen, (QStringList{"Trade", "NewTrade"}));
 }
 
+TEST(AnswerBodyVersionTest, FirstByteFrom0x21To0x2FIsVersion2) {
+    EXPECT_FALSE(AnswerBodyIsVersion2(QByteArray()));
+    EXPECT_FALSE(AnswerBodyIsVersion2(QByteArray("\x20", 1)));
+    EXPECT_TRUE(AnswerBodyIsVersion2(QByteArray("\x21", 1)));
+    EXPECT_TRUE(AnswerBodyIsVersion2(QByteArray("\x2F", 1)));
+    EXPECT_FALSE(AnswerBodyIsVersion2(QByteArray("\x30", 1)));
+    EXPECT_FALSE(AnswerBodyIsVersion2(QByteArray("\xA1", 1)));
+}
+
 // ------------------------------------------------------------ thread manager and shutdown
 
 class ThreadManagerTest : public ::testing::Test {
@@ -194,9 +217,11 @@ TEST_F(ThreadManagerTest, StopWhileAHandOverWaitsForTheGuiDoesNotDeadlock) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(manager.MarketThread()->IsEmpty());
     manager.StopThreads();
-    EXPECT_EQ(manager.MarketThread(), nullptr);
     pumpFor(20);
     EXPECT_EQ(gui.count(), 0u) << "hand-overs queued at the stop are dropped";
+    // A bus callback that arrives late finds the queue refusing, not freed.
+    EXPECT_FALSE(manager.MarketThread()->PutTyped("IF2701", TQueueKind::Quote));
+    EXPECT_FALSE(manager.WriteLog(0, "late"));
 }
 
 // A hand-over that runs a nested event loop (a message box) while the window closes.
@@ -209,7 +234,7 @@ TEST_F(ThreadManagerTest, StopFromInsideAHandOverDoesNotDeadlock) {
     };
     ASSERT_TRUE(manager.AnswerThread()->PutAnswer("a", 0, 1503));
     ASSERT_TRUE(pumpUntil([&] { return stopped; }));
-    EXPECT_EQ(manager.AnswerThread(), nullptr);
+    EXPECT_FALSE(manager.AnswerThread()->PutAnswer("b", 0, 1503));
 }
 
 TEST_F(ThreadManagerTest, WritesTheThreeLogsInTheirFormats) {
