@@ -6,12 +6,15 @@
 // One boundary in both places: a refresh is due when 1000 ms or more have passed since the
 // last one; the thread waits exactly while it is not due, so it never spins on a refresh
 // that the GUI side would decline.
+//
+// The thread waits for the GUI side on a condition of its own, so Stop() always returns,
+// cancelled dispatcher or not; a refresh still queued for the GUI thread after the object
+// is gone does nothing.
 
 #include "comm/CommClock.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 class GuiDispatcher;
@@ -33,23 +36,16 @@ public:
     // GUI thread: runs the refresh when one is pending and due, then clears the wish and
     // notes the time. The thread calls it through the dispatcher.
     void DoRefresh();
-    // Asks the thread to end, wakes and joins it. Cancel the dispatcher first at shutdown.
+    // Asks the thread to end, wakes and joins it.
     void Stop();
 
     bool Pending() const;
 
 private:
-    bool dueLocked(std::uint32_t now) const;
+    struct Shared;
     void Execute();
 
     GuiDispatcher& dispatcher_;
-    ICommHandover& handover_;
-    TickClock clock_;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool pending_ = false;
-    bool refreshed_ = false; // until the first refresh, a wish is due at once
-    std::uint32_t lastRefreshTick_ = 0;
-    bool terminated_ = false;
+    std::shared_ptr<Shared> shared_;
     std::thread thread_;
 };

@@ -86,14 +86,22 @@ TEST_F(RefreshThrottleTest, NothingPendingRefreshesNothing) {
     EXPECT_EQ(refreshes(), 0u);
 }
 
-TEST_F(RefreshThrottleTest, StopWhileTheRefreshWaitsForTheGuiDoesNotDeadlock) {
-    refresh.Start();
-    refresh.Request();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // the thread now waits on the GUI
-    dispatcher.Cancel();
-    refresh.Stop();
+// The GUI thread stops the throttle while the throttle waits for the GUI thread, with the
+// dispatcher still open: Stop() returns, and the refresh left queued does nothing once the
+// throttle is gone.
+TEST(RefreshThrottleShutdownTest, StopWhileTheRefreshWaitsForTheGuiDoesNotDeadlock) {
+    std::atomic<std::uint32_t> now{5000};
+    GuiDispatcher dispatcher;
+    RecordingHandover gui;
+    {
+        TRCThreadRefresh refresh(dispatcher, gui, [&] { return now.load(); });
+        refresh.Start();
+        refresh.Request();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30)); // it now waits on the GUI
+        refresh.Stop();
+    }
     pumpFor(20);
-    EXPECT_EQ(refreshes(), 0u);
+    EXPECT_EQ(gui.count(), 0u);
 }
 
 } // namespace
