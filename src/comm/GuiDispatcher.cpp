@@ -61,21 +61,21 @@ GuiDispatcher::~GuiDispatcher() {
     state_->wakeFd = -1;
 }
 
-bool GuiDispatcher::Invoke(std::function<void()> fn) {
+bool GuiDispatcher::Invoke(std::function<void()> fn, const std::atomic<bool>* abandon) {
     if (QThread::currentThread() == thread()) {
         if (IsCancelled())
             return false;
         runDropping(fn);
         return true;
     }
-    return enqueue(std::move(fn), true);
+    return enqueue(std::move(fn), true, abandon);
 }
 
 bool GuiDispatcher::Post(std::function<void()> fn) {
-    return enqueue(std::move(fn), false);
+    return enqueue(std::move(fn), false, nullptr);
 }
 
-bool GuiDispatcher::enqueue(std::function<void()> fn, bool wait) {
+bool GuiDispatcher::enqueue(std::function<void()> fn, bool wait, const std::atomic<bool>* abandon) {
     const std::shared_ptr<State> state = state_;
     auto call = std::make_shared<Call>();
     call->fn = std::move(fn);
@@ -86,8 +86,27 @@ bool GuiDispatcher::enqueue(std::function<void()> fn, bool wait) {
     state->wakeLocked();
     if (!wait)
         return true;
-    state->doneChanged.wait(lock, [&] { return call->done || state->cancelled; });
-    return call->done;
+    state->doneChanged.wait(lock,
+                            [&] { return call->done || state->cancelled || (abandon && abandon->load()); });
+    if (call->done)
+        return true;
+    // Given up: a call that has not started yet never will (a running one is on the GUI
+    // thread, which only the GUI thread itself can be waiting through).
+    std::shared_ptr<Call> unrun;
+    for (auto it = state->calls.begin(); it != state->calls.end(); ++it)
+        if (*it == call) {
+            unrun = std::move(*it);
+            state->calls.erase(it);
+            break;
+        }
+    lock.unlock();
+    return false;
+}
+
+void GuiDispatcher::WakeWaiters() {
+    // Taking the lock orders this after a waiter's look at its flag, so no wake is lost.
+    { std::lock_guard lock(state_->mutex); }
+    state_->doneChanged.notify_all();
 }
 
 void GuiDispatcher::Cancel() {

@@ -13,6 +13,7 @@
 // sits behind the dispatcher's own mutex.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -25,11 +26,14 @@ public:
     ~GuiDispatcher() override; // cancels
 
     // Runs fn on the GUI thread and waits for it. True when it ran; false when the dispatcher
-    // was cancelled first. Called on the GUI thread itself, fn runs at once. An exception
-    // thrown by fn is dropped.
-    bool Invoke(std::function<void()> fn);
+    // was cancelled first, or when *abandon turned true (looked at on WakeWaiters()): a
+    // call given up before it started never runs. Called on the GUI thread itself, fn runs
+    // at once. An exception thrown by fn is dropped.
+    bool Invoke(std::function<void()> fn, const std::atomic<bool>* abandon = nullptr);
     // Queues fn for the GUI thread without waiting; false when cancelled.
     bool Post(std::function<void()> fn);
+    // Any thread: waiting Invoke calls look at their abandon flag again.
+    void WakeWaiters();
     // Any thread; idempotent.
     void Cancel();
     bool IsCancelled() const;
@@ -38,6 +42,6 @@ private:
     struct State;
     std::shared_ptr<State> state_;
     QSocketNotifier* notifier_ = nullptr;
-    bool enqueue(std::function<void()> fn, bool wait);
+    bool enqueue(std::function<void()> fn, bool wait, const std::atomic<bool>* abandon);
     void runQueued();
 };

@@ -104,7 +104,9 @@ void TBaseProessThread::Terminate() {
         std::lock_guard lock(mutex_);
         terminated_ = true;
     }
+    stopRequested_ = true;
     wake_.notify_all();
+    OnTerminate();
 }
 
 void TBaseProessThread::WaitFor() {
@@ -157,6 +159,14 @@ void TBaseProessThread::Execute() {
 THandOverThread::THandOverThread(GuiDispatcher& dispatcher, ICommHandover& handover, CommClock clock)
     : TBaseProessThread(std::move(clock)), dispatcher_(dispatcher), handover_(handover) {}
 
+void THandOverThread::OnTerminate() {
+    dispatcher_.WakeWaiters();
+}
+
+bool THandOverThread::Invoke(std::function<void()> fn) {
+    return dispatcher_.Invoke(std::move(fn), &StopRequested());
+}
+
 bool TMarketPriceProessThread::PutTyped(QByteArrayView data, TQueueKind kind) {
     switch (kind) {
     case TQueueKind::Quote:
@@ -173,9 +183,9 @@ void TMarketPriceProessThread::Handle(const TQueueNode& node) {
     ICommHandover* handover = &handover_;
     const QByteArray record = node.Data;
     if (node.Kind == TQueueKind::Quote)
-        dispatcher_.Invoke([handover, record] { handover->HandOverQuote(record); });
+        Invoke([handover, record] { handover->HandOverQuote(record); });
     else
-        dispatcher_.Invoke([handover, record] { handover->HandOverArbiQuote(record); });
+        Invoke([handover, record] { handover->HandOverArbiQuote(record); });
 }
 
 bool TRealBackProcessThread::PutReturn(QByteArrayView data, TQueueKind kind) {
@@ -196,13 +206,13 @@ void TRealBackProcessThread::Handle(const TQueueNode& node) {
     const QString time = node.TimeText();
     switch (node.Kind) {
     case TQueueKind::EntrustReturn:
-        dispatcher_.Invoke([handover, record, time] { handover->HandOverEntrustReturn(record, time); });
+        Invoke([handover, record, time] { handover->HandOverEntrustReturn(record, time); });
         break;
     case TQueueKind::BusinessReturn:
-        dispatcher_.Invoke([handover, record, time] { handover->HandOverBusinessReturn(record, time); });
+        Invoke([handover, record, time] { handover->HandOverBusinessReturn(record, time); });
         break;
     default:
-        dispatcher_.Invoke([handover, record] { handover->HandOverConditionRecord(record); });
+        Invoke([handover, record] { handover->HandOverConditionRecord(record); });
         break;
     }
 }
@@ -221,7 +231,7 @@ void TTradeAnswerThreadProc::Handle(const TQueueNode& node) {
     const QByteArray body = node.Data;
     const QString time = node.TimeText();
     const int funcNo = node.FuncNo, status = node.Status, marker = node.RouteMarker;
-    dispatcher_.Invoke([=] { handover->HandOverAnswer(funcNo, status, marker, time, body); });
+    Invoke([=] { handover->HandOverAnswer(funcNo, status, marker, time, body); });
 }
 
 // ---------------------------------------------------------------- log threads

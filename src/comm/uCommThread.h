@@ -83,7 +83,12 @@ public:
 
 protected:
     QDateTime Now() const;
-    // Runs on this thread, outside the lock, once per queued item.
+    // True from Terminate() on; hand-overs give up their wait on it.
+    const std::atomic<bool>& StopRequested() const { return stopRequested_; }
+    // Called by Terminate() after the flag is set (the hand-over threads wake the dispatcher).
+    virtual void OnTerminate() {}
+    // Runs on this thread, outside the lock, once per queued item. Every class that
+    // implements it stops the thread in its own destructor, before its parts are gone.
     virtual void Handle(const TQueueNode& node) = 0;
     // Log threads write what was queued before the stop; hand-over threads drop it.
     virtual bool DrainsOnStop() const { return false; }
@@ -98,6 +103,7 @@ private:
     TQueueNode* tail_;
     int nodeCount_ = 1;
     bool terminated_ = false;
+    std::atomic<bool> stopRequested_{false};
     std::thread thread_;
 };
 
@@ -107,6 +113,9 @@ public:
     THandOverThread(GuiDispatcher& dispatcher, ICommHandover& handover, CommClock clock = {});
 
 protected:
+    // Stopping releases a hand-over that waits for the GUI thread, cancelled dispatcher or not.
+    void OnTerminate() override;
+    bool Invoke(std::function<void()> fn);
     GuiDispatcher& dispatcher_;
     ICommHandover& handover_;
 };
@@ -114,6 +123,7 @@ protected:
 class TMarketPriceProessThread : public THandOverThread {
 public:
     using THandOverThread::THandOverThread;
+    ~TMarketPriceProessThread() override { Stop(); }
     // kind Quote (THqRecord) or ArbiQuote (TArbiHqRecord); any other kind is refused.
     bool PutTyped(QByteArrayView data, TQueueKind kind);
 
@@ -124,6 +134,7 @@ protected:
 class TRealBackProcessThread : public THandOverThread {
 public:
     using THandOverThread::THandOverThread;
+    ~TRealBackProcessThread() override { Stop(); }
     // kind EntrustReturn, BusinessReturn or ConditionRecord; any other kind is refused.
     bool PutReturn(QByteArrayView data, TQueueKind kind);
 
@@ -138,6 +149,7 @@ bool AnswerBodyIsVersion2(QByteArrayView body);
 class TTradeAnswerThreadProc : public THandOverThread {
 public:
     using THandOverThread::THandOverThread;
+    ~TTradeAnswerThreadProc() override { Stop(); }
     // The answer's body as received, with its function number, status and route marker.
     bool PutAnswer(QByteArrayView body, std::int32_t status, std::int32_t funcNo,
                    std::int32_t routeMarker = 0);
@@ -151,6 +163,7 @@ protected:
 class TLogThreadProc : public TBaseProessThread {
 public:
     explicit TLogThreadProc(CommClock clock = {}, qint64 rotateAbove = kLogRotateBytes);
+    ~TLogThreadProc() override { Stop(); }
     static constexpr qint64 kLogRotateBytes = 10 * 1024 * 1024;
 
     void SetLogFileName(const QString& path);
@@ -173,6 +186,7 @@ class TRequestThread : public TBaseProessThread {
 public:
     using Handler = std::function<void(const QString& request)>;
     using TBaseProessThread::TBaseProessThread;
+    ~TRequestThread() override { Stop(); }
     void SetHandler(Handler handler);
 
 protected:
@@ -193,6 +207,7 @@ public:
 class TReConnectServerThread : public TRequestThread {
 public:
     using TRequestThread::TRequestThread;
+    ~TReConnectServerThread() override { Stop(); }
     bool PutReconnect(const QString& text) { return PutText(text); }
     // Attempts since the last success; read by the reconnect timer.
     std::atomic<int> ReconnectCount{0};

@@ -97,6 +97,21 @@ TEST_F(HandOverThreadTest, ABurstGrowsTheRingOnceAndThenReusesIt) {
     EXPECT_TRUE(gui.events[199].bytes.startsWith("99"));
 }
 
+// Stopping one hand-over thread from the GUI thread while it waits for the GUI thread
+// returns at once, even with the dispatcher still open for the others; its item is dropped.
+TEST_F(HandOverThreadTest, StoppingAThreadReleasesItsWaitingHandOver) {
+    auto answers = std::make_unique<TTradeAnswerThreadProc>(dispatcher, gui, clock.fn());
+    answers->Start();
+    ASSERT_TRUE(answers->PutAnswer("a", 0, 1503));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // it now waits on the GUI
+    answers->Stop();
+    answers.reset();
+    pumpFor(20);
+    EXPECT_EQ(gui.count(), 0u);
+    EXPECT_TRUE(dispatcher.Post([&] { gui.HandOverStatusMessage(1, "still open"); }));
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 1; }));
+}
+
 TEST_F(HandOverThreadTest, ReturnsAndAnswersCarryTheirFieldsAndQueueTime) {
     TRealBackProcessThread returns(dispatcher, gui, clock.fn());
     TTradeAnswerThreadProc answers(dispatcher, gui, clock.fn());
