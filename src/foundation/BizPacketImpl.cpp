@@ -232,14 +232,16 @@ TBizField* BizPackerBase::GetField(int index) {
     return index >= 0 && index < fieldCount_ ? fields_[index].get() : nullptr;
 }
 
+qsizetype BizPackerBase::grownCapacity(qsizetype current, qsizetype requested) {
+    if (requested >= current + 1024)
+        return requested;
+    return current <= 8192 ? current + 1024 : current + current / 4;
+}
+
 void BizPackerBase::Grow(qsizetype requested) {
     if (requested > kMaxPacket)
         refuse(BizPackRefused::Reason::TooLarge, "Packet too large.");
-    const qsizetype c = capacity();
-    qsizetype next = requested;
-    if (requested < c + 1024)
-        next = c <= 8192 ? c + 1024 : c + c / 4;
-    buffer_.resize(static_cast<std::size_t>(std::min(next, kMaxPacket)));
+    buffer_.resize(static_cast<std::size_t>(std::min(grownCapacity(capacity(), requested), kMaxPacket)));
 }
 
 void BizPackerBase::reserveFor(qsizetype bytes) {

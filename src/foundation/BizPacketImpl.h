@@ -111,11 +111,12 @@ public:
     void AddRawField(const QString& name, int width) override { AddField(name, 'R', width, 0); }
 
     qsizetype capacity() const { return static_cast<qsizetype>(buffer_.size()); }
-
-protected:
     // The shared growth rule: below C + 1024, grow by 1024 up to 8192 and by a quarter
     // beyond; else to the requested size.
-    void Grow(qsizetype requested);
+    static qsizetype grownCapacity(qsizetype current, qsizetype requested);
+
+protected:
+    void Grow(qsizetype requested);   // to grownCapacity(); refuses past 2^31 - 1 bytes
     void reserveFor(qsizetype bytes); // room for bytes plus one
     void put(const char* data, qsizetype n);
     void putByte(char b) { buffer_[length_++] = b; }
