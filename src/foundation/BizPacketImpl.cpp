@@ -17,6 +17,8 @@ constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
 }
 
 bool holdsForbidden(QByteArrayView text, bool forbidSeparator) {
+    if (text.isEmpty())
+        return false;
     if (std::memchr(text.data(), '\0', text.size()))
         return true;
     return forbidSeparator && std::memchr(text.data(), '\x01', text.size());

@@ -19,6 +19,7 @@ public:
     requires(!std::same_as<T, bool> && (std::is_signed_v<T> || sizeof(T) < 8)) BizValue(T v)
         : kind_(Kind::Int), int_(static_cast<std::int64_t>(v)) {}
     BizValue(double v) : kind_(Kind::Double), double_(v) {}
+    BizValue(bool) = delete; // the wire has no Boolean: pass 0/1 or "0"/"1"
     BizValue(const QString& text);
     BizValue(const char* utf8) : BizValue(QString::fromUtf8(utf8)) {}
 
