@@ -218,7 +218,9 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
             pos = fieldNameEnd + 1 + 6;
         }
         qsizetype cell = 0;
-        for (std::int32_t r = 0; r < recordCount; ++r) {
+        // Rows without fields take no bytes: billions of them cost nothing to skip.
+        const std::int32_t rows = fieldCount > 0 ? recordCount : 0;
+        for (std::int32_t r = 0; r < rows; ++r) {
             for (int f = 0; f < fieldCount; ++f, ++cell) {
                 const TBizField* field = ds.GetField(f);
                 const char type = field->GetFieldType();

@@ -244,6 +244,21 @@ TEST(Biz2Unpacker, CellsByReceivedType) {
     EXPECT_EQ(u.GetField("i")->AsString(), "-12");
 }
 
+// Regression: a 20-byte body declaring 2^31 - 1 rows of no field once kept the reader
+// busy for seconds.
+TEST(Biz2Unpacker, RowsWithoutFieldsAreCountedNotWalked) {
+    TBiz2Unpacker u;
+    u.Open(hex("21 01 03 00 00000000 7fffffff 00000000 00000000"));
+    ASSERT_EQ(u.GetDatasetCount(), 1);
+    EXPECT_EQ(u.GetRecordCount(), 2147483647);
+    u.Last();
+    EXPECT_EQ(u.RecNo(), 2147483646);
+    TBiz1Unpacker u1;
+    u1.Open(QByteArray("0000\x01"
+                       "99999999\x01"));
+    EXPECT_EQ(u1.GetRecordCount(), 99999999);
+}
+
 TEST(Biz2Unpacker, EmptyReaderAnswersWithTheDefaults) {
     TBiz2Unpacker u;
     EXPECT_EQ(u.GetDatasetCode(), -1);
