@@ -13,9 +13,11 @@
 //
 // Field types: 'I' integer (width 20), 'F' double (width 24, scale = decimals written),
 // 'S' text, 'R' raw bytes (version 2 only); version-2 readers also meet 'C', 'A', 'P'.
+// Version-1 readers give every field as 'S' with text values; version-2 readers convert by
+// the received type ('I' integer, 'F' double, 'R' bytes or null when empty, others text).
 // Names are exact and case-sensitive; a name declared twice resolves to its first field.
-// Objects returned by a writer or reader belong to it and live until its next
-// BeginPack/Open or its destruction.
+// Fields and datasets belong to the writer or reader that returns them: the pointers stay
+// valid until its destruction, their contents change with its next BeginPack/Open.
 
 #include "foundation/BizValue.h"
 

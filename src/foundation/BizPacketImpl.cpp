@@ -46,6 +46,14 @@ void TBizFieldImpl::LoadCell(const char* cell, int length) {
     fromCell_ = true;
 }
 
+void TBizFieldImpl::ForgetCell() {
+    if (fromCell_)
+        value_ = BizValue();
+    cell_ = nullptr;
+    cellLength_ = 0;
+    fromCell_ = false;
+}
+
 void TBizFieldImpl::setNullText() {
     value_ = BizValue::text(QByteArray(""));
     fromCell_ = false;
@@ -148,6 +156,16 @@ void TBizDatasetImpl::LoadRow() {
 
 int TBizDatasetImpl::IndexOfField(QAnyStringView name) const {
     return names_.find(name);
+}
+
+void TBizDatasetImpl::Release() {
+    for (auto& field : fields_)
+        field->ForgetCell();
+    fieldCount_ = recordCount_ = 0;
+    names_.clear();
+    bof_ = eof_ = true;
+    recNo_ = 0;
+    base_ = nullptr;
 }
 
 TBizField* TBizDatasetImpl::GetField(QAnyStringView name) {
@@ -425,6 +443,8 @@ void TBiz1Packer::EndPack() {
 // ---- BizUnpackerBase ----
 
 const char* BizUnpackerBase::copyIn(const void* buffer, int length) {
+    for (auto& dataset : datasets_)
+        dataset->Release();
     if (static_cast<int>(copy_.size()) < length)
         copy_.resize(static_cast<std::size_t>(length));
     std::memcpy(copy_.data(), buffer, static_cast<std::size_t>(length));

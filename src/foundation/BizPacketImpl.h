@@ -17,6 +17,7 @@ class TBizFieldImpl : public TBizField {
 public:
     void Init(const QString& name, int index, char fieldType, int width, std::uint8_t scale);
     void LoadCell(const char* cell, int length); // length: text bytes, or raw L (<= 0: null)
+    void ForgetCell();                           // before the reader's copy is replaced
     const BizValue& value() const { return value_; }
     void setNullText(); // the null field's value: empty text
 
@@ -57,6 +58,9 @@ public:
     void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length);
     void LoadRow();
     int IndexOfField(QAnyStringView name) const;
+    // Empties the dataset before the reader's copy is replaced, so that no field a caller
+    // still holds points into the old copy.
+    void Release();
 
     QString GetName() const override { return name_; }
     int GetIndex() const override { return index_; }

@@ -542,6 +542,7 @@ TEST(Biz1Unpacker, EveryTruncationFailsWithoutReadingPastTheEnd) {
 TEST(Biz1Unpacker, ReuseReadsTheNewBodyOnly) {
     TBiz1Unpacker u;
     u.Open(kTwoDatasets);
+    TBizField* held = u.GetField("money");
     u.Open(raw("0001\x01"
                "00000001\x01"
                "z\x01"
@@ -551,6 +552,8 @@ TEST(Biz1Unpacker, ReuseReadsTheNewBodyOnly) {
     EXPECT_FALSE(u.FieldExists("money"));
     EXPECT_EQ(u.GetField("z")->AsInt64(), 9);
     EXPECT_EQ(u.GetDataset(1), nullptr);
+    // A field kept from the previous body no longer points into the replaced copy.
+    EXPECT_EQ(held->AsString(), "");
 }
 
 } // namespace
