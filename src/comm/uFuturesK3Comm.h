@@ -1,0 +1,189 @@
+#pragma once
+// The bus client of one server: two channel slots (trade first, push second), each with
+// its configuration, its connection and the callback attached to that connection, and the
+// senders that turn one request into one bus message. The main window owns two: the trade
+// client uses only the trade slot, the push client only the push slot.
+//
+// Threading: every operation may be called from any thread but the library's own. Each
+// slot has a lock held while its connection is replaced or taken for a send; connecting,
+// closing and waiting for an answer happen outside it, so a connect never blocks a sender
+// or a callback, and two waited sends on one channel each wait for their own answer.
+// Connect and Close of one slot run one at a time (the library asks for that).
+// Lifetime: the context's objects must outlive the client; destroying the client closes
+// both connections without reporting their loss.
+
+#include "comm/ProxyInfo.h"
+#include "comm/uReqParams.h"
+#include "platform/k3sdk/K3SDK.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class GuiDispatcher;
+class IMainWindowLink;
+class IPluginBridges;
+class Session;
+class TBizPacker;
+class TBizUnpacker;
+class TCallback;
+class TProcessRecvData;
+class TRCThreadManager;
+struct TCommRouting;
+struct TROperator;
+
+enum class TChannel { Trade = 0, Push = 1 };
+
+// Everything of the main window that the client and its callbacks use. Null members are
+// skipped (tests leave out what they do not look at).
+struct TCommContext {
+    Session* session = nullptr;
+    TRCThreadManager* threads = nullptr;
+    GuiDispatcher* dispatcher = nullptr;
+    IMainWindowLink* mainWindow = nullptr;
+    IPluginBridges* plugins = nullptr;
+    TCommRouting* routing = nullptr;
+    TProcessRecvData* replies = nullptr;
+    QPointer<QObject> stepReceiver; // receives WM_LOGIN_STEP
+};
+
+// Makes the library's objects; tests put a scripted connection in.
+struct TBusFactory {
+    std::function<std::unique_ptr<k3sdk::IConfigInterface>()> NewConfig;
+    std::function<std::unique_ptr<k3sdk::IConnectionInterface>(const k3sdk::IConfigInterface&)> NewConnection;
+    static TBusFactory Library();
+};
+
+enum class TSendStatus {
+    Sent,         // asynchronous: the bus took it
+    Answered,     // waited: an answer with a usable status came
+    Skipped,      // not sent on purpose: link down for a push request, empty input
+    NoConnection, // the channel has no connection (or the trade link is down where required)
+    PackFailed,   // the builder refused its input (text says why)
+    BusRefused,   // the bus did not take the message (text says why)
+    NoAnswer,     // waited: no answer in time
+    BusError,     // waited: status -1 (text is the bus's)
+    NotForwarded, // waited: status 1
+};
+
+struct TSendResult {
+    TSendStatus Status = TSendStatus::Skipped;
+    QString Text;         // the reason of a failure, as shown to the user
+    int AnswerStatus = 0; // the answer's status (tag 7) when Answered
+    bool Ok() const { return Status == TSendStatus::Sent || Status == TSendStatus::Answered; }
+};
+
+enum class TWaitMode { Async, Waited };
+// How a waited send treats statuses -1 and 1.
+enum class TStatusPolicy { Standard, Login, UnifiedAuth };
+
+struct TRequestOptions {
+    TChannel Channel = TChannel::Trade;
+    int FuncNo = 0;
+    int Version = 1; // body version: 1 TBiz1Packer, 2 TBiz2Packer
+    TWaitMode Mode = TWaitMode::Async;
+    int TimeoutMs = 5000;
+    bool HasMarker = false;
+    int Marker = 0;        // tag 12
+    bool PostStep = false; // post WM_LOGIN_STEP afterwards, whatever happened
+    int PushType = -1;     // >= 0: a subscription (tags 10, 53, 54 instead of 8)
+    TStatusPolicy Policy = TStatusPolicy::Standard;
+};
+
+// A waited answer as received.
+struct TWaitedAnswer {
+    int Status = 0;
+    QByteArray Body;  // tag 8
+    QByteArray Whole; // the whole serialized message
+};
+
+class TFuturesK3Comm {
+public:
+    static constexpr int kConnectTimeoutMs = 5000;
+    static constexpr int kConnectTries = 2;
+    static constexpr int kWaitMs = 5000;
+    static constexpr int kShortWaitMs = 3000;
+
+    explicit TFuturesK3Comm(TCommContext context, TBusFactory factory = TBusFactory::Library());
+    ~TFuturesK3Comm();
+    TFuturesK3Comm(const TFuturesK3Comm&) = delete;
+    TFuturesK3Comm& operator=(const TFuturesK3Comm&) = delete;
+
+    // ---- channels -------------------------------------------------------------------------
+    void SetTradeConfig(const TROperator& op, const TProxyInfo& proxy);
+    // Also stores the push login name in the session's operator record.
+    void SetPushConfig(const TROperator& op, const TProxyInfo& proxy);
+    void CreateTradeConnection() { CreateConnection(TChannel::Trade); }
+    void CreatePushConnection() { CreateConnection(TChannel::Push); }
+    // 0 connected; -1 without a connection or when the callback is refused; else the last
+    // error code of the second failed try.
+    int ConnectTrade() { return Connect(TChannel::Trade); }
+    int ConnectPush() { return Connect(TChannel::Push); }
+    bool IsTradeReady() const { return IsReady(TChannel::Trade); }
+    bool IsPushReady() const { return IsReady(TChannel::Push); }
+    void CloseTrade() { Close(TChannel::Trade); }
+    void ClosePush() { Close(TChannel::Push); }
+    QString GetTradeErrorText(int code) const { return ErrorText(TChannel::Trade, code); }
+    QString GetPushErrorText(int code) const { return ErrorText(TChannel::Push, code); }
+    int GetTradeLastError() const { return LastError(TChannel::Trade); }
+    int GetPushLastError() const { return LastError(TChannel::Push); }
+
+    void CreateConnection(TChannel channel);
+    int Connect(TChannel channel);
+    bool IsReady(TChannel channel) const;
+    void Close(TChannel channel);
+    QString ErrorText(TChannel channel, int code) const;
+    int LastError(TChannel channel) const;
+    bool HasConnection(TChannel channel) const;
+    // True while connection is the slot's current one: events of a replaced connection
+    // are ignored by its callback. Lock-free, for the callbacks.
+    bool IsCurrentConnection(TChannel channel, const k3sdk::IConnectionInterface* connection) const;
+    // The slot's configuration as written (for the key table and diagnostics).
+    const k3sdk::IConfigInterface& Config(TChannel channel) const;
+    const TCommContext& Context() const { return context_; }
+
+    // ---- generic sending ------------------------------------------------------------------
+    using PackFn = std::function<void(TBizPacker& packer)>;
+    // Builds the body with pack, sends it as options say and, for a waited send, handles
+    // statuses -1 and 1 by the policy. answer receives a usable waited answer.
+    TSendResult SendPacked(const TRequestOptions& options, const PackFn& pack,
+                           TWaitedAnswer* answer = nullptr);
+    // The same with a body packed by someone else (plug-ins).
+    TSendResult SendBody(const TRequestOptions& options, QByteArrayView body,
+                         TWaitedAnswer* answer = nullptr);
+    // Applies a waited answer through the reply processor, read as version 1, without a
+    // receive time.
+    bool ApplyAnswer(int funcNo, const TWaitedAnswer& answer);
+    // Reports a failed send in the status line (from any thread).
+    void ReportSendFailure(const TSendResult& result) const;
+    // Runs fn on the GUI thread: at once when called there, else queued.
+    void OnGuiThread(std::function<void()> fn) const;
+
+    // ---- senders (one per request; see FuturesK3Senders.cpp) --------------------------------
+    // SENDERS
+
+private:
+    struct Link;
+    struct Slot;
+    Slot& slot(TChannel channel) const;
+    std::shared_ptr<Link> takeLink(TChannel channel) const;
+    void writeConfig(TChannel channel, const TROperator& op, const TProxyInfo& proxy,
+                     const QString& loginName);
+    TSendResult send(const TRequestOptions& options, const QByteArray& packed, TWaitedAnswer* answer);
+    TSendResult finishWaited(const TRequestOptions& options, k3sdk::IConnectionInterface& connection,
+                             int handle, TWaitedAnswer* answer);
+    void postStep() const;
+    QString pushLoginName() const;
+    bool tradeLinkUp() const;
+    bool pushLinkUp() const;
+
+    TCommContext context_;
+    TBusFactory factory_;
+    std::unique_ptr<Slot> slots_[2];
+};
