@@ -4,19 +4,21 @@
 #include "foundation/uSDK.h"
 #include "platform/Gbk.h"
 
+#include <QEventLoop>
 #include <QHostAddress>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 struct SiteServer::Shared {
-    mutable QMutex mutex;
+    // std::mutex rather than QMutex: its hand-overs are visible to the thread sanitizer.
+    mutable std::mutex mutex;
     // What to answer.
     QByteArray plainAnswer;
     std::optional<SiteAnswerRows> rows; // when set, wins over plainAnswer (row 2 needs the peer)
@@ -59,7 +61,7 @@ private:
             QObject::connect(link, &QTcpSocket::disconnected, link, &QObject::deleteLater);
             Fault fault;
             {
-                QMutexLocker lock(&shared_->mutex);
+                std::lock_guard lock(shared_->mutex);
                 ++shared_->connections;
                 fault = shared_->fault;
             }
@@ -96,7 +98,7 @@ private:
         int pieceBytes;
         int pauseMs;
         {
-            QMutexLocker lock(&shared_->mutex);
+            std::lock_guard lock(shared_->mutex);
             ++shared_->requests;
             shared_->lastRequestText = text;
             shared_->lastRequestError = error;
@@ -170,18 +172,42 @@ SiteServer::~SiteServer() {
 
 bool SiteServer::start() {
     stop();
-    thread_ = std::make_unique<QThread>();
+    struct Ready {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+        quint16 port = 0;
+        QEventLoop* loop = nullptr;
+    };
+    auto ready = std::make_shared<Ready>();
+    // Everything of the server is made, run and destroyed on its thread; the only call
+    // into it from outside is the queued quit of its loop.
+    thread_.reset(QThread::create([shared = shared_, ready] {
+        QEventLoop loop;
+        Worker worker(shared);
+        const quint16 port = worker.listen();
+        {
+            std::lock_guard lock(ready->mutex);
+            ready->port = port;
+            ready->loop = &loop;
+            ready->done = true;
+        }
+        ready->cv.notify_all();
+        if (port != 0)
+            loop.exec();
+        worker.close();
+    }));
     thread_->setObjectName(QStringLiteral("site server"));
-    worker_ = new Worker(shared_);
-    worker_->moveToThread(thread_.get());
-    QObject::connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
-    quint16 port = 0;
-    QMetaObject::invokeMethod(
-        worker_, [this, &port] { port = worker_->listen(); }, Qt::BlockingQueuedConnection);
-    port_ = port;
-    if (port == 0) {
-        stop();
+    std::unique_lock lock(ready->mutex);
+    ready->cv.wait(lock, [&] { return ready->done; });
+    port_ = ready->port;
+    loop_ = ready->loop;
+    lock.unlock();
+    if (port_ == 0) {
+        thread_->wait();
+        thread_.reset();
+        loop_ = nullptr;
         return false;
     }
     return true;
@@ -190,12 +216,10 @@ bool SiteServer::start() {
 void SiteServer::stop() {
     if (!thread_)
         return;
-    QMetaObject::invokeMethod(
-        worker_, [this] { worker_->close(); }, Qt::BlockingQueuedConnection);
-    thread_->quit();
+    QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
     thread_->wait();
     thread_.reset();
-    worker_ = nullptr;
+    loop_ = nullptr;
     port_ = 0;
 }
 
@@ -204,7 +228,7 @@ quint16 SiteServer::port() const {
 }
 
 void SiteServer::setAnswer(const SiteAnswerRows& rows) {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->rows = rows;
 }
 
@@ -214,51 +238,51 @@ void SiteServer::setRefusal(const QString& lowestVersion, const QString& offer, 
 }
 
 void SiteServer::setPlainAnswer(const QByteArray& plainText) {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->rows.reset();
     shared_->plainAnswer = plainText;
 }
 
 void SiteServer::setFault(Fault fault) {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->fault = fault;
 }
 
 void SiteServer::setSplit(int pieceBytes, int pauseMs) {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->fault = Fault::Split;
     shared_->pieceBytes = pieceBytes;
     shared_->pauseMs = pauseMs;
 }
 
 void SiteServer::setOverAnnounce(int extraBytes) {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->fault = Fault::OverAnnounce;
     shared_->extraBytes = extraBytes;
 }
 
 void SiteServer::setRawAnswer(const QByteArray& bytes) {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     shared_->fault = Fault::Raw;
     shared_->raw = bytes;
 }
 
 QString SiteServer::lastRequestText() const {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     return shared_->lastRequestText;
 }
 
 QString SiteServer::lastRequestError() const {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     return shared_->lastRequestError;
 }
 
 int SiteServer::requestCount() const {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     return shared_->requests;
 }
 
 int SiteServer::connectionCount() const {
-    QMutexLocker lock(&shared_->mutex);
+    std::lock_guard lock(shared_->mutex);
     return shared_->connections;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 
+class QEventLoop;
 class QThread;
 
 class SiteServer {
@@ -62,6 +63,6 @@ private:
     class Worker;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<QThread> thread_;
-    Worker* worker_ = nullptr;
+    QEventLoop* loop_ = nullptr; // lives on the server thread until it ends
     quint16 port_ = 0;
 };

@@ -33,13 +33,16 @@ struct SiteQueryResult {
 };
 
 struct SiteQueryTimeouts {
-    int connectMs = 5000; // includes the name look-up
+    int connectMs = 5000; // a blocking query looks a host name up before this starts
     int sendMs = 1000;
     int receiveMs = 3000; // from the end of the send to the last byte of the answer
 };
 
-// Asks the site at address (a host name or a dotted address, trimmed) and port.
-// requestText as site_protocol::requestText builds it.
+// Asks the site at address (a host name or a dotted address, trimmed) and port, with
+// requestText as site_protocol::requestText builds it. Blocks the calling thread, which
+// needs no event loop. The stop token is heeded while sending and receiving; connecting
+// (a name look-up included) ends by itself. The site switch takes servers only from a
+// result whose namesServers() is true and keeps the old servers otherwise.
 SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QString& requestText,
                                  const SiteQueryTimeouts& timeouts = {}, std::stop_token stop = {});
 
