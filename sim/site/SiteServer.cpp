@@ -6,6 +6,7 @@
 
 #include <QEventLoop>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -41,6 +42,7 @@ public:
 
     quint16 listen() {
         server_ = new QTcpServer(this);
+        server_->setProxy(QNetworkProxy::NoProxy);
         if (!server_->listen(QHostAddress::LocalHost, 0))
             return 0;
         QObject::connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });

@@ -3,6 +3,7 @@
 #include "comm/SiteProtocol.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -51,6 +52,8 @@ SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QSt
         return failure(SiteQueryStatus::Cancelled, {});
 
     QTcpSocket socket;
+    // A site is reached directly; the login's own proxy, when set, is a local relay.
+    socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(address.trimmed(), port);
     if (!socket.waitForConnected(timeouts.connectMs))
         return failure(SiteQueryStatus::ConnectFailed, socket.errorString());
@@ -150,6 +153,7 @@ void SiteQueryJob::start(const QString& address, quint16 port, const QString& re
     const std::optional<QByteArray> packet = site_protocol::encodeRequest(requestText);
     request_ = packet.value_or(QByteArray());
     socket_ = new QTcpSocket(this);
+    socket_->setProxy(QNetworkProxy::NoProxy);
     connect(socket_, &QTcpSocket::connected, this, &SiteQueryJob::onConnected);
     connect(socket_, &QTcpSocket::bytesWritten, this, &SiteQueryJob::onBytesWritten);
     connect(socket_, &QTcpSocket::readyRead, this, &SiteQueryJob::onReadyRead);
