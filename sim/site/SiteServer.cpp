@@ -10,12 +10,16 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+
+namespace {
+constexpr int kStopPollMs = 20;
+}
 
 struct SiteServer::Shared {
     // std::mutex rather than QMutex: its hand-overs are visible to the thread sanitizer.
@@ -179,49 +183,49 @@ bool SiteServer::start() {
         std::condition_variable cv;
         bool done = false;
         quint16 port = 0;
-        QEventLoop* loop = nullptr;
     };
     auto ready = std::make_shared<Ready>();
-    // Everything of the server is made, run and destroyed on its thread; the only call
-    // into it from outside is the queued quit of its loop.
-    thread_.reset(QThread::create([shared = shared_, ready] {
+    stopping_ = std::make_shared<std::atomic<bool>>(false);
+    // Everything of the server is made, run and destroyed on its own thread, and nothing
+    // crosses into it but the stop flag: no Qt call between threads that a thread
+    // sanitizer could not follow.
+    thread_ = std::thread([shared = shared_, ready, stopping = stopping_] {
         QEventLoop loop;
         Worker worker(shared);
         const quint16 port = worker.listen();
         {
             std::lock_guard lock(ready->mutex);
             ready->port = port;
-            ready->loop = &loop;
             ready->done = true;
         }
         ready->cv.notify_all();
-        if (port != 0)
+        if (port != 0) {
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (stopping->load())
+                    loop.quit();
+            });
+            poll.start(kStopPollMs);
             loop.exec();
+        }
         worker.close();
-    }));
-    thread_->setObjectName(QStringLiteral("site server"));
-    thread_->start();
+    });
     std::unique_lock lock(ready->mutex);
     ready->cv.wait(lock, [&] { return ready->done; });
     port_ = ready->port;
-    loop_ = ready->loop;
     lock.unlock();
     if (port_ == 0) {
-        thread_->wait();
-        thread_.reset();
-        loop_ = nullptr;
+        thread_.join();
         return false;
     }
     return true;
 }
 
 void SiteServer::stop() {
-    if (!thread_)
+    if (!thread_.joinable())
         return;
-    QMetaObject::invokeMethod(loop_, "quit", Qt::QueuedConnection);
-    thread_->wait();
-    thread_.reset();
-    loop_ = nullptr;
+    stopping_->store(true);
+    thread_.join();
     port_ = 0;
 }
 

@@ -9,10 +9,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
-
-class QEventLoop;
-class QThread;
+#include <thread>
 
 class SiteServer {
 public:
@@ -62,7 +61,7 @@ private:
     struct Shared;
     class Worker;
     std::shared_ptr<Shared> shared_;
-    std::unique_ptr<QThread> thread_;
-    QEventLoop* loop_ = nullptr; // lives on the server thread until it ends
+    std::thread thread_;
+    std::shared_ptr<std::atomic<bool>> stopping_;
     quint16 port_ = 0;
 };

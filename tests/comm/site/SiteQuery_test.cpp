@@ -129,8 +129,9 @@ TEST_F(SiteQueryTest, SiteThatIsGoneCannotBeConnected) {
     EXPECT_EQ(result.status, SiteQueryStatus::ConnectFailed);
 }
 
-TEST_F(SiteQueryTest, UnknownHostCannotBeConnected) {
-    const SiteQueryResult result = QueryLoginServer("no-such-host.invalid", site_.port(), kRequest, kShort);
+// A blank address (no name to look up, so no resolver is asked) fails to connect.
+TEST_F(SiteQueryTest, BlankAddressCannotBeConnected) {
+    const SiteQueryResult result = QueryLoginServer("   ", site_.port(), kRequest, kShort);
     EXPECT_EQ(result.status, SiteQueryStatus::ConnectFailed);
 }
 
