@@ -1,7 +1,7 @@
 #pragma once
 // simbroker's site (login server) on 127.0.0.1 and an ephemeral port. It runs on a thread
-// of its own, so a caller may block on a query against it; every method is safe to call
-// from any other thread. It checks each request (magic, request code, scrambled text),
+// of its own, so a caller may block on a query against it. The setters and the recorded
+// values may be used from any thread; start, stop and port belong to the owning thread. It checks each request (magic, request code, scrambled text),
 // records the last request text, and answers as configured: with servers, a refusal, any
 // plain text, or one of the faults a real site or network can show.
 
