@@ -3,9 +3,14 @@
 namespace sim {
 
 SimAccountServices::SimAccountServices(SimBroker& broker, Clock clock)
-    : history_(broker.config(), broker.tradingDate()), banking_(broker, clock),
+    : broker_(broker), history_(broker.config(), broker.tradingDate()), banking_(broker, clock),
       bills_(broker, history_, banking_), appointments_(broker, banking_), agentGroups_(broker, clock),
       cfmmc_(broker.config()), identity_(broker) {}
+
+void SimAccountServices::recordTradingDay() {
+    for (const SimAccount& a : broker_.config().accounts)
+        history_.recordDay(a.fundAccount, bills_.currentDay(a.fundAccount));
+}
 
 std::optional<SimAnswer> SimAccountServices::answer(int functionNo, const SimRow& r) {
     switch (functionNo) {

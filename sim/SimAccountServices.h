@@ -25,6 +25,10 @@ public:
     // 1064, 1065, 1505, 1507, 1521, 1525, 1527, 1532, 1534, 1535.
     std::optional<SimAnswer> answer(int functionNo, const SimRow& request);
 
+    // Keeps the trading day of every account in the history, as it stands; a day roll
+    // calls it before the broker moves to the next day.
+    void recordTradingDay();
+
     SimHistory& history() { return history_; }
     SimBanking& banking() { return banking_; }
     SimBills& bills() { return bills_; }
@@ -35,6 +39,7 @@ public:
     SimScript& script() { return script_; }
 
 private:
+    SimBroker& broker_;
     SimHistory history_;
     SimBanking banking_;
     SimBills bills_;

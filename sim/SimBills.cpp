@@ -1,17 +1,21 @@
 #include "SimBills.h"
 
+#include "platform/Gbk.h"
+
 #include <algorithm>
 
 namespace sim {
 
 namespace {
 
+// Columns line up in a fixed-width font, where a Chinese character takes two places:
+// widths count code page 936 bytes.
 QString col(const QString& text, int width) {
-    return text.leftJustified(width);
+    return text + QString(std::max<qsizetype>(0, width - gbk::byteLength(text)), u' ');
 }
 
 QString num(const QString& text, int width) {
-    return text.rightJustified(width);
+    return QString(std::max<qsizetype>(0, width - gbk::byteLength(text)), u' ') + text;
 }
 
 QString bsName(QChar bs) {
@@ -33,7 +37,7 @@ const QString kRule = QString(100, u'-');
 SimBills::SimBills(SimBroker& broker, const SimHistory& history, const SimBanking& banking)
     : broker_(broker), history_(history), banking_(banking) {}
 
-SimHistoryDay SimBills::today(const QString& fundAccount) const {
+SimHistoryDay SimBills::currentDay(const QString& fundAccount) const {
     SimHistoryDay day;
     day.date = broker_.tradingDate();
     day.orders = broker_.orders(fundAccount);
@@ -48,9 +52,9 @@ SimHistoryDay SimBills::today(const QString& fundAccount) const {
         day.margin = f->margin;
     }
     for (const SimTransferRecord& t : day.transfers) {
-        if (t.transName == QLatin1String("银行转期货"))
+        if (t.transName == QStringLiteral("银行转期货"))
             day.deposits += t.amount;
-        else if (t.transName != QLatin1String("查询银行余额"))
+        else if (t.transName != QStringLiteral("查询银行余额"))
             day.withdrawals += t.amount;
     }
     return day;
@@ -62,8 +66,10 @@ std::optional<QStringList> SimBills::lines(const QString& fundAccount, const QSt
     if (!account)
         return std::nullopt;
     std::vector<SimHistoryDay> days = history_.days(account->fundAccount, begin, end);
+    // The trading day itself is read live, even when a copy was recorded already.
+    std::erase_if(days, [&](const SimHistoryDay& d) { return d.date == broker_.tradingDate(); });
     if (broker_.tradingDate() >= begin && broker_.tradingDate() <= end)
-        days.push_back(today(account->fundAccount));
+        days.push_back(currentDay(account->fundAccount));
     if (days.empty())
         return std::nullopt;
 
@@ -103,9 +109,9 @@ std::optional<QStringList> SimBills::lines(const QString& fundAccount, const QSt
     out << QStringLiteral("发生日期    类型            入金            出金        说明");
     for (const SimHistoryDay& d : days)
         for (const SimTransferRecord& t : d.transfers) {
-            if (t.transName == QLatin1String("查询银行余额"))
+            if (t.transName == QStringLiteral("查询银行余额"))
                 continue;
-            const bool in = t.transName == QLatin1String("银行转期货");
+            const bool in = t.transName == QStringLiteral("银行转期货");
             out << col(t.date, 12) + col(t.transName, 12) + num(in ? money(t.amount) : money(0), 16) +
                        num(in ? money(0) : money(t.amount), 16) + QStringLiteral("    ") + t.bankName;
         }

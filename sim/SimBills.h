@@ -23,9 +23,10 @@ public:
     std::optional<QStringList> lines(const QString& fundAccount, const QString& begin, const QString& end,
                                      bool monthly) const;
 
-private:
-    SimHistoryDay today(const QString& fundAccount) const;
+    // The trading day of the account as it stands: orders, deals, transfers, positions, funds.
+    SimHistoryDay currentDay(const QString& fundAccount) const;
 
+private:
     SimBroker& broker_;
     const SimHistory& history_;
     const SimBanking& banking_;

@@ -381,8 +381,9 @@ TEST_F(SimAccountServicesTest, HistoryPagesChainOverTheDateRange) {
                 EXPECT_TRUE(seen.insert(row["position_str"]).second) << "no row twice";
                 EXPECT_GE(row["init_date"], "20240827");
                 EXPECT_LE(row["init_date"], "20240830");
-                if (!all.empty())
+                if (!all.empty()) {
                     EXPECT_LT(row["position_str"], all.back()["position_str"]) << "newest first";
+                }
                 all.push_back(row);
             }
             if (a.rows.size() < 4)
@@ -560,4 +561,27 @@ TEST_F(SimAccountServicesTest, ReservedPhraseSetAndRead) {
 TEST_F(SimAccountServicesTest, TradingFunctionsAreNotAccountServices) {
     EXPECT_FALSE(services.answer(1004, {}));
     EXPECT_FALSE(services.answer(200, {}));
+}
+
+TEST_F(SimAccountServicesTest, RecordedTradingDayJoinsTheHistory) {
+    const SimPlaceResult placed = broker.placeOrder({"80001", {}, "SR409", "1", "1", "6360", "1", "0"});
+    ASSERT_TRUE(placed.status.ok());
+    ASSERT_FALSE(broker.deals("80001").empty());
+    ASSERT_TRUE(transfer("1", "100").status.ok());
+    services.recordTradingDay();
+    const auto day = services.history().day("80001", "20240902");
+    ASSERT_TRUE(day);
+    EXPECT_EQ(day->orders.size(), 1u);
+    EXPECT_EQ(day->deals.size(), broker.deals("80001").size());
+    EXPECT_EQ(day->deposits, 100 * kYuan);
+    const SimAnswer orders = call(1505, req({{"fund_account", "80001"},
+                                             {"begin_date", "20240902"},
+                                             {"end_date", "20240902"},
+                                             {"request_num", "50"}}));
+    ASSERT_EQ(orders.rows.size(), 1u);
+    EXPECT_EQ(orders.rows[0]["entrust_no"], QString::number(placed.entrustNo));
+    EXPECT_EQ(orders.rows[0]["contract_code"], "SR409");
+    // The day's bill is not doubled by the recorded copy.
+    const QString bill = readBill(services, "80001", "20240902", "20240902");
+    EXPECT_EQ(bill.count(broker.deals("80001")[0].businessNo), 1);
 }
