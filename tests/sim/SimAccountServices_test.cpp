@@ -2,8 +2,10 @@
 
 #include "foundation/Cl_crypt32.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <set>
+#include <thread>
 
 using namespace sim;
 
@@ -584,4 +586,29 @@ TEST_F(SimAccountServicesTest, RecordedTradingDayJoinsTheHistory) {
     // The day's bill is not doubled by the recorded copy.
     const QString bill = readBill(services, "80001", "20240902", "20240902");
     EXPECT_EQ(bill.count(broker.deals("80001")[0].businessNo), 1);
+}
+
+TEST_F(SimAccountServicesTest, ConcurrentTransfersOutNeverTakeMoreThanWithdrawable) {
+    const Units fetch = broker.funds("80001")->fetch;
+    const Units each = (fetch / 10 / 100) * 100; // ten of these fit, the rest must be refused
+    const QByteArray amount = formatUnits(each, 2).toLatin1();
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 5; ++i)
+                if (services
+                        .answer(1011, req({{"fund_account", "80001"},
+                                           {"bank_no", "1"},
+                                           {"transfer_direction", "2"},
+                                           {"occur_balance", QString::fromLatin1(amount)},
+                                           {"fund_password", "222222"}}))
+                        ->status.ok())
+                    ++accepted;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(accepted.load(), 10);
+    EXPECT_EQ(broker.funds("80001")->fetch, fetch - 10 * each);
+    EXPECT_EQ(call(1012, req({{"fund_account", "80001"}})).rows.size(), 10u);
 }
