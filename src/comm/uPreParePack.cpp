@@ -154,8 +154,9 @@ QString operatorBranch(const Session& session) {
     return session.operatorRecord().BranchNo;
 }
 
-// A price must be a plain non-negative decimal that the 3-decimal price field carries
-// exactly; "0" is the market price where the exchange allows one.
+// A price must be a plain non-negative decimal, at most the system's ceiling, that the
+// 3-decimal price field carries exactly; "0" is the market price where the exchange
+// allows one.
 double checkedPrice(const QString& priceText) {
     const QString price = trimmed(priceText);
     if (price.isEmpty())
@@ -182,6 +183,9 @@ double checkedPrice(const QString& priceText) {
     double value = 0;
     if (!biz_text::parseDouble(price.toLatin1(), value))
         throw invalid();
+    // The order panel's own ceiling; it also keeps the price inside its 24-character field.
+    if (value > 99999999.0)
+        throw RequestRefused(RequestRefused::Reason::InvalidPrice, QStringLiteral("委托价格超出系统限制！"));
     return value;
 }
 

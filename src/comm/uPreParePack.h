@@ -28,7 +28,7 @@ class TBizPacker;
 class RequestRefused : public std::runtime_error {
 public:
     enum class Reason {
-        InvalidPrice,  // empty, not a number, or more decimals than the price field carries
+        InvalidPrice,  // empty, not a number, above 99999999, or more decimals than the field carries
         InvalidAmount, // empty or not a whole number of lots
     };
     RequestRefused(Reason reason, const QString& message);
