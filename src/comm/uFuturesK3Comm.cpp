@@ -12,6 +12,7 @@
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
 #include "uFuturesK3Callback.h"
+#include "uPreParePack.h"
 #include "uRCTradeProc.h"
 
 #include <QCoreApplication>
@@ -268,6 +269,11 @@ TSendResult TFuturesK3Comm::SendPacked(const TRequestOptions& options, const Pac
             packer = std::make_unique<TBiz1Packer>();
         pack(*packer);
         packed = QByteArray(packer->GetBuffer(), packer->GetLength());
+    } catch (const RequestRefused& e) {
+        // The builder's own words say what is wrong with the input (a price, an amount).
+        TSendResult result{TSendStatus::PackFailed, e.message()};
+        ReportSendFailure(result);
+        return result;
     } catch (const std::exception& e) {
         TSendResult result{TSendStatus::PackFailed,
                            TranslateText(QStringLiteral("请求打包失败："), kTransMsg) +
