@@ -5,10 +5,11 @@
 // client uses only the trade slot, the push client only the push slot.
 //
 // Threading: every operation may be called from any thread but the library's own. Each
-// slot has a lock held while its connection is replaced or taken for a send; connecting,
-// closing and waiting for an answer happen outside it, so a connect never blocks a sender
-// or a callback, and two waited sends on one channel each wait for their own answer.
-// Connect and Close of one slot run one at a time (the library asks for that).
+// slot has a lock held only while its connection is replaced or taken for use; connecting,
+// closing and waiting for an answer happen outside it, so a connect never blocks a sender,
+// a callback or a site switch, and two waited sends on one channel each wait for their own
+// answer. Connect and Close of one connection run one at a time (the library asks for
+// that); a replaced connection is closed by whoever uses it last.
 // Lifetime: the context's objects must outlive the client; destroying the client closes
 // both connections without reporting their loss.
 
@@ -79,6 +80,23 @@ struct TSendResult {
     QString Text;         // the reason of a failure, as shown to the user
     int AnswerStatus = 0; // the answer's status (tag 7) when Answered
     bool Ok() const { return Status == TSendStatus::Sent || Status == TSendStatus::Answered; }
+};
+
+// What the callbacks of a client share with it. Every callback keeps it alive, so the
+// events of a connection that outlives its client (still held by a sender) find it and
+// see that their connection is no longer current.
+class TCommShared {
+public:
+    explicit TCommShared(TCommContext context) : Context(std::move(context)) {}
+    const TCommContext Context;
+    // Lock-free, for the callbacks.
+    bool IsCurrent(TChannel channel, const k3sdk::IConnectionInterface* connection) const;
+    void SetCurrent(TChannel channel, const k3sdk::IConnectionInterface* connection);
+    // Runs fn on the GUI thread: at once when called there, else queued.
+    void OnGuiThread(std::function<void()> fn) const;
+
+private:
+    std::atomic<const k3sdk::IConnectionInterface*> current_[2] = {nullptr, nullptr};
 };
 
 enum class TWaitMode { Async, Waited };
@@ -269,7 +287,8 @@ private:
     bool tradeLinkUp() const;
     bool pushLinkUp() const;
 
-    TCommContext context_;
+    std::shared_ptr<TCommShared> shared_;
+    const TCommContext& context_;
     TBusFactory factory_;
     std::unique_ptr<Slot> slots_[2];
 };
