@@ -162,7 +162,8 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     }
     int bodyLength = 0;
     const char* bodyBytes = message->GetItem(k3sdk::TagBody)->GetRaw(&bodyLength);
-    const QByteArray body(bodyBytes, bodyLength);
+    // A negative length would make QByteArray measure the bytes up to a NUL instead.
+    const QByteArray body = bodyLength > 0 ? QByteArray(bodyBytes, bodyLength) : QByteArray();
     const int marker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
     const auto whole = [&] { return QByteArray(static_cast<const char*>(bytes), length); };
 

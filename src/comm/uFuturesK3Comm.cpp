@@ -395,7 +395,7 @@ TSendResult TFuturesK3Comm::finishWaited(const TRequestOptions& options,
         int length = 0;
         const char* body = message->GetItem(k3sdk::TagBody)->GetRaw(&length);
         answer->Status = status;
-        answer->Body = QByteArray(body, length);
+        answer->Body = length > 0 ? QByteArray(body, length) : QByteArray(); // never a negative length
         answer->Whole = QByteArray(received.data(), qsizetype(received.size()));
     }
     return {TSendStatus::Answered, {}, status};
