@@ -1,0 +1,85 @@
+#include "SimBrokerServer.h"
+
+#include <QDateTime>
+
+namespace sim {
+
+namespace {
+
+k3sdk::ServerOptions busOptions(int port, const QString& safeLevel, const QString& commPassword) {
+    k3sdk::ServerOptions o;
+    o.address = "127.0.0.1"; // simbroker never listens beyond the loopback
+    o.port = std::uint16_t(std::clamp(port, 0, 65535));
+    o.safeLevel = safeLevel.toStdString();
+    o.commPwd = commPassword.toStdString();
+    return o;
+}
+
+} // namespace
+
+SimBrokerServer::SimBrokerServer(SimConfig config, SimBrokerOptions options) : options_(std::move(options)) {
+    if (!options_.clock)
+        options_.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (options_.seed)
+        config.server.seed = *options_.seed;
+    const int tradePort = options_.tradePort.value_or(config.ports.trade);
+    const int pushPort = options_.pushPort.value_or(config.ports.push);
+    const SimSiteSettings site = config.site;
+    broker_ = std::make_unique<SimBroker>(std::move(config), options_.clock);
+    functions_ = std::make_unique<TradeFunctions>(*broker_, options_.clock);
+    push_ = std::make_unique<PushServer>(*broker_, control_,
+                                         busOptions(pushPort, site.pushSafeLevel, site.pushCommPassword));
+    trade_ = std::make_unique<TradeServer>(
+        *broker_, control_, busOptions(tradePort, site.tradeSafeLevel, site.tradeCommPassword));
+    functions_->registerAll(trade_->dispatch());
+    clock_ = std::make_unique<MarketClock>(*broker_, options_.clock, [this](const SimTickResult& result) {
+        push_->publishQuotes(result.quotes, result.combinations);
+    });
+    broker_->setEventSink([this](const SimEvent& event) { push_->publishEvent(event); });
+}
+
+SimBrokerServer::~SimBrokerServer() {
+    stop();
+    broker_->setEventSink({});
+}
+
+bool SimBrokerServer::start(QString* error) {
+    if (started_)
+        return true;
+    if (!push_->start(error))
+        return false;
+    if (!trade_->start(error)) {
+        push_->stop();
+        return false;
+    }
+    if (options_.runMarketClock) {
+        const int interval =
+            options_.pushIntervalMs > 0 ? options_.pushIntervalMs : broker_->config().server.quoteIntervalMs;
+        clock_->start(interval);
+    }
+    started_ = true;
+    return true;
+}
+
+void SimBrokerServer::stop() {
+    clock_->stop();
+    trade_->stop();
+    push_->stop();
+    started_ = false;
+}
+
+void SimBrokerServer::dropConnections(Channel channel) {
+    if (channel == Channel::Trade)
+        trade_->dropAllConnections();
+    else
+        push_->dropAllConnections();
+}
+
+void SimBrokerServer::setHeartbeatsPaused(Channel channel, bool paused) {
+    if (channel == Channel::Trade)
+        trade_->setHeartbeatsPaused(paused);
+    else
+        push_->setHeartbeatsPaused(paused);
+}
+
+} // namespace sim

@@ -1,0 +1,51 @@
+#pragma once
+// The simulated trade server on our bus: decodes every request, journals it, applies the
+// test rules (delay, silence, refusals), checks the session, the check field and the
+// password as the function's table entry asks, and answers with the handler's version-1
+// body. Sessions live per bus connection and end with it.
+
+#include "DelayQueue.h"
+#include "ServerControl.h"
+#include "TradeDispatch.h"
+#include "TradeSessions.h"
+
+#include "platform/k3sdk/K3SDKServer.h"
+
+#include <memory>
+
+namespace sim {
+
+class SimBroker;
+
+class TradeServer {
+public:
+    TradeServer(SimBroker& broker, ServerControl& control, k3sdk::ServerOptions options);
+    ~TradeServer();
+
+    // The table to extend before start().
+    TradeDispatch& dispatch() { return dispatch_; }
+    TradeSessions& sessions() { return sessions_; }
+
+    bool start(QString* error = nullptr);
+    void stop();
+    quint16 port() const;
+
+    std::vector<k3sdk::RequestContext> connections() const { return bus_.Connections(); }
+    bool dropConnection(int connectionId) { return bus_.DropConnection(connectionId); }
+    void dropAllConnections();
+    void setHeartbeatsPaused(bool paused) { bus_.SetHeartbeatsPaused(paused); }
+
+private:
+    bool handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
+                k3sdk::IESBMessage& answer);
+    void answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry, SimAnswer& answer);
+
+    SimBroker& broker_;
+    ServerControl& control_;
+    TradeDispatch dispatch_;
+    TradeSessions sessions_;
+    DelayQueue late_;
+    k3sdk::BusServer bus_;
+};
+
+} // namespace sim
