@@ -1,0 +1,76 @@
+// The market clock of an embedded simbroker and the simbroker program as a child process.
+
+#include "BusTestClient.h"
+
+#include "SimBrokerServer.h"
+
+#include "comm/uPushRecords.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace simtest;
+
+namespace {
+
+TEST(SimBrokerClock, PushesSubscribedQuotesOnItsOwn) {
+    sim::SimConfig config = sim::SimConfig::loadDefault();
+    config.server.quoteIntervalMs = 20;
+    sim::SimBrokerServer server(config);
+    ASSERT_TRUE(server.start());
+    BusTestClient push;
+    ASSERT_TRUE(push.connect(server.pushPort(), QStringLiteral("80001_H_MAC_1")));
+    push.subscribe(620001, 16, pack(2, {{I("issue_type", "16"), S("contract_code", 64, "m2409")}}));
+    server.setBurst(true);
+    ASSERT_TRUE(push.waitFor([](const std::vector<Push>& p) { return p.size() >= 3; }, 10000));
+    for (const Push& p : push.pushes()) {
+        EXPECT_EQ(p.subType, 16);
+        for (const auto& raw : p.body.raws)
+            EXPECT_EQ(readHqRecord(raw.value("futu_hq_raw")).code(), QStringLiteral("m2409"));
+    }
+}
+
+TEST(SimBrokerProgram, PrintsItsPortsAndServesUntilStopped) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/simbroker");
+    QProcess process;
+    process.start(program, {QStringLiteral("--seed"), QStringLiteral("11")});
+    ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
+    quint16 tradePort = 0, pushPort = 0;
+    QByteArray out;
+    while ((tradePort == 0 || pushPort == 0) && process.waitForReadyRead(10000)) {
+        out += process.readAllStandardOutput();
+        for (const QByteArray& line : out.split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2 && parts[0] == "trade")
+                tradePort = quint16(parts[1].toUInt());
+            if (parts.size() == 2 && parts[0] == "push")
+                pushPort = quint16(parts[1].toUInt());
+        }
+    }
+    ASSERT_NE(tradePort, 0) << out.toStdString();
+    ASSERT_NE(pushPort, 0);
+
+    BusTestClient trade;
+    ASSERT_TRUE(trade.connect(tradePort, QStringLiteral("80001_H_9")));
+    const Answer login = trade.call(200, loginBody(QStringLiteral("80001"), QStringLiteral("111111")));
+    EXPECT_EQ(login.status, 0);
+    EXPECT_EQ(login.field("fund_account"), QStringLiteral("80001"));
+    BusTestClient push;
+    EXPECT_TRUE(push.connect(pushPort, QStringLiteral("80001_H_MAC_9")));
+
+    process.terminate(); // SIGTERM
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(SimBrokerProgram, RefusesABadPort) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/simbroker");
+    QProcess process;
+    process.start(program, {QStringLiteral("--trade-port"), QStringLiteral("70000")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 2);
+}
+
+} // namespace
