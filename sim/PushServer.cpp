@@ -106,7 +106,7 @@ bool PushServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage
     const std::optional<FunctionRule> rule = control_.takeRule(fn);
     if (rule && rule->silent)
         return false;
-    SimAnswer result;
+    AnswerBody result;
     if (rule && (rule->busStatus == -1 || rule->busStatus == 1)) {
         answer.GetItem(k3sdk::TagStatus)->SetInt(rule->busStatus);
         answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(rule->busText).constData());
@@ -183,7 +183,7 @@ void PushServer::subscribe(int connectionId, int subType, const QList<QMap<QStri
     }
 }
 
-void PushServer::snapshot(bool combinations, const QList<QMap<QString, QString>>& rows, SimAnswer& answer) {
+void PushServer::snapshot(bool combinations, const QList<QMap<QString, QString>>& rows, AnswerBody& answer) {
     for (const auto& row : rows) {
         if (combinations) {
             const QString code = row.contains(QStringLiteral("arbicontract_id"))
@@ -232,7 +232,7 @@ QStringList PushServer::subscriptions(int connectionId, int subType) const {
     return out;
 }
 
-void PushServer::push(int connectionId, int subType, const SimAnswer& body) {
+void PushServer::push(int connectionId, int subType, const AnswerBody& body) {
     auto message = NewESBMessage();
     message->PrepareRequest(kPushFunction);
     message->GetItem(k3sdk::TagStatus)->SetInt(0);
@@ -243,7 +243,7 @@ void PushServer::push(int connectionId, int subType, const SimAnswer& body) {
 }
 
 void PushServer::publishQuotes(const QStringList& codes, const QStringList& combinations) {
-    std::map<int, std::pair<SimAnswer, SimAnswer>> bodies; // connection -> quotes, combination quotes
+    std::map<int, std::pair<AnswerBody, AnswerBody>> bodies; // connection -> quotes, combination quotes
     std::map<int, std::pair<int, int>> counts;
     {
         std::lock_guard lock(mutex_);
@@ -259,7 +259,7 @@ void PushServer::publishQuotes(const QStringList& codes, const QStringList& comb
             continue;
         const BizValue raw = rawValue(makeHqRecord(*q));
         for (int id : to) {
-            SimAnswer& body = bodies[id].first;
+            AnswerBody& body = bodies[id].first;
             body.newRow();
             body.set(QStringLiteral("contract_code"), q->code);
             body.set(QStringLiteral("futu_hq_raw"), raw);
@@ -275,7 +275,7 @@ void PushServer::publishQuotes(const QStringList& codes, const QStringList& comb
             continue;
         const BizValue raw = rawValue(makeArbiHqRecord(*q));
         for (int id : to) {
-            SimAnswer& body = bodies[id].second;
+            AnswerBody& body = bodies[id].second;
             body.newRow();
             body.set(QStringLiteral("arbicontract_id"), q->code);
             body.set(QStringLiteral("futu_hq_raw"), raw);
@@ -303,7 +303,7 @@ void PushServer::publishEvent(const SimEvent& event) {
     const std::vector<int> to = subscribers(PushReturn, event.order.fundAccount);
     if (to.empty())
         return;
-    SimAnswer body;
+    AnswerBody body;
     if (event.kind == SimEvent::Kind::Deal) {
         body.set(QStringLiteral("business_type"), QStringLiteral("B"));
         body.set(QStringLiteral("futu_hb_raw"), rawValue(makeBusinessReturn(event.deal)));
@@ -317,7 +317,7 @@ void PushServer::publishEvent(const SimEvent& event) {
 
 int PushServer::pushSystemMessage(const QString& fundAccount, int level, const QString& content) {
     const std::vector<int> to = subscribers(PushSystemMessage, fundAccount.trimmed());
-    SimAnswer body;
+    AnswerBody body;
     body.set(QStringLiteral("msglevel"), QString::number(level));
     body.set(QStringLiteral("content"), content);
     for (int id : to)
@@ -328,7 +328,7 @@ int PushServer::pushSystemMessage(const QString& fundAccount, int level, const Q
 int PushServer::pushConditionRecord(const QString& fundAccount, int type, int dataType, int conditionSysNo,
                                     const QByteArray& rawData) {
     const std::vector<int> to = subscribers(PushCondition, fundAccount.trimmed());
-    SimAnswer body;
+    AnswerBody body;
     body.set(QStringLiteral("type"), type);
     body.set(QStringLiteral("data_type"), dataType);
     body.set(QStringLiteral("condition_sys_no"), conditionSysNo);

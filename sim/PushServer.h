@@ -8,7 +8,7 @@
 
 #include "DelayQueue.h"
 #include "ServerControl.h"
-#include "SimAnswer.h"
+#include "AnswerBody.h"
 #include "SimRecords.h"
 
 #include "platform/k3sdk/K3SDKServer.h"
@@ -86,10 +86,10 @@ private:
     bool handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
                 k3sdk::IESBMessage& answer);
     void subscribe(int connectionId, int subType, const QList<QMap<QString, QString>>& rows, bool add);
-    void snapshot(bool combinations, const QList<QMap<QString, QString>>& rows, SimAnswer& answer);
+    void snapshot(bool combinations, const QList<QMap<QString, QString>>& rows, AnswerBody& answer);
     // Connections subscribed to key under the sub-type (any key when key is empty).
     std::vector<int> subscribers(int subType, const QString& key) const;
-    void push(int connectionId, int subType, const SimAnswer& body);
+    void push(int connectionId, int subType, const AnswerBody& body);
     QString canonicalCode(const QString& code, bool combination) const;
 
     SimBroker& broker_;

@@ -1,50 +1,43 @@
 #pragma once
-// One answer (or push body) of the simulated servers: named columns and rows of values,
-// packed with the real codec in version 1 (trade channel) or version 2 (push channel, raw
-// records). Columns are declared by the first value set for them: integers become 'I',
-// doubles 'F', raw bytes 'R' and everything else 'S'. An answer without rows packs to a
-// dataset without fields, so a reader walks no row at all.
+// What an account service answers: the status and the rows, each a map from answer field
+// name to its text, ready for the trade server to pack. Requests arrive the same way, as
+// the request's field names and texts.
 
-#include "foundation/BizValue.h"
+#include "SimErrors.h"
+#include "SimPrice.h"
 
-#include <QByteArray>
-#include <QHash>
+#include <QMap>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace sim {
 
-class SimAnswer {
-public:
-    // Starts a new row; values set afterwards go into it.
-    void newRow();
-    // Sets a value on the current row (a first row is started when there is none).
-    void set(const QString& name, const BizValue& value);
-    int rowCount() const { return int(rows_.size()); }
+using SimRow = QMap<QString, QString>;
 
-    // A refusal: the answer's rows are dropped, the body carries error_no and error_info.
-    void fail(int errorNo, const QString& errorInfo);
-    bool failed() const { return errorNo_ != 0; }
-    int errorNo() const { return errorNo_; }
-    QString errorInfo() const { return errorInfo_; }
-    // Tag 7 of the answer: 0 on success; a refusal carries its error number, except the
-    // numbers that the bus reserves (-1 bus error, 0 success, 1 not forwarded), which become 2.
-    int status() const;
+struct SimAnswer {
+    SimStatus status;
+    std::vector<SimRow> rows;
 
-    // Throws BizPackRefused when a value cannot be carried (e.g. raw bytes in version 1).
-    QByteArray pack(int version) const;
-
-private:
-    struct Column {
-        QString name;
-        char type = 'S';
-        int width = 0;
-    };
-    std::vector<Column> columns_;
-    QHash<QString, int> index_;
-    std::vector<std::vector<BizValue>> rows_;
-    int errorNo_ = 0;
-    QString errorInfo_;
+    static SimAnswer failure(SimError error, const QString& detail = {}) {
+        return {SimStatus::failure(error, detail), {}};
+    }
+    static SimAnswer ok(std::vector<SimRow> rows = {}) { return {SimStatus::success(), std::move(rows)}; }
 };
+
+// The trimmed text of a request field (empty when absent).
+QString field(const SimRow& request, const char* name);
+// An integer field; nullopt when absent, empty or not a whole number.
+std::optional<qint64> intField(const SimRow& request, const char* name);
+// A yyyymmdd field that names a real day.
+std::optional<QString> dateField(const SimRow& request, const char* name);
+// Money as the answers show it, two decimals.
+QString money(Units value);
+
+// Pages rows that carry "position_str": ascending pages take the rows after the cursor,
+// descending ones the rows before it (an empty cursor, or one of nines, starts at the top).
+// Rows must be sorted by position_str in the page's direction.
+std::vector<SimRow> pageAfter(const std::vector<SimRow>& rows, const QString& cursor, int size);
+std::vector<SimRow> pageBefore(const std::vector<SimRow>& rows, const QString& cursor, int size);
 
 } // namespace sim

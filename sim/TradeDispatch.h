@@ -3,7 +3,7 @@
 // must prove and the handler that answers it. Other files extend the server by setting
 // entries (before the server starts); a later entry for a number replaces the earlier one.
 
-#include "SimAnswer.h"
+#include "AnswerBody.h"
 #include "TradeSessions.h"
 
 #include <QMap>
@@ -52,7 +52,7 @@ struct TradeCall {
     const TradeSession* session; // the connection's login; null when there is none
 };
 
-using TradeHandler = std::function<void(const TradeCall& call, SimAnswer& answer)>;
+using TradeHandler = std::function<void(const TradeCall& call, AnswerBody& answer)>;
 
 class TradeDispatch {
 public:

@@ -26,7 +26,7 @@ QString padded(qint64 number, int width) {
     return QString::number(number).rightJustified(width, u'0');
 }
 
-void refuse(SimAnswer& answer, const SimStatus& status) {
+void refuse(AnswerBody& answer, const SimStatus& status) {
     answer.fail(status.errorNo, status.errorInfo);
 }
 
@@ -84,8 +84,8 @@ void TradeFunctions::setExchangeClockOffset(const QString& exchange, int millise
 }
 
 void TradeFunctions::registerAll(TradeDispatch& table) {
-    const auto bind = [this](void (TradeFunctions::*fn)(const TradeCall&, SimAnswer&)) {
-        return [this, fn](const TradeCall& call, SimAnswer& answer) { (this->*fn)(call, answer); };
+    const auto bind = [this](void (TradeFunctions::*fn)(const TradeCall&, AnswerBody&)) {
+        return [this, fn](const TradeCall& call, AnswerBody& answer) { (this->*fn)(call, answer); };
     };
     registerPendingServices(table);
     table.set(200, GuardNone, bind(&TradeFunctions::login));
@@ -125,7 +125,7 @@ void TradeFunctions::registerPendingServices(TradeDispatch& table) {
     for (int fn : pendingServiceFunctions()) {
         // The member check (1058) names another account than the session's.
         const unsigned guard = fn == 1058 ? GuardNone : GuardSession;
-        table.set(fn, guard, [](const TradeCall&, SimAnswer& answer) {
+        table.set(fn, guard, [](const TradeCall&, AnswerBody& answer) {
             answer.fail(int(TradeCheckError::NotAvailableYet),
                         tradeCheckErrorText(TradeCheckError::NotAvailableYet));
         });
@@ -134,7 +134,7 @@ void TradeFunctions::registerPendingServices(TradeDispatch& table) {
 
 // ---- login ----
 
-void TradeFunctions::login(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::login(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const SimLoginResult result =
         broker_.login(r.field(QStringLiteral("input_content")), r.field(QStringLiteral("account_content")),
@@ -164,7 +164,7 @@ void TradeFunctions::login(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("risk_info"), result.riskInfo);
 }
 
-void TradeFunctions::changePassword(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::changePassword(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const SimStatus status =
         broker_.changePassword(call.session->fundAccount, r.field(QStringLiteral("password_type")),
@@ -176,7 +176,7 @@ void TradeFunctions::changePassword(const TradeCall& call, SimAnswer& answer) {
 
 // ---- contract and price checks ----
 
-void TradeFunctions::checkContract(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::checkContract(const TradeCall& call, AnswerBody& answer) {
     const QString account = call.session->fundAccount;
     const SimContractCheck check =
         broker_.checkContract(account, call.request.field(QStringLiteral("contract_code")));
@@ -208,7 +208,7 @@ void TradeFunctions::checkContract(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("enable_balance"), money(funds ? funds->enable : 0));
 }
 
-void TradeFunctions::checkEntrustPrice(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::checkEntrustPrice(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     SimOrderRequest request;
     request.fundAccount = call.session->fundAccount;
@@ -227,7 +227,7 @@ void TradeFunctions::checkEntrustPrice(const TradeCall& call, SimAnswer& answer)
 
 // ---- orders ----
 
-void TradeFunctions::entrust(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::entrust(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     SimOrderRequest request;
     request.fundAccount = call.session->fundAccount;
@@ -244,7 +244,7 @@ void TradeFunctions::entrust(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("entrust_no"), QString::number(result.entrustNo));
 }
 
-void TradeFunctions::withdraw(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::withdraw(const TradeCall& call, AnswerBody& answer) {
     bool ok = false;
     const int entrustNo = call.request.field(QStringLiteral("entrust_no")).toInt(&ok);
     const SimStatus status = broker_.cancelOrder(call.session->fundAccount, ok ? entrustNo : 0);
@@ -253,7 +253,7 @@ void TradeFunctions::withdraw(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("entrust_no"), QString::number(entrustNo));
 }
 
-void TradeFunctions::withdrawAll(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::withdrawAll(const TradeCall& call, AnswerBody& answer) {
     const SimCancelAllResult result = broker_.cancelAll(call.session->fundAccount);
     if (!result.status.ok())
         return refuse(answer, result.status);
@@ -265,7 +265,7 @@ void TradeFunctions::withdrawAll(const TradeCall& call, SimAnswer& answer) {
 
 // ---- queries ----
 
-void TradeFunctions::queryHold(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryHold(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const QString code = r.field(QStringLiteral("contract_code"));
     const QString tradeCode = r.field(QStringLiteral("futures_account"));
@@ -297,7 +297,7 @@ void TradeFunctions::queryHold(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::queryEntrust(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryEntrust(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const std::vector<SimOrder> orders =
         broker_.orders(call.session->fundAccount, r.field(QStringLiteral("en_entrust_status")));
@@ -338,7 +338,7 @@ void TradeFunctions::queryEntrust(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::queryBusiness(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryBusiness(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const std::vector<SimDeal> deals = broker_.deals(call.session->fundAccount);
     const bool descending = r.field(QStringLiteral("query_direction")) == QLatin1String("1");
@@ -365,7 +365,7 @@ void TradeFunctions::queryBusiness(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::queryFund(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryFund(const TradeCall& call, AnswerBody& answer) {
     const auto funds = broker_.funds(call.session->fundAccount);
     if (!funds)
         return refuse(answer, SimStatus::failure(SimError::NoSuchAccount));
@@ -385,7 +385,7 @@ void TradeFunctions::queryFund(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("exch_bail_balance"), money(funds->exchangeMargin));
 }
 
-void TradeFunctions::queryCurrent(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryCurrent(const TradeCall& call, AnswerBody& answer) {
     // The day's money flow is the fees of the deals, each against the running balance.
     const QString account = call.session->fundAccount;
     const SimAccount* a = broker_.config().account(account);
@@ -427,7 +427,7 @@ void TradeFunctions::queryCurrent(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::queryBailInfo(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryBailInfo(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const QString exchange = r.field(QStringLiteral("futu_exch_type"));
     const QString code = r.field(QStringLiteral("contract_code"));
@@ -463,7 +463,7 @@ void TradeFunctions::queryBailInfo(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::queryArbiContracts(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryArbiContracts(const TradeCall& call, AnswerBody& answer) {
     const QString exchange = call.request.field(QStringLiteral("futu_exch_type"));
     for (const SimCombination& c : broker_.config().combinations) {
         if (!exchange.isEmpty() && c.exchange != exchange)
@@ -477,7 +477,7 @@ void TradeFunctions::queryArbiContracts(const TradeCall& call, SimAnswer& answer
 
 // ---- post-login answers ----
 
-void TradeFunctions::queryTradeCode(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryTradeCode(const TradeCall& call, AnswerBody& answer) {
     int seat = 0;
     for (const SimTradeCode& code : broker_.tradeCodes(call.session->fundAccount)) {
         answer.newRow();
@@ -490,7 +490,7 @@ void TradeFunctions::queryTradeCode(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::queryExchangeTime(const TradeCall&, SimAnswer& answer) {
+void TradeFunctions::queryExchangeTime(const TradeCall&, AnswerBody& answer) {
     const QTime now = QDateTime::fromMSecsSinceEpoch(clock_()).time();
     const qint64 hhmmssmmm =
         qint64(now.hour()) * 10000000 + now.minute() * 100000 + now.second() * 1000 + now.msec();
@@ -503,7 +503,7 @@ void TradeFunctions::queryExchangeTime(const TradeCall&, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::terminalInfo(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::terminalInfo(const TradeCall& call, AnswerBody& answer) {
     const TradeRequest& r = call.request;
     const QString account = call.session->fundAccount;
     const QDateTime now = QDateTime::fromMSecsSinceEpoch(clock_());
@@ -517,7 +517,7 @@ void TradeFunctions::terminalInfo(const TradeCall& call, SimAnswer& answer) {
     }
 }
 
-void TradeFunctions::querySysMsg(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::querySysMsg(const TradeCall& call, AnswerBody& answer) {
     const std::optional<QString> password =
         TryDecodeText(call.request.field(QStringLiteral("combine_password")));
     if (!password || !broker_.passwordMatches(call.session->fundAccount, *password))
@@ -529,12 +529,12 @@ void TradeFunctions::querySysMsg(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("remark"), notice_);
 }
 
-void TradeFunctions::queryIdentityInfo(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::queryIdentityInfo(const TradeCall& call, AnswerBody& answer) {
     std::lock_guard lock(mutex_);
     answer.set(QStringLiteral("remark"), identity_.value(call.session->fundAccount));
 }
 
-void TradeFunctions::unifiedAuth(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::unifiedAuth(const TradeCall& call, AnswerBody& answer) {
     const SimAccount* account = broker_.config().account(call.session->fundAccount);
     if (!account || !account->rights.contains(u'R'))
         return answer.fail(710043, QStringLiteral("客户未开通统一认证"));
@@ -543,7 +543,7 @@ void TradeFunctions::unifiedAuth(const TradeCall& call, SimAnswer& answer) {
     answer.set(QStringLiteral("app_user_id"), call.request.field(QStringLiteral("app_user_id")));
 }
 
-void TradeFunctions::terminalAuth(const TradeCall& call, SimAnswer& answer) {
+void TradeFunctions::terminalAuth(const TradeCall& call, AnswerBody& answer) {
     answer.set(QStringLiteral("auth_id"), call.request.field(QStringLiteral("auth_id")));
 }
 

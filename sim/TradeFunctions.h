@@ -39,27 +39,27 @@ public:
     static constexpr int kContractPage = 200;
 
 private:
-    void login(const TradeCall& call, SimAnswer& answer);
-    void changePassword(const TradeCall& call, SimAnswer& answer);
-    void checkContract(const TradeCall& call, SimAnswer& answer);
-    void checkEntrustPrice(const TradeCall& call, SimAnswer& answer);
-    void entrust(const TradeCall& call, SimAnswer& answer);
-    void withdraw(const TradeCall& call, SimAnswer& answer);
-    void withdrawAll(const TradeCall& call, SimAnswer& answer);
-    void queryHold(const TradeCall& call, SimAnswer& answer);
-    void queryEntrust(const TradeCall& call, SimAnswer& answer);
-    void queryBusiness(const TradeCall& call, SimAnswer& answer);
-    void queryFund(const TradeCall& call, SimAnswer& answer);
-    void queryCurrent(const TradeCall& call, SimAnswer& answer);
-    void queryBailInfo(const TradeCall& call, SimAnswer& answer);
-    void queryArbiContracts(const TradeCall& call, SimAnswer& answer);
-    void queryTradeCode(const TradeCall& call, SimAnswer& answer);
-    void queryExchangeTime(const TradeCall& call, SimAnswer& answer);
-    void terminalInfo(const TradeCall& call, SimAnswer& answer);
-    void querySysMsg(const TradeCall& call, SimAnswer& answer);
-    void queryIdentityInfo(const TradeCall& call, SimAnswer& answer);
-    void unifiedAuth(const TradeCall& call, SimAnswer& answer);
-    void terminalAuth(const TradeCall& call, SimAnswer& answer);
+    void login(const TradeCall& call, AnswerBody& answer);
+    void changePassword(const TradeCall& call, AnswerBody& answer);
+    void checkContract(const TradeCall& call, AnswerBody& answer);
+    void checkEntrustPrice(const TradeCall& call, AnswerBody& answer);
+    void entrust(const TradeCall& call, AnswerBody& answer);
+    void withdraw(const TradeCall& call, AnswerBody& answer);
+    void withdrawAll(const TradeCall& call, AnswerBody& answer);
+    void queryHold(const TradeCall& call, AnswerBody& answer);
+    void queryEntrust(const TradeCall& call, AnswerBody& answer);
+    void queryBusiness(const TradeCall& call, AnswerBody& answer);
+    void queryFund(const TradeCall& call, AnswerBody& answer);
+    void queryCurrent(const TradeCall& call, AnswerBody& answer);
+    void queryBailInfo(const TradeCall& call, AnswerBody& answer);
+    void queryArbiContracts(const TradeCall& call, AnswerBody& answer);
+    void queryTradeCode(const TradeCall& call, AnswerBody& answer);
+    void queryExchangeTime(const TradeCall& call, AnswerBody& answer);
+    void terminalInfo(const TradeCall& call, AnswerBody& answer);
+    void querySysMsg(const TradeCall& call, AnswerBody& answer);
+    void queryIdentityInfo(const TradeCall& call, AnswerBody& answer);
+    void unifiedAuth(const TradeCall& call, AnswerBody& answer);
+    void terminalAuth(const TradeCall& call, AnswerBody& answer);
 
     SimBroker& broker_;
     Clock clock_;

@@ -100,7 +100,7 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
     if (rule && rule->silent)
         return false;
 
-    SimAnswer result;
+    AnswerBody result;
     if (rule && (rule->busStatus == -1 || rule->busStatus == 1)) {
         answer.GetItem(k3sdk::TagStatus)->SetInt(rule->busStatus);
         answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(rule->busText).constData());
@@ -115,7 +115,7 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
         try {
             packed = result.pack(1);
         } catch (const std::exception& e) {
-            SimAnswer fault;
+            AnswerBody fault;
             fault.fail(int(TradeCheckError::BadRequest), QString::fromUtf8(e.what()));
             packed = fault.pack(1);
             result = fault;
@@ -140,7 +140,7 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
 }
 
 void TradeServer::answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry,
-                             SimAnswer& answer) {
+                             AnswerBody& answer) {
     if (!entry) {
         answer.fail(int(TradeCheckError::UnknownFunction),
                     tradeCheckErrorText(TradeCheckError::UnknownFunction) +

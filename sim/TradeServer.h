@@ -38,7 +38,7 @@ public:
 private:
     bool handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
                 k3sdk::IESBMessage& answer);
-    void answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry, SimAnswer& answer);
+    void answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry, AnswerBody& answer);
 
     SimBroker& broker_;
     ServerControl& control_;
