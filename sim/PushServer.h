@@ -6,9 +6,9 @@
 // (620000) with a check that its answer names the connection's login. Every push is
 // function 620003 with the sub-type in tag 53 and a version-2 body in tag 8.
 
+#include "AnswerBody.h"
 #include "DelayQueue.h"
 #include "ServerControl.h"
-#include "AnswerBody.h"
 #include "SimRecords.h"
 
 #include "platform/k3sdk/K3SDKServer.h"
@@ -24,6 +24,7 @@
 namespace sim {
 
 class SimBroker;
+class SimScript;
 
 enum PushSubType : int {
     PushQuote = 16,
@@ -44,7 +45,8 @@ struct ProbeRecord {
 
 class PushServer {
 public:
-    PushServer(SimBroker& broker, ServerControl& control, k3sdk::ServerOptions options);
+    // script: the account services' scripted answers, consulted with the control's rules.
+    PushServer(SimBroker& broker, ServerControl& control, SimScript* script, k3sdk::ServerOptions options);
     ~PushServer();
 
     bool start(QString* error = nullptr);
@@ -94,6 +96,7 @@ private:
 
     SimBroker& broker_;
     ServerControl& control_;
+    SimScript* script_;
     DelayQueue late_;
     mutable std::mutex mutex_;
     std::map<int, Subscriber> subscribers_;

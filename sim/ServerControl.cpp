@@ -1,5 +1,9 @@
 #include "ServerControl.h"
 
+#include "SimScript.h"
+
+#include <algorithm>
+
 namespace sim {
 
 void ServerControl::setRule(int functionNo, const FunctionRule& rule) {
@@ -26,6 +30,26 @@ std::optional<FunctionRule> ServerControl::takeRule(int functionNo) {
     if (it->second.times > 0 && --it->second.times == 0)
         rules_.erase(it);
     return rule;
+}
+
+RequestTreatment ServerControl::treat(int functionNo, SimScript* script) {
+    RequestTreatment t;
+    const SimScriptStep step = script ? script->consult(functionNo) : SimScriptStep{};
+    const std::optional<FunctionRule> rule = takeRule(functionNo);
+    t.silent = step.silent || (rule && rule->silent);
+    t.delayMs = std::max(step.delayMs, rule ? rule->delayMs : 0);
+    if (rule && (rule->busStatus == -1 || rule->busStatus == 1)) {
+        t.busStatus = rule->busStatus;
+        t.busText = rule->busText;
+    }
+    if (rule && rule->errorNo != 0) {
+        t.errorNo = rule->errorNo;
+        t.errorInfo = rule->errorInfo;
+    } else if (step.failure && !step.failure->ok()) {
+        t.errorNo = step.failure->errorNo;
+        t.errorInfo = step.failure->errorInfo;
+    }
+    return t;
 }
 
 void ServerControl::setRefuseConnections(Channel channel, bool refuse) {

@@ -16,6 +16,8 @@
 
 namespace sim {
 
+class SimScript;
+
 enum class Channel { Trade, Push };
 
 // How the server treats the requests of one function number.
@@ -48,6 +50,17 @@ struct JournalEntry {
     QString field(const QString& name) const { return rows.isEmpty() ? QString() : rows.first().value(name); }
 };
 
+// What the servers do with one request: the control's rule and the account services'
+// script taken together (silence wins, the longer delay, the rule's refusal first).
+struct RequestTreatment {
+    bool silent = false;
+    int delayMs = 0;
+    int busStatus = 0;
+    QString busText;
+    int errorNo = 0;
+    QString errorInfo;
+};
+
 class ServerControl {
 public:
     void setRule(int functionNo, const FunctionRule& rule);
@@ -55,6 +68,8 @@ public:
     void clearRules();
     // The rule that applies to the next request of the function, counted as used.
     std::optional<FunctionRule> takeRule(int functionNo);
+    // The rule and the script's step for one request, both counted as used.
+    RequestTreatment treat(int functionNo, SimScript* script);
 
     // New connections of the channel are cut as soon as the bus accepts them.
     void setRefuseConnections(Channel channel, bool refuse);

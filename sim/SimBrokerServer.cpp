@@ -1,5 +1,7 @@
 #include "SimBrokerServer.h"
 
+#include "AccountServiceFunctions.h"
+
 #include <QDateTime>
 
 namespace sim {
@@ -27,11 +29,14 @@ SimBrokerServer::SimBrokerServer(SimConfig config, SimBrokerOptions options) : o
     const SimSiteSettings site = config.site;
     broker_ = std::make_unique<SimBroker>(std::move(config), options_.clock);
     functions_ = std::make_unique<TradeFunctions>(*broker_, options_.clock);
-    push_ = std::make_unique<PushServer>(*broker_, control_,
+    services_ = std::make_unique<SimAccountServices>(*broker_, options_.clock);
+    push_ = std::make_unique<PushServer>(*broker_, control_, &services_->script(),
                                          busOptions(pushPort, site.pushSafeLevel, site.pushCommPassword));
-    trade_ = std::make_unique<TradeServer>(
-        *broker_, control_, busOptions(tradePort, site.tradeSafeLevel, site.tradeCommPassword));
+    trade_ =
+        std::make_unique<TradeServer>(*broker_, control_, &services_->script(),
+                                      busOptions(tradePort, site.tradeSafeLevel, site.tradeCommPassword));
     functions_->registerAll(trade_->dispatch());
+    registerAccountServices(trade_->dispatch(), *services_);
     clock_ = std::make_unique<MarketClock>(*broker_, options_.clock, [this](const SimTickResult& result) {
         push_->publishQuotes(result.quotes, result.combinations);
     });

@@ -6,12 +6,13 @@
 //   sim::SimBrokerServer server(sim::SimConfig::loadDefault());
 //   server.start();                       // ephemeral ports unless the options say otherwise
 //   connect a bus client to server.tradePort() / server.pushPort() ...
-//   server.control().setRule(1004, {.delayMs = 2000});
+//   server.script().delay(1004, 2000);      // or control().setRule() for bus-level failures
 //   server.control().waitForRequest(1004, 5000);
 
 #include "MarketClock.h"
 #include "PushServer.h"
 #include "ServerControl.h"
+#include "SimAccountServices.h"
 #include "SimBroker.h"
 #include "TradeFunctions.h"
 #include "TradeServer.h"
@@ -48,6 +49,9 @@ public:
     // The trade server's function table (extend before start()) and its sessions.
     TradeDispatch& tradeFunctions() { return trade_->dispatch(); }
     TradeFunctions& coreFunctions() { return *functions_; }
+    SimAccountServices& services() { return *services_; }
+    // Scripted answers per function number (refusal, silence, delay) on both servers.
+    SimScript& script() { return services_->script(); }
     TradeServer& trade() { return *trade_; }
     PushServer& push() { return *push_; }
 
@@ -68,6 +72,7 @@ private:
     ServerControl control_;
     std::unique_ptr<SimBroker> broker_;
     std::unique_ptr<TradeFunctions> functions_;
+    std::unique_ptr<SimAccountServices> services_;
     std::unique_ptr<PushServer> push_;
     std::unique_ptr<TradeServer> trade_;
     std::unique_ptr<MarketClock> clock_;

@@ -73,11 +73,6 @@ void TradeFunctions::setNotice(const QString& text) {
     notice_ = text;
 }
 
-void TradeFunctions::setIdentityInfo(const QString& fundAccount, const QString& text) {
-    std::lock_guard lock(mutex_);
-    identity_[fundAccount.trimmed()] = text;
-}
-
 void TradeFunctions::setExchangeClockOffset(const QString& exchange, int milliseconds) {
     std::lock_guard lock(mutex_);
     clockOffsets_[exchange.trimmed()] = milliseconds;
@@ -87,10 +82,7 @@ void TradeFunctions::registerAll(TradeDispatch& table) {
     const auto bind = [this](void (TradeFunctions::*fn)(const TradeCall&, AnswerBody&)) {
         return [this, fn](const TradeCall& call, AnswerBody& answer) { (this->*fn)(call, answer); };
     };
-    registerPendingServices(table);
     table.set(200, GuardNone, bind(&TradeFunctions::login));
-    // The current password of the kind being changed is checked by the change itself.
-    table.set(201, GuardSession | GuardCheckField, bind(&TradeFunctions::changePassword));
     table.set(1002, GuardFull, bind(&TradeFunctions::checkContract));
     table.set(1003, GuardFull, bind(&TradeFunctions::checkEntrustPrice));
     table.set(1004, GuardFull, bind(&TradeFunctions::entrust));
@@ -109,27 +101,8 @@ void TradeFunctions::registerAll(TradeDispatch& table) {
     table.set(1060, GuardSession, bind(&TradeFunctions::terminalInfo));
     // The notices request carries its password scrambled, checked by the handler.
     table.set(1016, GuardSession | GuardCheckField, bind(&TradeFunctions::querySysMsg));
-    table.set(1535, GuardFull, bind(&TradeFunctions::queryIdentityInfo));
     table.set(719022, GuardSession, bind(&TradeFunctions::unifiedAuth));
     table.set(719001, GuardSession, bind(&TradeFunctions::terminalAuth));
-}
-
-const std::vector<int>& TradeFunctions::pendingServiceFunctions() {
-    static const std::vector<int> kPending = {452,  418,  1008, 1011, 1012, 1013, 1017, 1051,
-                                              1052, 1053, 1056, 1057, 1058, 1063, 1064, 1065,
-                                              1505, 1507, 1521, 1525, 1527, 1532, 1534};
-    return kPending;
-}
-
-void TradeFunctions::registerPendingServices(TradeDispatch& table) {
-    for (int fn : pendingServiceFunctions()) {
-        // The member check (1058) names another account than the session's.
-        const unsigned guard = fn == 1058 ? GuardNone : GuardSession;
-        table.set(fn, guard, [](const TradeCall&, AnswerBody& answer) {
-            answer.fail(int(TradeCheckError::NotAvailableYet),
-                        tradeCheckErrorText(TradeCheckError::NotAvailableYet));
-        });
-    }
 }
 
 // ---- login ----
@@ -162,16 +135,6 @@ void TradeFunctions::login(const TradeCall& call, AnswerBody& answer) {
     answer.set(QStringLiteral("last_date"),
                result.lastDate.isEmpty() ? QStringLiteral("0") : result.lastDate);
     answer.set(QStringLiteral("risk_info"), result.riskInfo);
-}
-
-void TradeFunctions::changePassword(const TradeCall& call, AnswerBody& answer) {
-    const TradeRequest& r = call.request;
-    const SimStatus status =
-        broker_.changePassword(call.session->fundAccount, r.field(QStringLiteral("password_type")),
-                               r.field(QStringLiteral("password")), r.field(QStringLiteral("new_password")));
-    if (!status.ok())
-        return refuse(answer, status);
-    answer.set(QStringLiteral("fund_account"), call.session->fundAccount);
 }
 
 // ---- contract and price checks ----
@@ -527,11 +490,6 @@ void TradeFunctions::querySysMsg(const TradeCall& call, AnswerBody& answer) {
     std::lock_guard lock(mutex_);
     answer.set(QStringLiteral("last_date"), lastDate.isEmpty() ? QStringLiteral("0") : lastDate);
     answer.set(QStringLiteral("remark"), notice_);
-}
-
-void TradeFunctions::queryIdentityInfo(const TradeCall& call, AnswerBody& answer) {
-    std::lock_guard lock(mutex_);
-    answer.set(QStringLiteral("remark"), identity_.value(call.session->fundAccount));
 }
 
 void TradeFunctions::unifiedAuth(const TradeCall& call, AnswerBody& answer) {

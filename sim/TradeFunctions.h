@@ -2,9 +2,8 @@
 // The trading functions of the simulated trade server: login and password change, contract
 // and price checks, orders, cancellations, the trading queries, the contract and
 // combination lists, trade codes, clocks, the login record, notices, the reserved phrase
-// and unified authentication. The account services (banks, bills, appointments, history,
-// agent groups, monitoring-centre key) are entered as "not available yet" refusals until
-// their own file replaces them in the table.
+// and unified authentication. The account services enter the same table from
+// AccountServiceFunctions.
 
 #include "TradeDispatch.h"
 
@@ -26,21 +25,15 @@ public:
 
     // Enters every function of this file into the table.
     void registerAll(TradeDispatch& table);
-    // The account-service numbers, each refused as not available yet.
-    static void registerPendingServices(TradeDispatch& table);
-    static const std::vector<int>& pendingServiceFunctions();
-
-    // Test hooks. The notice text (1016; "^" breaks lines), the reserved phrase (1535),
-    // the offset of an exchange's clock (1528, milliseconds).
+    // Test hooks. The notice text (1016; "^" breaks lines), the offset of an exchange's
+    // clock (1528, milliseconds).
     void setNotice(const QString& text);
-    void setIdentityInfo(const QString& fundAccount, const QString& text);
     void setExchangeClockOffset(const QString& exchange, int milliseconds);
 
     static constexpr int kContractPage = 200;
 
 private:
     void login(const TradeCall& call, AnswerBody& answer);
-    void changePassword(const TradeCall& call, AnswerBody& answer);
     void checkContract(const TradeCall& call, AnswerBody& answer);
     void checkEntrustPrice(const TradeCall& call, AnswerBody& answer);
     void entrust(const TradeCall& call, AnswerBody& answer);
@@ -57,7 +50,6 @@ private:
     void queryExchangeTime(const TradeCall& call, AnswerBody& answer);
     void terminalInfo(const TradeCall& call, AnswerBody& answer);
     void querySysMsg(const TradeCall& call, AnswerBody& answer);
-    void queryIdentityInfo(const TradeCall& call, AnswerBody& answer);
     void unifiedAuth(const TradeCall& call, AnswerBody& answer);
     void terminalAuth(const TradeCall& call, AnswerBody& answer);
 
@@ -65,7 +57,6 @@ private:
     Clock clock_;
     mutable std::mutex mutex_;
     QString notice_;
-    QMap<QString, QString> identity_;  // account -> reserved phrase
     QMap<QString, QString> lastLogin_; // account -> "address;yyyymmdd;HHMMSSmmm"
     QMap<QString, int> clockOffsets_;  // exchange -> milliseconds
 };

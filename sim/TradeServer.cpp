@@ -33,8 +33,9 @@ bool sameAccount(const QString& sent, const QString& account) {
 
 } // namespace
 
-TradeServer::TradeServer(SimBroker& broker, ServerControl& control, k3sdk::ServerOptions options)
-    : broker_(broker), control_(control), bus_(std::move(options)) {
+TradeServer::TradeServer(SimBroker& broker, ServerControl& control, SimScript* script,
+                         k3sdk::ServerOptions options)
+    : broker_(broker), control_(control), script_(script), bus_(std::move(options)) {
     bus_.SetDefaultHandler([this](const k3sdk::RequestContext& c, k3sdk::IESBMessage& request,
                                   k3sdk::IESBMessage& answer) { return handle(c, request, answer); });
     bus_.SetConnectionOpened([this](const k3sdk::RequestContext& c) {
@@ -96,17 +97,17 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
     entry.rows = body.rows;
     control_.record(entry);
 
-    const std::optional<FunctionRule> rule = control_.takeRule(req.functionNo);
-    if (rule && rule->silent)
+    const RequestTreatment treatment = control_.treat(req.functionNo, script_);
+    if (treatment.silent)
         return false;
 
     AnswerBody result;
-    if (rule && (rule->busStatus == -1 || rule->busStatus == 1)) {
-        answer.GetItem(k3sdk::TagStatus)->SetInt(rule->busStatus);
-        answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(rule->busText).constData());
+    if (treatment.busStatus != 0) {
+        answer.GetItem(k3sdk::TagStatus)->SetInt(treatment.busStatus);
+        answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(treatment.busText).constData());
     } else {
-        if (rule && rule->errorNo != 0)
-            result.fail(rule->errorNo, rule->errorInfo);
+        if (treatment.errorNo != 0)
+            result.fail(treatment.errorNo, treatment.errorInfo);
         else if (!body.error.isEmpty())
             result.fail(int(TradeCheckError::BadRequest), tradeCheckErrorText(TradeCheckError::BadRequest));
         else
@@ -124,12 +125,12 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
         answer.GetItem(k3sdk::TagBody)->SetRaw(packed.constData(), int(packed.size()));
     }
 
-    if (rule && rule->delayMs > 0) {
+    if (treatment.delayMs > 0) {
         int length = 0;
         const char* bytes = answer.GetBuffer(&length);
         std::string serialized(bytes, std::size_t(length));
         const int connection = context.connectionId;
-        late_.post(rule->delayMs, [this, connection, serialized] {
+        late_.post(treatment.delayMs, [this, connection, serialized] {
             auto message = NewESBMessage();
             if (message->ParseBuffer(serialized.data(), int(serialized.size())))
                 bus_.Send(connection, *message);

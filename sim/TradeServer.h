@@ -16,10 +16,12 @@
 namespace sim {
 
 class SimBroker;
+class SimScript;
 
 class TradeServer {
 public:
-    TradeServer(SimBroker& broker, ServerControl& control, k3sdk::ServerOptions options);
+    // script: the account services' scripted answers, consulted with the control's rules.
+    TradeServer(SimBroker& broker, ServerControl& control, SimScript* script, k3sdk::ServerOptions options);
     ~TradeServer();
 
     // The table to extend before start().
@@ -42,6 +44,7 @@ private:
 
     SimBroker& broker_;
     ServerControl& control_;
+    SimScript* script_;
     TradeDispatch dispatch_;
     TradeSessions sessions_;
     DelayQueue late_;

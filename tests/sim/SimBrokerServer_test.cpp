@@ -635,11 +635,10 @@ TEST_F(SimBrokerServerTest, PostLoginAnswers) {
                                        S("app_user_id", 256, "C80001"), S("auth_product_type", 256, "")}}));
     EXPECT_EQ(auth.errorNo(), 710043);
 
-    for (int fn : sim::TradeFunctions::pendingServiceFunctions()) {
-        if (fn == 1058)
-            continue;
-        EXPECT_EQ(request(fn, {}).errorNo(), int(sim::TradeCheckError::NotAvailableYet)) << fn;
-    }
+    // The account services answer through the same table and checks.
+    EXPECT_EQ(request(1535, {}).status, 0);
+    EXPECT_EQ(request(452, {}, kAccount, QStringLiteral("111112")).errorNo(),
+              int(sim::TradeCheckError::PasswordMismatch));
     EXPECT_EQ(request(4242, {}).errorNo(), int(sim::TradeCheckError::UnknownFunction));
 }
 
@@ -676,6 +675,16 @@ TEST_F(SimBrokerServerTest, RulesDelaySilenceAndRefuse) {
     const int late = trade_->send(1508, fund); // a second request of the same kind is not delayed
     EXPECT_TRUE(trade_->receive(late, 5000).arrived);
     EXPECT_TRUE(server_->control().requestsOf(1508).size() >= 7);
+}
+
+TEST_F(SimBrokerServerTest, ScriptedRefusalReachesTheClient) {
+    login(*trade_);
+    server_->script().fail(1004, 888, QStringLiteral("暂停交易"), 1);
+    const Answer refused = order(QStringLiteral("SR409"), "1", "1", "5640", "1");
+    EXPECT_EQ(refused.status, 888);
+    EXPECT_EQ(refused.field("error_info"), QStringLiteral("暂停交易"));
+    EXPECT_TRUE(server_->broker().orders(kAccount).empty());
+    EXPECT_EQ(order(QStringLiteral("SR409"), "1", "1", "5640", "1").status, 0);
 }
 
 TEST_F(SimBrokerServerTest, DelayedAnswerArrivesLater) {
