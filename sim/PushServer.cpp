@@ -102,11 +102,12 @@ bool PushServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage
     entry.bodyError = body.error;
     entry.fieldNames = body.fieldNames;
     entry.rows = body.rows;
-    control_.record(entry);
 
     const RequestTreatment treatment = control_.treat(fn, script_);
-    if (treatment.silent)
+    if (treatment.silent) {
+        control_.record(entry);
         return false;
+    }
     AnswerBody result;
     if (treatment.busStatus != 0) {
         answer.GetItem(k3sdk::TagStatus)->SetInt(treatment.busStatus);
@@ -132,6 +133,8 @@ bool PushServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage
         answer.GetItem(k3sdk::TagStatus)->SetInt(result.status());
         answer.GetItem(k3sdk::TagBody)->SetRaw(packed.constData(), int(packed.size()));
     }
+    // Journalled once handled, so that whoever waits for the entry sees the effects.
+    control_.record(entry);
     if (treatment.delayMs > 0) {
         int length = 0;
         const char* bytes = answer.GetBuffer(&length);

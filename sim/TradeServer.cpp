@@ -95,11 +95,12 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
     entry.bodyError = body.error;
     entry.fieldNames = body.fieldNames;
     entry.rows = body.rows;
-    control_.record(entry);
 
     const RequestTreatment treatment = control_.treat(req.functionNo, script_);
-    if (treatment.silent)
+    if (treatment.silent) {
+        control_.record(entry);
         return false;
+    }
 
     AnswerBody result;
     if (treatment.busStatus != 0) {
@@ -125,6 +126,8 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
         answer.GetItem(k3sdk::TagBody)->SetRaw(packed.constData(), int(packed.size()));
     }
 
+    // Journalled once handled, so that whoever waits for the entry sees the effects.
+    control_.record(entry);
     if (treatment.delayMs > 0) {
         int length = 0;
         const char* bytes = answer.GetBuffer(&length);

@@ -516,6 +516,8 @@ TEST_F(SimBrokerServerTest, QuotePushesOnlyForSubscribedCodes) {
     // After unsubscribing SR409 only cu2409 keeps coming.
     push->subscribe(620002, 16, codeSubscription(16, {"SR409"}, "contract_code"));
     ASSERT_TRUE(server_->control().waitForRequest(620002, 5000).has_value());
+    // A round trip on the push link: every push sent before it has been received.
+    ASSERT_TRUE(push->call(620200, pack(2, {{S("contract_code", 64, "SR409")}})).arrived);
     push->clearPushes();
     std::set<QString> after;
     for (int i = 0; i < 20; ++i) {
