@@ -17,6 +17,25 @@ k3sdk::ServerOptions busOptions(int port, const QString& safeLevel, const QStrin
     return o;
 }
 
+// The site answer of the configuration, naming this simbroker's own servers.
+SiteAnswerRows siteRows(const SimSiteSettings& site, quint16 tradePort, quint16 pushPort) {
+    SiteAnswerRows rows = SiteAnswerRows::pointingAt(QStringLiteral("127.0.0.1"), tradePort,
+                                                     QStringLiteral("127.0.0.1"), pushPort);
+    if (!site.tradeServerName.isEmpty())
+        rows.serverFields[0] = site.tradeServerName;
+    if (!site.pushServerName.isEmpty())
+        rows.serverFields[10] = site.pushServerName;
+    if (!site.tradeSafeLevel.isEmpty())
+        rows.serverFields[4] = site.tradeSafeLevel;
+    rows.serverFields[5] = site.tradeCommPassword;
+    if (!site.pushSafeLevel.isEmpty())
+        rows.serverFields[14] = site.pushSafeLevel;
+    rows.serverFields[15] = site.pushCommPassword;
+    for (auto it = site.rows.cbegin(); it != site.rows.cend(); ++it)
+        rows.rows.insert(it.key(), it.value());
+    return rows;
+}
+
 } // namespace
 
 SimBrokerServer::SimBrokerServer(SimConfig config, SimBrokerOptions options) : options_(std::move(options)) {
@@ -41,6 +60,7 @@ SimBrokerServer::SimBrokerServer(SimConfig config, SimBrokerOptions options) : o
         push_->publishQuotes(result.quotes, result.combinations);
     });
     broker_->setEventSink([this](const SimEvent& event) { push_->publishEvent(event); });
+    site_ = std::make_unique<SiteServer>();
 }
 
 SimBrokerServer::~SimBrokerServer() {
@@ -57,6 +77,18 @@ bool SimBrokerServer::start(QString* error) {
         push_->stop();
         return false;
     }
+    if (!site_->start()) {
+        if (error)
+            *error = QStringLiteral("the site server cannot listen");
+        trade_->stop();
+        push_->stop();
+        return false;
+    }
+    const SimSiteSettings& site = broker_->config().site;
+    site_->setAnswer(siteRows(site, trade_->port(), push_->port()));
+    if (site.refuseVersion)
+        site_->setRefusal(site.minVersion, site.updateOffered ? QStringLiteral("1") : QStringLiteral("0"),
+                          site.updateType, site.updateAddress);
     if (options_.runMarketClock) {
         const int interval =
             options_.pushIntervalMs > 0 ? options_.pushIntervalMs : broker_->config().server.quoteIntervalMs;
@@ -68,6 +100,7 @@ bool SimBrokerServer::start(QString* error) {
 
 void SimBrokerServer::stop() {
     clock_->stop();
+    site_->stop();
     trade_->stop();
     push_->stop();
     started_ = false;

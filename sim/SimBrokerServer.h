@@ -1,6 +1,6 @@
 #pragma once
-// simbroker embedded: the trading core, the trade and push servers on our bus and the
-// market clock, on 127.0.0.1 only. Tests and the simbroker program start one, read its
+// simbroker embedded: the trading core, the site server, the trade and push servers on our
+// bus and the market clock, on 127.0.0.1 only. Tests and the simbroker program start one, read its
 // ports, steer it through control() and the hooks below, and observe its journal.
 //
 //   sim::SimBrokerServer server(sim::SimConfig::loadDefault());
@@ -16,6 +16,8 @@
 #include "SimBroker.h"
 #include "TradeFunctions.h"
 #include "TradeServer.h"
+
+#include "site/SiteServer.h"
 
 #include <memory>
 #include <optional>
@@ -38,11 +40,15 @@ public:
     SimBrokerServer(const SimBrokerServer&) = delete;
     SimBrokerServer& operator=(const SimBrokerServer&) = delete;
 
-    // Listens on both ports and starts the market clock; false with the reason in error.
+    // Listens on the three ports (the site answer names the other two) and starts the
+    // market clock; false with the reason in error.
     bool start(QString* error = nullptr);
     void stop();
     quint16 tradePort() const { return trade_->port(); }
     quint16 pushPort() const { return push_->port(); }
+    quint16 sitePort() const { return site_->port(); }
+    // The site server: its answer follows the configuration until a test sets another.
+    SiteServer& site() { return *site_; }
 
     SimBroker& broker() { return *broker_; }
     ServerControl& control() { return control_; }
@@ -76,6 +82,7 @@ private:
     std::unique_ptr<PushServer> push_;
     std::unique_ptr<TradeServer> trade_;
     std::unique_ptr<MarketClock> clock_;
+    std::unique_ptr<SiteServer> site_;
     bool started_ = false;
 };
 

@@ -1,5 +1,5 @@
 // simbroker: the simulated brokerage on 127.0.0.1. Prints the ports it listens on, one
-// "name port" line each, then runs until SIGINT or SIGTERM.
+// "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM.
 
 #include "SimBrokerServer.h"
 
@@ -100,10 +100,10 @@ int main(int argc, char** argv) {
     }
     server.setBurst(parser.isSet(QStringLiteral("burst")));
 
-    // The site server and the update servers join here, each started after the trade and
-    // push servers (the site answer names their ports) and printed the same way.
+    // The update servers join here, printed the same way.
 
-    std::printf("trade %u\npush %u\n", unsigned(server.tradePort()), unsigned(server.pushPort()));
+    std::printf("site %u\ntrade %u\npush %u\n", unsigned(server.sitePort()), unsigned(server.tradePort()),
+                unsigned(server.pushPort()));
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);

@@ -4,6 +4,8 @@
 
 #include "SimBrokerServer.h"
 
+#include "comm/SiteProtocol.h"
+#include "comm/SiteQuery.h"
 #include "comm/uPushRecords.h"
 
 #include <QCoreApplication>
@@ -31,14 +33,39 @@ TEST(SimBrokerClock, PushesSubscribedQuotesOnItsOwn) {
     }
 }
 
+TEST(SimBrokerSite, AnswerNamesTheTradeAndPushServers) {
+    sim::SimBrokerOptions options;
+    options.runMarketClock = false;
+    sim::SimBrokerServer server(sim::SimConfig::loadDefault(), options);
+    ASSERT_TRUE(server.start());
+    const QString request = site_protocol::requestText(QStringLiteral("80001"), QStringLiteral("1.0.1.0"));
+    SiteQueryResult result = QueryLoginServer(QStringLiteral("127.0.0.1"), server.sitePort(), request);
+    ASSERT_TRUE(result.namesServers()) << result.detail.toStdString();
+    EXPECT_EQ(result.answer.trade.address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(result.answer.trade.port, server.tradePort());
+    EXPECT_EQ(result.answer.push.port, server.pushPort());
+    EXPECT_EQ(result.answer.row(SiteAnswerRow::MoveHint), QStringLiteral("欢迎使用模拟期货交易系统"));
+
+    // The refusal of the configuration.
+    sim::SimConfig refusing = sim::SimConfig::loadDefault();
+    refusing.site.refuseVersion = true;
+    refusing.site.minVersion = QStringLiteral("9.0.0.0");
+    sim::SimBrokerServer old(refusing, options);
+    ASSERT_TRUE(old.start());
+    result = QueryLoginServer(QStringLiteral("127.0.0.1"), old.sitePort(), request);
+    ASSERT_EQ(result.status, SiteQueryStatus::Answered);
+    EXPECT_EQ(result.answer.verdict, SiteAnswerVerdict::Refused);
+    EXPECT_EQ(result.answer.refusal.lowestVersion, QStringLiteral("9.0.0.0"));
+}
+
 TEST(SimBrokerProgram, PrintsItsPortsAndServesUntilStopped) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/simbroker");
     QProcess process;
     process.start(program, {QStringLiteral("--seed"), QStringLiteral("11")});
     ASSERT_TRUE(process.waitForStarted(10000)) << program.toStdString();
-    quint16 tradePort = 0, pushPort = 0;
+    quint16 tradePort = 0, pushPort = 0, sitePort = 0;
     QByteArray out;
-    while ((tradePort == 0 || pushPort == 0) && process.waitForReadyRead(10000)) {
+    while ((tradePort == 0 || pushPort == 0 || sitePort == 0) && process.waitForReadyRead(10000)) {
         out += process.readAllStandardOutput();
         for (const QByteArray& line : out.split('\n')) {
             const QList<QByteArray> parts = line.trimmed().split(' ');
@@ -46,10 +73,17 @@ TEST(SimBrokerProgram, PrintsItsPortsAndServesUntilStopped) {
                 tradePort = quint16(parts[1].toUInt());
             if (parts.size() == 2 && parts[0] == "push")
                 pushPort = quint16(parts[1].toUInt());
+            if (parts.size() == 2 && parts[0] == "site")
+                sitePort = quint16(parts[1].toUInt());
         }
     }
     ASSERT_NE(tradePort, 0) << out.toStdString();
     ASSERT_NE(pushPort, 0);
+    const SiteQueryResult site =
+        QueryLoginServer(QStringLiteral("127.0.0.1"), sitePort,
+                         site_protocol::requestText(QStringLiteral("80001"), QStringLiteral("1.0.1.0")));
+    ASSERT_TRUE(site.namesServers());
+    EXPECT_EQ(site.answer.trade.port, tradePort);
 
     BusTestClient trade;
     ASSERT_TRUE(trade.connect(tradePort, QStringLiteral("80001_H_9")));
