@@ -1,5 +1,7 @@
 #include "TradeSessions.h"
 
+#include "comm/uPreParePack.h"
+
 namespace sim {
 
 void TradeSessions::open(const TradeSession& session) {
@@ -29,31 +31,9 @@ std::vector<TradeSession> TradeSessions::all() const {
 }
 
 bool checkFieldCarries(const QString& checkField, const QString& initDate) {
-    const QString s = checkField.trimmed();
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (initDate.isEmpty() || s.size() < 3 || !isDigit(s[0]) || !isDigit(s[1]))
-        return false;
-    const int g = s[1].unicode() - u'0';
-    if (g < 2)
-        return false;
-    qsizetype pos = 2;
-    for (const QChar c : initDate) {
-        if (pos + g >= s.size())
-            return false;
-        for (int i = 0; i < g; ++i)
-            if (!isDigit(s[pos + i]))
-                return false;
-        if (s[pos + g] != c)
-            return false;
-        pos += g + 1;
-    }
-    const qsizetype tail = s.size() - pos;
-    if (tail < 1 || tail > 4)
-        return false;
-    for (; pos < s.size(); ++pos)
-        if (!isDigit(s[pos]))
-            return false;
-    return true;
+    // The client's own reader of the check field, so that both sides agree on its form.
+    const std::optional<QString> date = tradingDateOfCheckField(checkField.trimmed());
+    return date && !initDate.isEmpty() && *date == initDate;
 }
 
 } // namespace sim

@@ -34,7 +34,7 @@ private:
 
 // Whether a check field is the login's padded trading date: a digit, a group width G of 2
 // to 9, then for every character of the date G digits and that character, then 1 to 4
-// digits.
+// digits (the client's reader of the form).
 bool checkFieldCarries(const QString& checkField, const QString& initDate);
 
 } // namespace sim
