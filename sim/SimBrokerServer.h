@@ -41,7 +41,8 @@ public:
     SimBrokerServer& operator=(const SimBrokerServer&) = delete;
 
     // Listens on the three ports (the site answer names the other two) and starts the
-    // market clock; false with the reason in error.
+    // market clock; false with the reason in error. A server is started once: stop() is
+    // for the end of its life.
     bool start(QString* error = nullptr);
     void stop();
     quint16 tradePort() const { return trade_->port(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The function table of the simulated trade server: function number -> what the request
 // must prove and the handler that answers it. Other files extend the server by setting
-// entries (before the server starts); a later entry for a number replaces the earlier one.
+// entries before the server starts (the table is read, unlocked, by the server's thread);
+// a later entry for a number replaces the earlier one.
 
 #include "AnswerBody.h"
 #include "TradeSessions.h"
