@@ -143,6 +143,24 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
     return true;
 }
 
+AnswerBody TradeServer::answer(int connectionId, const QString& busLoginName, int functionNo,
+                               const QByteArray& body) {
+    TradeRequest req;
+    req.functionNo = functionNo;
+    req.connectionId = connectionId;
+    req.busLoginName = busLoginName;
+    const RequestBody read = readRequestBody(body);
+    req.packetVersion = read.version;
+    req.fieldNames = read.fieldNames;
+    req.rows = read.rows;
+    AnswerBody result;
+    if (!read.error.isEmpty())
+        result.fail(int(TradeCheckError::BadRequest), tradeCheckErrorText(TradeCheckError::BadRequest));
+    else
+        answerWith(req, dispatch_.find(functionNo), result);
+    return result;
+}
+
 void TradeServer::answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry,
                              AnswerBody& answer) {
     if (!entry) {

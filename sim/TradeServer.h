@@ -37,6 +37,10 @@ public:
     void dropAllConnections();
     void setHeartbeatsPaused(bool paused) { bus_.SetHeartbeatsPaused(paused); }
 
+    // One request body answered as the bus handler answers it (checks and handler), without
+    // the control's rules and the journal: for tests and fuzzing.
+    AnswerBody answer(int connectionId, const QString& busLoginName, int functionNo, const QByteArray& body);
+
 private:
     bool handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
                 k3sdk::IESBMessage& answer);
