@@ -494,11 +494,15 @@ TEST_F(SimBrokerServerTest, QuotePushesOnlyForSubscribedCodes) {
     push->subscribe(620001, 18, codeSubscription(18, {"SP a2409&a2501"}, "arbicontract_id"));
     ASSERT_TRUE(server_->control().waitForRequest(620001, 5000, 1).has_value());
 
+    // A round trip on the push link: every push sent before it has been received.
+    const auto roundTrip = [&] {
+        return push->call(620200, pack(2, {{S("contract_code", 64, "SR409")}})).arrived;
+    };
     std::set<QString> seen, seenCombos;
     for (int i = 0; i < 40 && (seen.size() < 2 || seenCombos.empty()); ++i) {
         advance(1000);
         server_->tickMarket();
-        push->waitFor([](const std::vector<Push>& p) { return !p.empty(); }, 200);
+        ASSERT_TRUE(roundTrip());
         for (const Push& p : push->pushes()) {
             for (const auto& raw : p.body.raws) {
                 if (p.subType == 16)
@@ -516,15 +520,14 @@ TEST_F(SimBrokerServerTest, QuotePushesOnlyForSubscribedCodes) {
     // After unsubscribing SR409 only cu2409 keeps coming.
     push->subscribe(620002, 16, codeSubscription(16, {"SR409"}, "contract_code"));
     ASSERT_TRUE(server_->control().waitForRequest(620002, 5000).has_value());
-    // A round trip on the push link: every push sent before it has been received.
-    ASSERT_TRUE(push->call(620200, pack(2, {{S("contract_code", 64, "SR409")}})).arrived);
+    ASSERT_TRUE(roundTrip());
     push->clearPushes();
     std::set<QString> after;
     for (int i = 0; i < 20; ++i) {
         advance(1000);
         server_->tickMarket();
     }
-    push->waitFor([](const std::vector<Push>& p) { return !p.empty(); }, 500);
+    ASSERT_TRUE(roundTrip());
     for (const Push& p : push->pushes())
         if (p.subType == 16)
             for (const auto& raw : p.body.raws)
@@ -718,7 +721,14 @@ TEST_F(SimBrokerServerTest, RefusedAndDroppedConnections) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(down);
-    EXPECT_TRUE(server_->push().connections().empty());
+    // None is kept (a connect still trying may show one for the moment it is cut).
+    bool none = false;
+    for (int i = 0; i < 200 && !none; ++i) {
+        none = server_->push().connections().empty();
+        if (!none)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(none);
 
     server_->setRefuseConnections(sim::Channel::Push, false);
     BusTestClient accepted;
