@@ -1,8 +1,13 @@
 # Build conventions shared by every folder.
 
-# qm_sources(<var> <dir>): the .cpp files of one folder (not its sub-folders).
+# qm_sources(<var> <dir>): the .cpp files of one folder (not its sub-folders), with its
+# headers, so that moc sees a new Q_OBJECT header without a fresh configure.
 function(qm_sources var dir)
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(srcs)
+        file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+        list(APPEND srcs ${headers})
+    endif()
     set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 

@@ -177,13 +177,15 @@ SimFunds SimAccountBook::funds(const SimMarket& market) const {
     }
     f.exchangeMargin = f.margin;
     f.preRights = account_.balance;
+    f.transfers = transfers_;
     f.fees = fees_;
     f.realDrop = realDrop_;
     f.realDropFloat = realDropFloat_;
     f.frozen = frozen_;
-    f.rights = f.preRights + f.realDrop + f.holdProfit - f.fees;
+    f.rights = f.preRights + f.transfers + f.realDrop + f.holdProfit - f.fees;
     // Unrealised gains cannot be spent; unrealised losses reduce what can.
-    f.enable = f.preRights + f.realDrop - f.fees + std::min<Units>(0, f.holdProfit) - f.margin - f.frozen;
+    f.enable = f.preRights + f.transfers + f.realDrop - f.fees + std::min<Units>(0, f.holdProfit) - f.margin -
+               f.frozen;
     f.fetch = std::max<Units>(0, f.enable);
     return f;
 }

@@ -45,6 +45,7 @@ struct SimFunds {
     Units fees = 0;
     Units margin = 0;
     Units exchangeMargin = 0;
+    Units transfers = 0; // bank transfers of the day, in minus out
 };
 
 class SimAccountBook {
@@ -61,6 +62,8 @@ public:
     void releaseLots(const SimContract& k, QChar positionBs, QChar hedge, QChar direction, int lots);
 
     void holdMoney(Units amount) { frozen_ += amount; }
+    // Money in from the bank (above 0) or out to it (below 0).
+    void applyTransfer(Units amount) { transfers_ += amount; }
     void releaseMoney(Units amount) { frozen_ -= amount; }
 
     // Money an opening order of one lot at `price` holds until it fills: margin and fee.
@@ -96,6 +99,7 @@ private:
     const SimAccount& account_;
     std::vector<Holding> holdings_;
     Units frozen_ = 0;
+    Units transfers_ = 0;
     Units fees_ = 0;
     Units realDrop_ = 0;
     Units realDropFloat_ = 0;

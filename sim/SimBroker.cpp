@@ -169,7 +169,27 @@ SimStatus SimBroker::confirmBill(const QString& fundAccount) {
     std::lock_guard lock(mutex_);
     if (!book(fundAccount))
         return SimStatus::failure(SimError::NoSuchAccount);
+    if (billConfirmed_.contains(fundAccount.trimmed()))
+        return SimStatus::failure(SimError::BillAlreadyConfirmed);
     billConfirmed_.insert(fundAccount.trimmed());
+    return SimStatus::success();
+}
+
+bool SimBroker::billConfirmed(const QString& fundAccount) const {
+    std::lock_guard lock(mutex_);
+    return billConfirmed_.contains(fundAccount.trimmed());
+}
+
+SimStatus SimBroker::transferFunds(const QString& fundAccount, Units amount, Units floor) {
+    std::lock_guard lock(mutex_);
+    SimAccountBook* b = book(fundAccount);
+    if (!b)
+        return SimStatus::failure(SimError::NoSuchAccount);
+    if (amount == 0)
+        return SimStatus::failure(SimError::BadTransferAmount);
+    if (amount < 0 && -amount > b->funds(*market_).fetch - floor)
+        return SimStatus::failure(SimError::TransferExceedsFetch);
+    b->applyTransfer(amount);
     return SimStatus::success();
 }
 

@@ -45,7 +45,12 @@ public:
     SimStatus changePassword(const QString& fundAccount, const QString& kind, const QString& oldPassword,
                              const QString& newPassword);
     bool isLocked(const QString& fundAccount) const;
+    // A second confirmation of the same day's bill is refused as already confirmed.
     SimStatus confirmBill(const QString& fundAccount);
+    bool billConfirmed(const QString& fundAccount) const;
+    // Money from the bank (amount above 0) or to it (below 0). Money out may take at most
+    // the withdrawable funds less `floor`.
+    SimStatus transferFunds(const QString& fundAccount, Units amount, Units floor = 0);
     std::vector<SimTradeCode> tradeCodes(const QString& fundAccount) const;
 
     SimPlaceResult placeOrder(const SimOrderRequest& request);

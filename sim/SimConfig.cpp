@@ -69,6 +69,12 @@ void readServer(Reader& r, SimConfig& c) {
     c.server.quoteIntervalMs = int(ini.readInteger(s, QStringLiteral("QuoteIntervalMs"), 500));
     c.server.burstFactor = int(ini.readInteger(s, QStringLiteral("BurstFactor"), 10));
     c.server.seed = quint64(ini.readInteger(s, QStringLiteral("Seed"), 20240901));
+    c.server.historyDays = int(ini.readInteger(s, QStringLiteral("HistoryDays"), 5));
+    c.server.billPageLines = int(ini.readInteger(s, QStringLiteral("BillPageLines"), 40));
+    if (c.server.historyDays < 0 || c.server.historyDays > 250)
+        r.fault(s, QStringLiteral("HistoryDays must be 0 to 250"));
+    if (c.server.billPageLines < 0)
+        r.fault(s, QStringLiteral("BillPageLines must not be below 0"));
     if (c.server.maxPasswordFailures < 1)
         r.fault(s, QStringLiteral("MaxPasswordFailures must be at least 1"));
     if (c.server.quoteIntervalMs < 1)
@@ -277,6 +283,43 @@ void readAccounts(Reader& r, SimConfig& c) {
             else
                 a.positions.push_back(p);
         }
+        const auto floor =
+            r.units(section, ini.readString(section, QStringLiteral("FloorFund"), QStringLiteral("0")));
+        a.floorFund = floor.value_or(0);
+        a.identityInfo = ini.readString(section, QStringLiteral("IdentityInfo"));
+        for (const auto& [key, value] : r.entries(section)) {
+            if (!key.startsWith(QLatin1String("Bank"), Qt::CaseInsensitive) ||
+                key.compare(QLatin1String("BankPassword"), Qt::CaseInsensitive) == 0)
+                continue;
+            const QString where = section + u'/' + key;
+            const QStringList f = value.split(u',');
+            if (f.size() != 5) {
+                r.fault(where,
+                        QStringLiteral("expected \"bank number,bank account,bank name,balance,uses\""));
+                continue;
+            }
+            SimBank bank;
+            bank.bankNo = f[0].trimmed();
+            bank.bankAccount = f[1].trimmed();
+            bank.bankName = f[2].trimmed();
+            const auto balance = r.units(where, f[3]);
+            const QString uses = f[4].trimmed().toUpper();
+            bank.transfer = uses.contains(u'T');
+            bank.appointment = uses.contains(u'A');
+            if (!balance)
+                continue;
+            bank.balance = *balance;
+            bool found = false;
+            for (const SimBank& other : a.banks)
+                found = found || other.bankNo == bank.bankNo;
+            if (bank.bankNo.isEmpty() || bank.bankNo.size() > 4 || bank.bankAccount.isEmpty() || found)
+                r.fault(where, QStringLiteral("bank number missing, longer than 4 or given twice"));
+            else if (bank.balance < 0 || uses.isEmpty() ||
+                     uses.size() != int(bank.transfer) + int(bank.appointment))
+                r.fault(where, QStringLiteral("balance below 0, or uses not made of T and A"));
+            else
+                a.banks.push_back(bank);
+        }
         bool numeric = false;
         a.fundAccount.toLongLong(&numeric);
         if (!numeric || a.password.isEmpty())
@@ -292,6 +335,43 @@ void readAccounts(Reader& r, SimConfig& c) {
     }
     if (c.accounts.empty())
         r.fault(QStringLiteral("Account"), QStringLiteral("no accounts"));
+}
+
+void readAgentGroups(Reader& r, SimConfig& c) {
+    const IniFile& ini = r.ini;
+    for (const QString& section : ini.readSections()) {
+        if (!section.startsWith(QLatin1String("AgentGroup"), Qt::CaseInsensitive))
+            continue;
+        SimAgentGroup g;
+        g.number = int(ini.readInteger(section, QStringLiteral("Number"), 0));
+        g.owner = ini.readString(section, QStringLiteral("Owner")).trimmed();
+        g.name = ini.readString(section, QStringLiteral("Name")).trimmed();
+        g.frozen = ini.readBool(section, QStringLiteral("Frozen"), false);
+        for (const QString& m :
+             ini.readString(section, QStringLiteral("Members")).split(u',', Qt::SkipEmptyParts))
+            g.members << m.trimmed();
+        bool known = c.account(g.owner) != nullptr;
+        for (const QString& m : g.members)
+            known = known && c.account(m) != nullptr;
+        bool taken = false;
+        for (const SimAgentGroup& other : c.agentGroups)
+            taken = taken || other.number == g.number || other.owner == g.owner;
+        if (g.number < 1 || taken)
+            r.fault(section,
+                    QStringLiteral("a group needs a Number above 0; one group per number and owner"));
+        else if (!known || g.members.removeDuplicates() > 0)
+            r.fault(section, QStringLiteral("Owner and Members must be configured accounts, each once"));
+        else
+            c.agentGroups.push_back(g);
+    }
+    const QString s = QStringLiteral("CFMMC");
+    c.cfmmc.companyId = ini.readString(s, QStringLiteral("CompanyId")).trimmed();
+    c.cfmmc.keyNumber = int(ini.readInteger(s, QStringLiteral("KeyNumber"), 0));
+    c.cfmmc.key = ini.readString(s, QStringLiteral("Key")).trimmed();
+    if (c.cfmmc.keyNumber < 0 || c.cfmmc.keyNumber > 0x1fffffff)
+        r.fault(s, QStringLiteral("KeyNumber out of range"));
+    if (!c.cfmmc.companyId.isEmpty() && c.cfmmc.key.isEmpty())
+        r.fault(s, QStringLiteral("a CompanyId needs a Key"));
 }
 
 } // namespace
@@ -331,6 +411,7 @@ std::optional<SimConfig> SimConfig::load(const QString& path, QString* error) {
     readContracts(reader, config);
     readCombinations(reader, config);
     readAccounts(reader, config);
+    readAgentGroups(reader, config);
     if (!reader.faults.isEmpty()) {
         if (error)
             *error = reader.faults.join(u'\n');

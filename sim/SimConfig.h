@@ -23,6 +23,17 @@ struct SimInitialPosition {
     Units openPrice = 0;
 };
 
+// A bank account linked to a futures account: for transfers (452, 1011), for
+// appointments (1527), or both.
+struct SimBank {
+    QString bankNo;
+    QString bankAccount;
+    QString bankName;
+    Units balance = 0; // what the bank holds, moved by transfers
+    bool transfer = true;
+    bool appointment = false;
+};
+
 struct SimAccount {
     QString fundAccount;
     QString password;
@@ -37,6 +48,26 @@ struct SimAccount {
     Units balance = 0;                 // the day's opening equity
     QMap<QString, QString> tradeCodes; // "F1".."F4" -> futures_account
     std::vector<SimInitialPosition> positions;
+    std::vector<SimBank> banks;
+    Units floorFund = 0;  // kept back from transfers out (bk_lower_limit_out)
+    QString identityInfo; // the reserved verification phrase
+};
+
+// A group of accounts that the owner's agent orders trade for; frozen groups are listed
+// without their group row and cannot be changed.
+struct SimAgentGroup {
+    int number = 0;
+    QString owner;
+    QString name;
+    QStringList members;
+    bool frozen = false;
+};
+
+// What the monitoring-centre key answer (1532) carries; an empty company: not offered.
+struct SimCfmmcSettings {
+    QString companyId;
+    int keyNumber = 0; // travels shifted left by 2 bits in key_id
+    QString key;
 };
 
 struct SimContract {
@@ -97,6 +128,8 @@ struct SimServerSettings {
     int quoteIntervalMs = 500;
     int burstFactor = 10;
     quint64 seed = 20240901;
+    int historyDays = 5;    // earlier trading days generated for the history queries
+    int billPageLines = 40; // lines per page of the paged bill; 0: always one plain answer
 };
 
 struct SimConfig {
@@ -106,6 +139,8 @@ struct SimConfig {
     std::vector<SimAccount> accounts;
     std::vector<SimContract> contracts;
     std::vector<SimCombination> combinations;
+    std::vector<SimAgentGroup> agentGroups;
+    SimCfmmcSettings cfmmc;
 
     const SimContract* contract(const QString& code) const;
     const SimCombination* combination(const QString& code) const;

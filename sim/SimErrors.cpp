@@ -54,6 +54,54 @@ QString errorText(SimError error) {
         return QStringLiteral("委托不存在");
     case SimError::OrderNotCancellable:
         return QStringLiteral("该委托当前状态不允许撤单");
+    case SimError::BillAlreadyConfirmed:
+        return QStringLiteral("帐单已经确认");
+    case SimError::WrongFundPassword:
+        return QStringLiteral("资金密码错误");
+    case SimError::UnknownBank:
+        return QStringLiteral("银行不存在或未开通转帐");
+    case SimError::WrongBankPassword:
+        return QStringLiteral("银行密码错误");
+    case SimError::BadTransferAmount:
+        return QStringLiteral("转帐金额错误");
+    case SimError::BadTransferKind:
+        return QStringLiteral("转帐类型错误");
+    case SimError::TransferExceedsFetch:
+        return QStringLiteral("可取资金不足");
+    case SimError::BankBalanceShort:
+        return QStringLiteral("银行余额不足");
+    case SimError::NoSuchBill:
+        return QStringLiteral("无此日期的帐单");
+    case SimError::BadDate:
+        return QStringLiteral("日期错误");
+    case SimError::NoSuchAppointment:
+        return QStringLiteral("预约流水不存在");
+    case SimError::AppointmentNotCancellable:
+        return QStringLiteral("此条记录不能进行预约作废操作");
+    case SimError::AppointmentNotDrawable:
+        return QStringLiteral("此条记录不能进行预约取款操作");
+    case SimError::BadAppointment:
+        return QStringLiteral("预约参数错误");
+    case SimError::DrawExceedsBooked:
+        return QStringLiteral("取款金额不能大于预约金额");
+    case SimError::NoSuchGroup:
+        return QStringLiteral("关联小组不存在");
+    case SimError::GroupExists:
+        return QStringLiteral("关联小组已存在");
+    case SimError::MemberExists:
+        return QStringLiteral("资产账号已存在");
+    case SimError::MemberNotChecked:
+        return QStringLiteral("代理账号未经校验");
+    case SimError::NoSuchMember:
+        return QStringLiteral("小组中无此资产账号");
+    case SimError::CannotRemoveOwner:
+        return QStringLiteral("不能删除主资产账号");
+    case SimError::GroupFrozen:
+        return QStringLiteral("关联小组已冻结或注销");
+    case SimError::NoCfmmcKey:
+        return QStringLiteral("未开通监控中心查询");
+    case SimError::PhraseTooLong:
+        return QStringLiteral("预留验证信息过长");
     }
     return QStringLiteral("未知错误");
 }

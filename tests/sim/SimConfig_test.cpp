@@ -114,3 +114,80 @@ TEST(SimConfig, MissingFileIsAnError) {
     EXPECT_FALSE(SimConfig::load(QStringLiteral("/nonexistent/sim.ini"), &error));
     EXPECT_TRUE(error.contains("not found"));
 }
+
+namespace {
+
+const char* kServices = R"(Bank1=1,6222020200001234567,工商银行,1000.5,TA
+Bank2=3,6228480010001234567,农业银行,0,a
+FloorFund=500
+IdentityInfo=预留
+[Account2]
+FundAccount=80002
+Password=1
+[AgentGroup1]
+Number=4
+Owner=80001
+Name=小组
+Members=80001,80002
+Frozen=1
+[CFMMC]
+CompanyId=0001
+KeyNumber=3
+Key=ABC
+)";
+
+} // namespace
+
+TEST(SimConfig, ReadsBanksAgentGroupsAndTheMonitoringCentreKey) {
+    QTemporaryDir dir;
+    QString error;
+    const auto c =
+        SimConfig::load(writeIni(dir, QString::fromUtf8(kMinimal) + QString::fromUtf8(kServices)), &error);
+    ASSERT_TRUE(c) << error.toStdString();
+    const SimAccount& a = c->accounts[0];
+    ASSERT_EQ(a.banks.size(), 2u);
+    EXPECT_EQ(a.banks[0].bankName, QStringLiteral("工商银行"));
+    EXPECT_EQ(a.banks[0].balance, 10005000);
+    EXPECT_TRUE(a.banks[0].transfer && a.banks[0].appointment);
+    EXPECT_TRUE(!a.banks[1].transfer && a.banks[1].appointment);
+    EXPECT_EQ(a.floorFund, 5000000);
+    EXPECT_EQ(a.identityInfo, QStringLiteral("预留"));
+    EXPECT_EQ(a.bankPassword, "") << "BankPassword is not a bank line";
+    ASSERT_EQ(c->agentGroups.size(), 1u);
+    EXPECT_EQ(c->agentGroups[0].number, 4);
+    EXPECT_EQ(c->agentGroups[0].members, (QStringList{"80001", "80002"}));
+    EXPECT_TRUE(c->agentGroups[0].frozen);
+    EXPECT_EQ(c->cfmmc.companyId, "0001");
+    EXPECT_EQ(c->cfmmc.keyNumber, 3);
+    EXPECT_EQ(c->cfmmc.key, "ABC");
+}
+
+TEST(SimConfig, RefusesFaultyServiceLinesNamingThem) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {"Bank1=1,6222020200001234567,工商银行,1000.5,TA", "Bank1=1,622,工商银行,1000.5", "Bank1"},
+        {"工商银行,1000.5,TA", "工商银行,1000.5,X", "Bank1"},
+        {"工商银行,1000.5,TA", "工商银行,-1,TA", "Bank1"},
+        {"工商银行,1000.5,TA", "工商银行,abc,TA", "Bank1"},
+        {"Bank2=3,", "Bank2=1,", "Bank2"},
+        {"Bank1=1,", "Bank1=12345,", "Bank1"},
+        {"FloorFund=500", "FloorFund=x", "Account1"},
+        {"Owner=80001", "Owner=99999", "AgentGroup1"},
+        {"Members=80001,80002", "Members=80001,80001", "AgentGroup1"},
+        {"Number=4", "Number=0", "AgentGroup1"},
+        {"KeyNumber=3", "KeyNumber=-1", "CFMMC"},
+        {"Key=ABC", "Key=", "CFMMC"},
+    };
+    for (const Case& c : cases) {
+        QString text = QString::fromUtf8(kMinimal) + QString::fromUtf8(kServices);
+        ASSERT_TRUE(text.contains(QString::fromUtf8(c.from))) << c.from;
+        text.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        QTemporaryDir dir;
+        QString error;
+        EXPECT_FALSE(SimConfig::load(writeIni(dir, text), &error)) << c.to;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.named))) << c.to << " -> " << error.toStdString();
+    }
+}
