@@ -21,7 +21,11 @@ constexpr int kUnsubscribeFunction = 620002;
 
 QByteArray rawField(TBizUnpacker& rows, const char* name) {
     TBizField* field = rows.GetField(name);
-    return field ? field->AsBytes() : QByteArray();
+    if (!field)
+        return {};
+    // Version 2 carries raw values as bytes; version 1 only as text.
+    const BizValue value = field->GetValue();
+    return value.kind() == BizValue::Kind::Bytes ? value.toBytes() : value.toText();
 }
 
 } // namespace
