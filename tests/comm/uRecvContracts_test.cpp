@@ -370,3 +370,18 @@ TEST_F(TradeAnswerTest, PriceCheckWithAmountsThatAreNoNumbersShowsNothingWrong) 
 }
 
 } // namespace
+
+namespace {
+
+// The contract file's bytes written out by hand: code page 936, CR LF after every line.
+TEST_F(TradeAnswerTest, ContractFileGoldenBytes) {
+    AnswerBuilder a = answer(1510);
+    contractRow(a, "SR501", "0.5", QStringLiteral("白糖")).row();
+    contractRow(a, "cu2501", "10", QStringLiteral("铜"));
+    ASSERT_TRUE(run(a));
+    EXPECT_EQ(readFile(ContractList::bailInfoPath(folder.path())),
+              QByteArray("F1,SR501,\xB0\xD7\xCC\xC7,10,0.5,1,1000,8%,1,1\r\n"
+                         "F1,cu2501,\xCD\xAD,10,10,1,1000,8%,1,0\r\n"));
+}
+
+} // namespace
