@@ -43,4 +43,12 @@ std::optional<std::int64_t> integer(TBizUnpacker& answer, const char* name) {
     return ok ? std::optional<std::int64_t>(value) : std::nullopt;
 }
 
+QString lastRowText(TBizUnpacker& answer, const char* name) {
+    QString value;
+    for (answer.First(); !answer.Eof(); answer.Next())
+        value = text(answer, name);
+    answer.First();
+    return value;
+}
+
 } // namespace AnswerFields

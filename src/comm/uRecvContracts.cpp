@@ -65,6 +65,8 @@ void TRecvContracts::Register(TProcessRecvData& replies, const TTradeAnswerConte
 }
 
 void TRecvContracts::RecvQueryBailInfo(const TTradeAnswerContext& c, TReplyAnswer& answer) {
+    if (!c.session)
+        return;
     if (answer.Status != 0) {
         c.replies->ReportFailure(answer);
         return;
@@ -242,7 +244,7 @@ void TRecvContracts::RecvCheckEntrustPrice(const TTradeAnswerContext& c, TReplyA
         return;
     }
     c.replies->ReportSuccess(answer);
-    if (!c.panel)
+    if (!c.panel || !c.session)
         return;
     const bool mini = state.MiniEntrustShowing;
     const QString contract = mini ? state.MiniContract : state.PanelContract;

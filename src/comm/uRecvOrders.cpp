@@ -39,15 +39,6 @@ void requeryOrdersAndHolds(const TTradeAnswerContext& c) {
         c.window->QueryHold();
 }
 
-// The cursor of the answer's last row.
-QString lastCursor(TBizUnpacker& rows, const char* field) {
-    QString cursor;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        cursor = text(rows, field);
-    rows.First();
-    return cursor;
-}
-
 } // namespace
 
 void TRecvOrders::Register(TProcessRecvData& replies, const TTradeAnswerContext& context) {
@@ -161,8 +152,8 @@ void TRecvOrders::RecvQueryEntrust(const TTradeAnswerContext& c, TReplyAnswer& a
     const int page = c.window->ActiveTradePage();
     if (page != 0 && page != 1)
         return;
-    const QString cursor = lastCursor(rows, "position_str");
-    c.grids->FillGrid(page == 0 ? 1504 : 0, rows, cursor);
+    const QString cursor = lastRowText(rows, "position_str");
+    c.grids->FillGrid(page == 0 ? GridFill::Entrust : GridFill::QueryEntrust, rows, cursor);
 }
 
 void TRecvOrders::SendFollowUp(const TTradeAnswerContext& c, const TFollowUpResult& result) {

@@ -15,19 +15,10 @@ using namespace AnswerFields;
 
 namespace {
 
-// The cursor of the answer's last row; the reader is left on its first row.
-QString lastCursor(TBizUnpacker& rows, const char* field) {
-    QString cursor;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        cursor = text(rows, field);
-    rows.First();
-    return cursor;
-}
-
 void fill(const TTradeAnswerContext& c, int dispatchNo, TBizUnpacker& rows, const char* cursorField) {
     if (!c.grids)
         return;
-    const QString cursor = lastCursor(rows, cursorField);
+    const QString cursor = lastRowText(rows, cursorField);
     c.grids->FillGrid(dispatchNo, rows, cursor);
 }
 
