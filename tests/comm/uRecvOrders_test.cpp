@@ -26,7 +26,7 @@ TPendingOperation operation(int kind, int entrustNo, const char* code, const cha
 AnswerBuilder& orderRow(AnswerBuilder& a, int entrustNo, const char* status = "2", const char* price = "3500",
                         const char* amount = "5", const char* code = "SR501", const char* bs = "2",
                         const char* kp = "2", const char* businessAmount = "0") {
-    return a.with("entrust_no", qint64(entrustNo))
+    return a.with("entrust_no", QString::number(entrustNo))
         .with("entrust_status", status)
         .with("contract_code", code)
         .with("futures_account", "80001234")
@@ -363,6 +363,39 @@ TEST_F(TradeAnswerTest, FailedOrderQueryLeavesPendingOperations) {
     ASSERT_TRUE(run(answer(1504).fails("-1", "超时")));
     EXPECT_EQ(session.pendingOperationCount(), 1u);
     EXPECT_TRUE(w.sent.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Rows the server should never send: none of them binds an operation, and a replacement is
+// sent only when the row says how many lots were withdrawn.
+TEST_F(TradeAnswerTest, OrderRowsThatCannotBeReadContinueNothingTheyCannotTell) {
+    const struct {
+        const char* field;
+        const char* value;
+        std::size_t remaining; // pending operations afterwards
+        std::size_t sent;
+    } bad[] = {{"entrust_no", "abc", 2, 0},         {"entrust_no", "-12", 2, 0},
+               {"entrust_no", "99999999999", 2, 0}, {"entrust_no", "", 2, 0},
+               {"entrust_amount", "", 1, 0},        {"entrust_amount", "x", 1, 0},
+               {"entrust_status", " ", 2, 0},       {"futu_entrust_price", "x", 1, 1}};
+    for (const auto& b : bad) {
+        SCOPED_TRACE(std::string(b.field) + "=" + b.value);
+        w.sent.clear();
+        session.withPendingOperations([](auto& p) {
+            p = {operation(2, -1, "SR501", "2", "2", "3500", "5"),
+                 operation(1, 12, "SR501", "2", "2", "3500", "5")};
+        });
+        AnswerBuilder a = answer(1504);
+        orderRow(a, 12, "6").with(b.field, b.value);
+        ASSERT_TRUE(run(a));
+        const auto pending = pendingOf(session);
+        EXPECT_EQ(pending.size(), b.remaining);
+        EXPECT_EQ(pending.at(0).EntrustNo, -1);
+        EXPECT_EQ(w.sent.size(), b.sent);
+    }
 }
 
 } // namespace
