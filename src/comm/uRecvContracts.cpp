@@ -92,9 +92,9 @@ void TRecvContracts::RecvQueryBailInfo(const TTradeAnswerContext& c, TReplyAnswe
             const auto v = number(rows, n.name);
             if (!v) {
                 // The list stays as far as it came; no further page, no file.
-                reportFailureReason(c, answer,
-                                    QStringLiteral("合约%1的%2不是数字")
-                                        .arg(contract.ContractCode.trimmed(), QLatin1String(n.name)));
+                reportFailureReason(
+                    c, answer,
+                    msg("合约%1的%2不是数字").arg(contract.ContractCode.trimmed(), QLatin1String(n.name)));
                 return;
             }
             *n.target = *v;
@@ -111,8 +111,10 @@ void TRecvContracts::RecvQueryBailInfo(const TTradeAnswerContext& c, TReplyAnswe
                 c.window->QueryBailInfo(cursor);
             return;
         }
-        c.replies->MainWindow().WriteLog(
-            0, QStringLiteral("合约列表分页位置未前进(%1)，列表到此结束").arg(cursor));
+        // The list ends with what came; the user is told it may be short.
+        const QString text = msg("合约列表分页位置未前进，列表到此结束：") + cursor;
+        c.replies->MainWindow().WriteLog(0, text);
+        c.replies->MainWindow().ShowReturnMsg(0, text);
     }
 
     const QString folder = c.accountFolder ? c.accountFolder() : QString();

@@ -104,14 +104,19 @@ TEST_F(TradeAnswerTest, ContractListPaging) {
           {3, "403", {"ContractListLoaded"}}},
          403},
         {"cursor that does not advance stops paging",
-         {{200, "200", {"QueryBailInfo(200)"}}, {200, "200", {"log(0)", "ContractListLoaded"}}},
+         {{200, "200", {"QueryBailInfo(200)"}},
+          {200,
+           "200",
+           {"log(0)", "status(0,合约列表分页位置未前进，列表到此结束：200)", "ContractListLoaded"}}},
          400},
         {"cursor that returns to an earlier one stops paging",
          {{200, "A", {"QueryBailInfo(A)"}},
           {200, "B", {"QueryBailInfo(B)"}},
-          {200, "A", {"log(0)", "ContractListLoaded"}}},
+          {200, "A", {"log(0)", "status(0,合约列表分页位置未前进，列表到此结束：A)", "ContractListLoaded"}}},
          600},
-        {"full page without cursor stops paging", {{200, "", {"log(0)", "ContractListLoaded"}}}, 200},
+        {"full page without cursor stops paging",
+         {{200, "", {"log(0)", "status(0,合约列表分页位置未前进，列表到此结束：)", "ContractListLoaded"}}},
+         200},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
