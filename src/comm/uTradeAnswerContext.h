@@ -1,7 +1,7 @@
 #pragma once
 // Everything of the main window that the order, query, contract and quote answer handlers
-// use. Null members are skipped where a handler can do without them (tests leave out what
-// they do not look at).
+// use. replies is required; the other members may be null, and a handler then leaves out
+// what it would do with them (tests leave out what they do not look at).
 
 #include "comm/CommClock.h"
 #include "comm/uCommThread.h"
