@@ -183,6 +183,16 @@ void Session::clearContractLines() {
     m_contractLines.clear();
 }
 
+TAccountServiceState Session::accountServiceState() const {
+    std::lock_guard guard(m_lock);
+    return m_accountServices;
+}
+
+void Session::updateAccountServiceState(const std::function<void(TAccountServiceState&)>& change) {
+    std::lock_guard guard(m_lock);
+    change(m_accountServices);
+}
+
 void Session::addPendingOperation(const TPendingOperation& operation) {
     std::lock_guard guard(m_pendingLock);
     m_pending.push_back(operation);

@@ -9,6 +9,7 @@
 // update functions run their callback under that lock: a callback must not call back
 // into the session. Pending operations have their own lock.
 
+#include "AccountServiceState.h"
 #include "OperatorRecords.h"
 #include "PendingOperation.h"
 
@@ -81,6 +82,10 @@ public:
     void appendContractLine(const QString& line);
     void clearContractLines();
 
+    // Kept phrase and paging cursors of the account services.
+    TAccountServiceState accountServiceState() const;
+    void updateAccountServiceState(const std::function<void(TAccountServiceState&)>& change);
+
     void addPendingOperation(const TPendingOperation& operation);
     // Runs visit on the pending list under its lock; visit may change or remove entries.
     void withPendingOperations(const std::function<void(std::vector<TPendingOperation>&)>& visit);
@@ -100,6 +105,7 @@ private:
     QDate m_billDayDate;
     std::vector<TTradeCodeInfo> m_tradeCodes;
     QStringList m_contractLines;
+    TAccountServiceState m_accountServices;
 
     mutable std::mutex m_pendingLock;
     std::vector<TPendingOperation> m_pending;
