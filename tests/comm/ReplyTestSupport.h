@@ -120,7 +120,9 @@ public:
     void StartReconnect() override {}
     void QueryFund() override { log_.add(QStringLiteral("QueryFund")); }
     void QueryFundForProfitModule() override {}
-    void OnUnifiedAuthFail(const QString& text) override { log_.add(QStringLiteral("UnifiedAuthFail(%1)").arg(text)); }
+    void OnUnifiedAuthFail(const QString& text) override {
+        log_.add(QStringLiteral("UnifiedAuthFail(%1)").arg(text));
+    }
 
 private:
     CallLog& log_;
@@ -133,7 +135,9 @@ public:
     bool dialogShowing = false;
 
     void ClearBankCombo() override { log_.add(QStringLiteral("ClearBankCombo")); }
-    void AddBankAccount(const QString& line) override { log_.add(QStringLiteral("AddBankAccount(%1)").arg(line)); }
+    void AddBankAccount(const QString& line) override {
+        log_.add(QStringLiteral("AddBankAccount(%1)").arg(line));
+    }
     void RequeryFund() override { log_.add(QStringLiteral("RequeryFund")); }
     void QueryTransferRecords() override { log_.add(QStringLiteral("QueryTransferRecords")); }
     void QueryTransferRecordsPage(const QString& position) override {
@@ -145,7 +149,9 @@ public:
                      .arg(QLatin1String(firstPage ? "first" : "next"))
                      .arg(u.RecNo()));
     }
-    void SetFundPassPanel(bool show) override { log_.add(QStringLiteral("SetFundPassPanel(%1)").arg(int(show))); }
+    void SetFundPassPanel(bool show) override {
+        log_.add(QStringLiteral("SetFundPassPanel(%1)").arg(int(show)));
+    }
     void RefreshBankPage() override { log_.add(QStringLiteral("RefreshBankPage")); }
     QObject* AppointmentDialog() override { return dialog; }
     bool AppointmentDialogShowing() override { return dialogShowing; }
@@ -159,8 +165,12 @@ public:
     void FillAppointmentGrid(TBizUnpacker& u) override {
         log_.add(QStringLiteral("FillAppointmentGrid(%1)").arg(u.GetRecordCount()));
     }
-    void AppendBillText(const QString& chunk) override { log_.add(QStringLiteral("AppendBillText(%1)").arg(chunk)); }
-    void QueryBill(const QString& position) override { log_.add(QStringLiteral("QueryBill(%1)").arg(position)); }
+    void AppendBillText(const QString& chunk) override {
+        log_.add(QStringLiteral("AppendBillText(%1)").arg(chunk));
+    }
+    void QueryBill(const QString& position) override {
+        log_.add(QStringLiteral("QueryBill(%1)").arg(position));
+    }
     void OnChangePasswordReply(bool success, const QString& text) override {
         log_.add(QStringLiteral("OnChangePasswordReply(%1,%2)").arg(int(success)).arg(text));
     }

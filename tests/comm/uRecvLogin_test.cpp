@@ -10,8 +10,9 @@
 
 namespace {
 
-const QStringList kLoginFields = {"fund_account", "client_name", "tabconfirm_flag", "branch_no", "init_date",
-                                  "last_date",    "client_rights", "client_id",     "risk_info"};
+const QStringList kLoginFields = {"fund_account",  "client_name", "tabconfirm_flag",
+                                  "branch_no",     "init_date",   "last_date",
+                                  "client_rights", "client_id",   "risk_info"};
 
 struct LoginFixture : ::testing::Test {
     CallLog log;
@@ -32,9 +33,10 @@ struct LoginFixture : ::testing::Test {
     }
 
     static TestAnswer accepted(const QString& rights, const QString& account = QStringLiteral(" 30001234 ")) {
-        return Ok(kLoginFields, {{account, QStringLiteral(" 张三 "), QStringLiteral("1"), QStringLiteral(" 8 "),
-                                  QStringLiteral("20261217"), QStringLiteral("20261216"), rights,
-                                  QStringLiteral(" C0001 "), QStringLiteral(" 风险 ")}});
+        return Ok(kLoginFields,
+                  {{account, QStringLiteral(" 张三 "), QStringLiteral("1"), QStringLiteral(" 8 "),
+                    QStringLiteral("20261217"), QStringLiteral("20261216"), rights, QStringLiteral(" C0001 "),
+                    QStringLiteral(" 风险 ")}});
     }
 };
 
@@ -71,7 +73,8 @@ TEST_P(LoginRights, EachFlagIsSetExactlyWhenItsLetterOccurs) {
 INSTANTIATE_TEST_SUITE_P(Letters, LoginRights,
                          ::testing::Values(RightsCase{"78M", "78M"}, RightsCase{"", ""},
                                            RightsCase{" 1,5;R ", "15R"}, RightsCase{"6-34", "6-34"},
-                                           RightsCase{"m r 2 9 0", ""}, // lower case and other digits grant nothing
+                                           RightsCase{"m r 2 9 0",
+                                                      ""}, // lower case and other digits grant nothing
                                            RightsCase{"87M153R64-", "87M153R64-"}));
 
 TEST_F(LoginFixture, AcceptedLoginFillsTheRecordsAndPostsAcceptance) {
@@ -99,7 +102,8 @@ TEST_F(LoginFixture, AcceptedLoginFillsTheRecordsAndPostsAcceptance) {
 }
 
 TEST_F(LoginFixture, ClientIdIsCutToTheRecordsWidth) {
-    TestAnswer a = Ok(kLoginFields, {{"30001234", "", "0", "8", "20261217", "20261216", "", QString(30, u'9'), ""}});
+    TestAnswer a =
+        Ok(kLoginFields, {{"30001234", "", "0", "8", "20261217", "20261216", "", QString(30, u'9'), ""}});
     login(a);
     const TLoginInfo info = session.loginInfo();
     EXPECT_EQ(gbk::fromField(info.ClientId, sizeof info.ClientId), QString(21, u'9'));
@@ -146,7 +150,9 @@ TEST(LoginAccount, DigitsUpToSixteenNameAFolder) {
 
 TEST(CheckField, RoundTripGivesTheTradingDateBack) {
     for (int i = 0; i < 500; ++i) {
-        const QString date = QStringLiteral("2026%1%2").arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0'));
+        const QString date = QStringLiteral("2026%1%2")
+                                 .arg(1 + i % 12, 2, 10, QChar(u'0'))
+                                 .arg(1 + i % 28, 2, 10, QChar(u'0'));
         const QString field = MakeCheckField(date);
         ASSERT_LE(field.size(), 97) << field.toStdString(); // the plug-ins' field width
         ASSERT_EQ(DecodeCheckField(field), date) << field.toStdString();
@@ -155,20 +161,35 @@ TEST(CheckField, RoundTripGivesTheTradingDateBack) {
 
 TEST(CheckField, LayoutHidesEachCharacterAfterItsDigitGroup) {
     // D=5, G=3: three digits before each character, then a trailer of 1 to 4 digits.
-    EXPECT_EQ(DecodeCheckField(QStringLiteral("53") + "123a" "456b" "7", 2), QStringLiteral("ab"));
-    EXPECT_EQ(DecodeCheckField(QStringLiteral("92") + "002" "992" "990" "9999", 3), QStringLiteral("220"));
+    EXPECT_EQ(DecodeCheckField(QStringLiteral("53") + "123a"
+                                                      "456b"
+                                                      "7",
+                               2),
+              QStringLiteral("ab"));
+    EXPECT_EQ(DecodeCheckField(QStringLiteral("92") + "002"
+                                                      "992"
+                                                      "990"
+                                                      "9999",
+                               3),
+              QStringLiteral("220"));
 }
 
 TEST(CheckField, MalformedFieldsGiveNothing) {
     const char* bad[] = {
-        "",              // empty
-        "5",             // no group length
-        "51" "1a1b1",    // group length 1 is never made
-        "53" "123a456b", // no trailer
-        "53" "123a456b12345", // trailer of five digits
-        "53" "12xa456b7",     // a non-digit in a group
-        "53" "123a456b7x",    // a non-digit in the trailer
-        "x3" "123a456b7",     // first character no digit
+        "",  // empty
+        "5", // no group length
+        "51"
+        "1a1b1", // group length 1 is never made
+        "53"
+        "123a456b", // no trailer
+        "53"
+        "123a456b12345", // trailer of five digits
+        "53"
+        "12xa456b7", // a non-digit in a group
+        "53"
+        "123a456b7x", // a non-digit in the trailer
+        "x3"
+        "123a456b7", // first character no digit
     };
     for (const char* field : bad)
         EXPECT_FALSE(DecodeCheckField(QString::fromLatin1(field), 2).has_value()) << field;

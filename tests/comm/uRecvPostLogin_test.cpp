@@ -17,7 +17,11 @@ struct PostLoginFixture : ::testing::Test {
     Session session;
     MessageRecorder mainWindowObject;
     QTime localTime{9, 30, 0, 0};
-    TRecvPostLogin handler{processor, session, sink, &mainWindowObject, QStringLiteral("/nonexistent"),
+    TRecvPostLogin handler{processor,
+                           session,
+                           sink,
+                           &mainWindowObject,
+                           QStringLiteral("/nonexistent"),
                            [this] { return localTime; }};
 
     void run(int funcNo, const TestAnswer& answer) {
@@ -27,7 +31,8 @@ struct PostLoginFixture : ::testing::Test {
 };
 
 TEST_F(PostLoginFixture, TradeCodesTakeFinancialRowsAndTheMainCodeOfOthers) {
-    run(1500, Ok({"futu_exch_type", "main_flag", "seat_no", "futures_account", "futures_rights", "futures_restricts"},
+    run(1500, Ok({"futu_exch_type", "main_flag", "seat_no", "futures_account", "futures_rights",
+                  "futures_restricts"},
                  {{"F1", "0", "s1", "a1", "r1", "x1"},
                   {" F1 ", " 1 ", " s2 ", " 01234567 ", "r2", "x2"},
                   {"F4", "0", "s3", "a3", "r3", "x3"},
@@ -67,19 +72,19 @@ TEST_P(ClockOffsets, OffsetIsServerTimePlusDifferenceMinusLocalTime) {
     EXPECT_EQ(session.clockOffset("F3"), GetParam().offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ClockOffsets,
-    ::testing::Values(ClockCase{"93005250", "0", QTime(9, 30, 0, 0), 5250},
-                      ClockCase{"93005250", "1000", QTime(9, 30, 0, 0), 6250},
-                      ClockCase{"93005250", "-250", QTime(9, 30, 5, 0), 0},
-                      ClockCase{"0", "0", QTime(0, 0, 0, 1), -1},
-                      ClockCase{"235959999", "0", QTime(0, 0, 0, 0), 86399999},
-                      ClockCase{"101500000", "0", QTime(10, 16, 0, 500), -60500}));
+INSTANTIATE_TEST_SUITE_P(Cases, ClockOffsets,
+                         ::testing::Values(ClockCase{"93005250", "0", QTime(9, 30, 0, 0), 5250},
+                                           ClockCase{"93005250", "1000", QTime(9, 30, 0, 0), 6250},
+                                           ClockCase{"93005250", "-250", QTime(9, 30, 5, 0), 0},
+                                           ClockCase{"0", "0", QTime(0, 0, 0, 1), -1},
+                                           ClockCase{"235959999", "0", QTime(0, 0, 0, 0), 86399999},
+                                           ClockCase{"101500000", "0", QTime(10, 16, 0, 500), -60500}));
 
 TEST_F(PostLoginFixture, ClockRowsOfOtherExchangesOrWithoutNumbersAreSkipped) {
     session.setClockOffset("F1", 77);
-    run(1528, Ok({"futu_exch_type", "curr_time", "futu_diff_time"},
-                 {{"F5", "93005250", "0"}, {"F1", "abc", "0"}, {"F2", "93001000", "x"}, {"F4", "93001000", "0"}}));
+    run(1528,
+        Ok({"futu_exch_type", "curr_time", "futu_diff_time"},
+           {{"F5", "93005250", "0"}, {"F1", "abc", "0"}, {"F2", "93001000", "x"}, {"F4", "93001000", "0"}}));
     EXPECT_EQ(session.clockOffsets(), (std::array<std::int32_t, 4>{77, 0, 0, 1000}));
 }
 
@@ -123,7 +128,8 @@ struct NoticeCase {
 class Notices : public PostLoginFixture, public ::testing::WithParamInterface<NoticeCase> {};
 
 TEST_P(Notices, LastDateAndBillDayFollowTheAnswer) {
-    session.updateOperator([](TROperator& op) { op.LastDate = QString::fromLatin1(GetParam().lastDateBefore); });
+    session.updateOperator(
+        [](TROperator& op) { op.LastDate = QString::fromLatin1(GetParam().lastDateBefore); });
     run(1016, Ok({"last_date", "remark"}, {{GetParam().lastDateAnswer, " 通知^第二行 "}}));
     const TROperator op = session.operatorRecord();
     EXPECT_EQ(op.LastDate, QString::fromLatin1(GetParam().lastDateAfter));
@@ -196,7 +202,8 @@ TEST_F(PostLoginFixture, KeyAnswerWithoutTheLibraryStoresNothingButAsksForTheSit
 
 TEST_F(PostLoginFixture, FailedKeyAnswerIsReportedAndStillAsksForTheSite) {
     run(1532, Failed("300701", "无密钥"));
-    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("status(0,『查询监控中心密钥』失败：无密钥)"), "OpenCfmmcSite(0)"}));
+    EXPECT_EQ(log.calls, (QStringList{QStringLiteral("status(0,『查询监控中心密钥』失败：无密钥)"),
+                                      "OpenCfmmcSite(0)"}));
 }
 
 } // namespace
