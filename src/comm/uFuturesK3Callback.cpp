@@ -21,7 +21,11 @@ constexpr int kUnsubscribeFunction = 620002;
 
 QByteArray rawField(TBizUnpacker& rows, const char* name) {
     TBizField* field = rows.GetField(name);
-    return field ? field->AsBytes() : QByteArray();
+    if (!field)
+        return {};
+    // Version 2 carries raw values as bytes; version 1 only as text.
+    const BizValue value = field->GetValue();
+    return value.kind() == BizValue::Kind::Bytes ? value.toBytes() : value.toText();
 }
 
 } // namespace
@@ -40,16 +44,17 @@ bool IsOwnAccount(long long recordAccount, long long ownAccount) {
     return ownAccount > 0 && recordAccount == ownAccount;
 }
 
-TCallback::TCallback(TFuturesK3Comm& owner, TChannel channel) : owner_(owner), channel_(channel) {}
+TCallback::TCallback(std::shared_ptr<const TCommShared> shared, TChannel channel)
+    : owner_(std::move(shared)), channel_(channel) {}
 
 bool TCallback::isMine(const k3sdk::IConnectionInterface* connection) const {
-    return connection && connection == connection_ && owner_.IsCurrentConnection(channel_, connection);
+    return connection && connection == connection_ && owner_->IsCurrent(channel_, connection);
 }
 
 void TCallback::OnConnected(k3sdk::IConnectionInterface* connection) {
     if (!isMine(connection))
         return;
-    const TCommContext& c = owner_.Context();
+    const TCommContext& c = owner_->Context;
     const bool trade = channel_ == TChannel::Trade;
     if (c.routing) {
         c.routing->Links.SetLinkUp(trade ? 0 : 1, true);
@@ -62,7 +67,7 @@ void TCallback::OnConnected(k3sdk::IConnectionInterface* connection) {
     TCommRouting* routing = c.routing;
     IMainWindowLink* window = c.mainWindow;
     IPluginBridges* plugins = c.plugins;
-    owner_.OnGuiThread([trade, routing, window, plugins] {
+    owner_->OnGuiThread([trade, routing, window, plugins] {
         if (window)
             window->LinkStateChanged(trade ? TLinkKind::Trade : TLinkKind::Push, true);
         if (!plugins || !routing)
@@ -91,7 +96,7 @@ void TCallback::OnConnected(k3sdk::IConnectionInterface* connection) {
 void TCallback::OnClosed(k3sdk::IConnectionInterface* connection) {
     if (!isMine(connection))
         return;
-    const TCommContext& c = owner_.Context();
+    const TCommContext& c = owner_->Context;
     TCommRouting* routing = c.routing;
     if (!routing || routing->LoginDialogOpen || routing->TradeLinkState != 1)
         return;
@@ -108,7 +113,7 @@ void TCallback::OnClosed(k3sdk::IConnectionInterface* connection) {
     IPluginBridges* plugins = c.plugins;
     if (window)
         window->WriteLog(0, text);
-    owner_.OnGuiThread([trade, routing, window, plugins, text] {
+    owner_->OnGuiThread([trade, routing, window, plugins, text] {
         if (window) {
             window->ShowReturnMsg(0, text);
             window->LinkStateChanged(trade ? TLinkKind::Trade : TLinkKind::Push, false);
@@ -137,7 +142,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
                            int length) {
     if (!isMine(connection) || !bytes || length <= 0)
         return;
-    const TCommContext& c = owner_.Context();
+    const TCommContext& c = owner_->Context;
     TCommRouting* routing = c.routing;
     IMainWindowLink* window = c.mainWindow;
     IPluginBridges* plugins = c.plugins;
@@ -152,19 +157,20 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
                                  ? gbk::decode(QByteArray(message->GetItem(k3sdk::TagErrorText)->GetString()))
                                  : QStringLiteral("请求不能成功转发！");
         if (window)
-            owner_.OnGuiThread([window, text] { window->ShowReturnMsg(0, text); });
+            owner_->OnGuiThread([window, text] { window->ShowReturnMsg(0, text); });
         return;
     }
     int bodyLength = 0;
     const char* bodyBytes = message->GetItem(k3sdk::TagBody)->GetRaw(&bodyLength);
-    const QByteArray body(bodyBytes, bodyLength);
+    // A negative length would make QByteArray measure the bytes up to a NUL instead.
+    const QByteArray body = bodyLength > 0 ? QByteArray(bodyBytes, bodyLength) : QByteArray();
     const int marker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
     const auto whole = [&] { return QByteArray(static_cast<const char*>(bytes), length); };
 
     if (marker == kMarkerCondition && routing && plugins) {
         if (routing->ConditionPluginActive) {
             const bool requery = routing->RealPLLoaded && funcNo == 1004;
-            owner_.OnGuiThread([window, plugins, requery, data = whole()] {
+            owner_->OnGuiThread([window, plugins, requery, data = whole()] {
                 if (requery && window)
                     window->QueryFund();
                 plugins->ForwardToConditionPlugin(4, data);
@@ -172,7 +178,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
             return;
         }
         if (routing->ConditionServerActive) {
-            owner_.OnGuiThread([plugins, body, status, funcNo] {
+            owner_->OnGuiThread([plugins, body, status, funcNo] {
                 plugins->ConditionServerForwardAnswer(body, 0, status, funcNo);
             });
             return;
@@ -198,7 +204,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
         return;
     if (marker == kMarkerBatchOrder && routing && plugins && routing->BatchOrderLoaded) {
         const bool requery = routing->RealPLLoaded && funcNo == 1050;
-        owner_.OnGuiThread([window, plugins, requery, body, status, funcNo] {
+        owner_->OnGuiThread([window, plugins, requery, body, status, funcNo] {
             plugins->BatchOrderSendToPlugin(body, status, funcNo);
             if (requery && window)
                 window->QueryFund();
@@ -208,7 +214,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     const bool agent = routing && routing->AgentOrdering;
     const bool general = routing && routing->GeneralOrdering;
     if (routing && plugins && routing->ModuleLoaded && (agent || general)) {
-        owner_.OnGuiThread([plugins, data = funcNo == 1062 ? whole() : body, funcNo, status] {
+        owner_->OnGuiThread([plugins, data = funcNo == 1062 ? whole() : body, funcNo, status] {
             plugins->ModuleDeal(data, funcNo, status);
         });
     }
@@ -217,7 +223,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     if (toAnswerThread && c.threads && c.threads->AnswerThread())
         c.threads->AnswerThread()->PutAnswer(body, status, funcNo, marker);
     if (routing && routing->RealPLLoaded && general && funcNo == 1055 && window)
-        owner_.OnGuiThread([window] { window->QueryFund(); });
+        owner_->OnGuiThread([window] { window->QueryFund(); });
 }
 
 void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
@@ -232,7 +238,7 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
 }
 
 void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
-    const TCommContext& c = owner_.Context();
+    const TCommContext& c = owner_->Context;
     TCommRouting* routing = c.routing;
     IPluginBridges* plugins = c.plugins;
     TRCThreadManager* threads = c.threads;
@@ -247,7 +253,7 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
         if (threads && threads->MarketThread())
             threads->MarketThread()->PutTyped(bytes, TQueueKind::Quote);
         if (plugins && routing) {
-            owner_.OnGuiThread([plugins, routing, bytes] {
+            owner_->OnGuiThread([plugins, routing, bytes] {
                 if (routing->ModuleLoaded)
                     plugins->ModuleForwardPrice(kPluginCodePrice, bytes);
                 if (routing->ConditionPluginActive)
@@ -282,7 +288,7 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
                 threads->ReturnThread()->PutReturn(bytes, deal ? TQueueKind::BusinessReturn
                                                                : TQueueKind::EntrustReturn);
         } else if (plugins && routing) {
-            owner_.OnGuiThread([plugins, routing, kind, bytes] {
+            owner_->OnGuiThread([plugins, routing, kind, bytes] {
                 if (routing->ModuleLoaded)
                     plugins->ModuleForwardPush(kind, bytes);
             });
@@ -290,7 +296,7 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
         if (plugins && routing) {
             const bool notifyBatch =
                 routing->BatchOrderLoaded && routing->BatchPageShown && !routing->MiniEntrustExists && !agent;
-            owner_.OnGuiThread([plugins, triggerActive, notifyBatch, kind, bytes, status] {
+            owner_->OnGuiThread([plugins, triggerActive, notifyBatch, kind, bytes, status] {
                 if (triggerActive)
                     plugins->ForwardToConditionPlugin(kind, bytes);
                 if (notifyBatch)
@@ -307,7 +313,7 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
         if (threads && threads->MarketThread())
             threads->MarketThread()->PutTyped(bytes, TQueueKind::ArbiQuote);
         if (plugins && triggerActive)
-            owner_.OnGuiThread([plugins, bytes] { plugins->ForwardToConditionPlugin(1, bytes); });
+            owner_->OnGuiThread([plugins, bytes] { plugins->ForwardToConditionPlugin(1, bytes); });
         return;
     }
     case 19: {

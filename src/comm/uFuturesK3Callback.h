@@ -9,14 +9,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <memory>
 
-class TFuturesK3Comm;
+class TCommShared;
 class TBizUnpacker;
 enum class TChannel;
 
 class TCallback : public k3sdk::ICallbackInterface {
 public:
-    TCallback(TFuturesK3Comm& owner, TChannel channel);
+    TCallback(std::shared_ptr<const TCommShared> shared, TChannel channel);
     // Set once, right after the connection is made and before it is attached.
     void SetConnection(const k3sdk::IConnectionInterface* connection) { connection_ = connection; }
 
@@ -30,7 +31,7 @@ private:
     void dispatchPush(int pushType, int status, QByteArrayView body);
     void pushRow(int pushType, int status, TBizUnpacker& rows);
 
-    TFuturesK3Comm& owner_;
+    std::shared_ptr<const TCommShared> owner_;
     TChannel channel_;
     const k3sdk::IConnectionInterface* connection_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
 #include "uFuturesK3Callback.h"
+#include "uPreParePack.h"
 #include "uRCTradeProc.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ std::string gbkString(const QString& text) {
 
 // The callback outlives its connection: the connection goes first and joins its thread.
 struct TFuturesK3Comm::Link {
+    std::mutex connectLock; // Connect and Close of this connection, one at a time
     std::unique_ptr<TCallback> callback;
     std::unique_ptr<k3sdk::IConnectionInterface> connection;
     ~Link() {
@@ -42,9 +44,23 @@ struct TFuturesK3Comm::Slot {
     mutable std::mutex lock; // the configuration and the link pointer
     std::unique_ptr<k3sdk::IConfigInterface> config;
     std::shared_ptr<Link> link;
-    std::atomic<const k3sdk::IConnectionInterface*> current{nullptr};
-    std::mutex connectLock; // Connect and Close of this slot, one at a time
 };
+
+bool TCommShared::IsCurrent(TChannel channel, const k3sdk::IConnectionInterface* connection) const {
+    return connection && current_[int(channel)].load() == connection;
+}
+
+void TCommShared::SetCurrent(TChannel channel, const k3sdk::IConnectionInterface* connection) {
+    current_[int(channel)].store(connection);
+}
+
+void TCommShared::OnGuiThread(std::function<void()> fn) const {
+    GuiDispatcher* dispatcher = Context.dispatcher;
+    if (!dispatcher || QThread::currentThread() == dispatcher->thread())
+        fn();
+    else
+        dispatcher->Post(std::move(fn));
+}
 
 TBusFactory TBusFactory::Library() {
     TBusFactory factory;
@@ -54,7 +70,8 @@ TBusFactory TBusFactory::Library() {
 }
 
 TFuturesK3Comm::TFuturesK3Comm(TCommContext context, TBusFactory factory)
-    : context_(std::move(context)), factory_(std::move(factory)) {
+    : shared_(std::make_shared<TCommShared>(std::move(context))), context_(shared_->Context),
+      factory_(std::move(factory)) {
     for (auto& s : slots_) {
         s = std::make_unique<Slot>();
         s->config = factory_.NewConfig();
@@ -62,12 +79,13 @@ TFuturesK3Comm::TFuturesK3Comm(TCommContext context, TBusFactory factory)
 }
 
 TFuturesK3Comm::~TFuturesK3Comm() {
-    for (auto& s : slots_) {
+    for (int channel = 0; channel < 2; ++channel) {
+        Slot& s = *slots_[channel];
         std::shared_ptr<Link> link;
         {
-            std::lock_guard guard(s->lock);
-            s->current.store(nullptr);
-            link = std::move(s->link);
+            std::lock_guard guard(s.lock);
+            shared_->SetCurrent(TChannel(channel), nullptr);
+            link = std::move(s.link);
         }
         link.reset(); // closes without a reported loss: the link is no longer current
     }
@@ -142,32 +160,29 @@ void TFuturesK3Comm::SetPushConfig(const TROperator& op, const TProxyInfo& proxy
 void TFuturesK3Comm::CreateConnection(TChannel channel) {
     Slot& s = slot(channel);
     std::shared_ptr<Link> old;
+    auto link = std::make_shared<Link>();
+    link->callback = std::make_unique<TCallback>(shared_, channel);
     {
-        std::lock_guard connectGuard(s.connectLock);
-        auto link = std::make_shared<Link>();
-        link->callback = std::make_unique<TCallback>(*this, channel);
-        {
-            std::lock_guard guard(s.lock);
-            link->connection = factory_.NewConnection(*s.config);
-            if (!link->connection)
-                link.reset();
-            else
-                link->callback->SetConnection(link->connection.get());
-            old = std::move(s.link);
-            s.link = link;
-            s.current.store(link ? link->connection.get() : nullptr);
-        }
+        std::lock_guard guard(s.lock);
+        link->connection = factory_.NewConnection(*s.config);
+        if (!link->connection)
+            link.reset();
+        else
+            link->callback->SetConnection(link->connection.get());
+        old = std::move(s.link);
+        s.link = link;
+        shared_->SetCurrent(channel, link ? link->connection.get() : nullptr);
     }
-    // The old connection closes outside every lock; its events are no longer current.
+    // The old connection closes outside every lock (or later, by the sender or connector
+    // that still holds it); its events are no longer current.
     old.reset();
 }
 
 int TFuturesK3Comm::Connect(TChannel channel) {
-    Slot& s = slot(channel);
-    std::lock_guard connectGuard(s.connectLock);
     const std::shared_ptr<Link> link = takeLink(channel);
     if (!link)
         return -1;
+    std::lock_guard connectGuard(link->connectLock);
     if (link->connection->AttachCallback(link->callback.get()) != 0)
         return -1;
     int result = -1;
@@ -185,10 +200,10 @@ bool TFuturesK3Comm::IsReady(TChannel channel) const {
 }
 
 void TFuturesK3Comm::Close(TChannel channel) {
-    Slot& s = slot(channel);
-    std::lock_guard connectGuard(s.connectLock);
-    if (const std::shared_ptr<Link> link = takeLink(channel))
+    if (const std::shared_ptr<Link> link = takeLink(channel)) {
+        std::lock_guard connectGuard(link->connectLock);
         link->connection->Close();
+    }
 }
 
 QString TFuturesK3Comm::ErrorText(TChannel channel, int code) const {
@@ -210,17 +225,13 @@ bool TFuturesK3Comm::HasConnection(TChannel channel) const {
 
 bool TFuturesK3Comm::IsCurrentConnection(TChannel channel,
                                          const k3sdk::IConnectionInterface* connection) const {
-    return connection && slot(channel).current.load() == connection;
+    return shared_->IsCurrent(channel, connection);
 }
 
 // ---- sending ---------------------------------------------------------------------------------
 
 void TFuturesK3Comm::OnGuiThread(std::function<void()> fn) const {
-    GuiDispatcher* dispatcher = context_.dispatcher;
-    if (!dispatcher || QThread::currentThread() == dispatcher->thread())
-        fn();
-    else
-        dispatcher->Post(std::move(fn));
+    shared_->OnGuiThread(std::move(fn));
 }
 
 void TFuturesK3Comm::ReportSendFailure(const TSendResult& result) const {
@@ -268,6 +279,11 @@ TSendResult TFuturesK3Comm::SendPacked(const TRequestOptions& options, const Pac
             packer = std::make_unique<TBiz1Packer>();
         pack(*packer);
         packed = QByteArray(packer->GetBuffer(), packer->GetLength());
+    } catch (const RequestRefused& e) {
+        // The builder's own words say what is wrong with the input (a price, an amount).
+        TSendResult result{TSendStatus::PackFailed, e.message()};
+        ReportSendFailure(result);
+        return result;
     } catch (const std::exception& e) {
         TSendResult result{TSendStatus::PackFailed,
                            TranslateText(QStringLiteral("请求打包失败："), kTransMsg) +
@@ -379,7 +395,7 @@ TSendResult TFuturesK3Comm::finishWaited(const TRequestOptions& options,
         int length = 0;
         const char* body = message->GetItem(k3sdk::TagBody)->GetRaw(&length);
         answer->Status = status;
-        answer->Body = QByteArray(body, length);
+        answer->Body = length > 0 ? QByteArray(body, length) : QByteArray(); // never a negative length
         answer->Whole = QByteArray(received.data(), qsizetype(received.size()));
     }
     return {TSendStatus::Answered, {}, status};

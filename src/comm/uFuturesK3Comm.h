@@ -5,10 +5,11 @@
 // client uses only the trade slot, the push client only the push slot.
 //
 // Threading: every operation may be called from any thread but the library's own. Each
-// slot has a lock held while its connection is replaced or taken for a send; connecting,
-// closing and waiting for an answer happen outside it, so a connect never blocks a sender
-// or a callback, and two waited sends on one channel each wait for their own answer.
-// Connect and Close of one slot run one at a time (the library asks for that).
+// slot has a lock held only while its connection is replaced or taken for use; connecting,
+// closing and waiting for an answer happen outside it, so a connect never blocks a sender,
+// a callback or a site switch, and two waited sends on one channel each wait for their own
+// answer. Connect and Close of one connection run one at a time (the library asks for
+// that); a replaced connection is closed by whoever uses it last.
 // Lifetime: the context's objects must outlive the client; destroying the client closes
 // both connections without reporting their loss.
 
@@ -17,6 +18,7 @@
 #include "platform/k3sdk/K3SDK.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,7 @@ class TProcessRecvData;
 class TRCThreadManager;
 struct TCommRouting;
 struct TROperator;
+struct TLoginInfo;
 
 enum class TChannel { Trade = 0, Push = 1 };
 
@@ -77,6 +80,23 @@ struct TSendResult {
     QString Text;         // the reason of a failure, as shown to the user
     int AnswerStatus = 0; // the answer's status (tag 7) when Answered
     bool Ok() const { return Status == TSendStatus::Sent || Status == TSendStatus::Answered; }
+};
+
+// What the callbacks of a client share with it. Every callback keeps it alive, so the
+// events of a connection that outlives its client (still held by a sender) find it and
+// see that their connection is no longer current.
+class TCommShared {
+public:
+    explicit TCommShared(TCommContext context) : Context(std::move(context)) {}
+    const TCommContext Context;
+    // Lock-free, for the callbacks.
+    bool IsCurrent(TChannel channel, const k3sdk::IConnectionInterface* connection) const;
+    void SetCurrent(TChannel channel, const k3sdk::IConnectionInterface* connection);
+    // Runs fn on the GUI thread: at once when called there, else queued.
+    void OnGuiThread(std::function<void()> fn) const;
+
+private:
+    std::atomic<const k3sdk::IConnectionInterface*> current_[2] = {nullptr, nullptr};
 };
 
 enum class TWaitMode { Async, Waited };
@@ -166,7 +186,91 @@ public:
     void OnGuiThread(std::function<void()> fn) const;
 
     // ---- senders (one per request; see FuturesK3Senders.cpp) --------------------------------
-    // SENDERS
+    // Every sender returns what happened; a failed send has been shown in the status line
+    // already (Text says why). Waited senders of the reply processor apply the answer before
+    // they return. Push senders skip (Skipped) while the push link is down or the input is
+    // empty.
+
+    // Trade channel, waited 5000 ms, answer applied by the reply processor.
+    TSendResult SendLogin(const TLoginInfo& login); // statuses -1 and 1 post the refusal
+    TSendResult SendChangeTradePass(const TChangePassReqParam& input);
+    TSendResult SendChangeFundPass(const TChangePassReqParam& input);
+    TSendResult SendCheckContractSync(const TEntrustReqParam& input);
+    TSendResult SendConfirmBill(const TConfirmBillReqParam& input);
+    TSendResult SendCheckFundPass(const TReqHeader& input);
+    TSendResult SendSetIdentityInfo(const TIdentityInfoReqParam& input);
+    TSendResult SendUnifiedAuth(const TLoginInfo& login); // failures go to OnUnifiedAuthFail
+
+    // Trade channel, asynchronous: the answer comes through the answer thread.
+    TSendResult SendQueryCurrent(const TQueryReqParam& input);
+    TSendResult SendQueryHisTransfer(const TQueryReqParam& input);
+    TSendResult SendQueryTransferAccounts(const TLoginInfo& login);
+    TSendResult SendCheckContract(const TEntrustReqParam& input);
+    TSendResult SendCheckEntrustPrice(const TEntrustReqParam& input);
+    TSendResult SendEntrust(const TEntrustReqParam& input);
+    TSendResult SendWithdraw(const TEntrustReqParam& input);
+    TSendResult SendBankTransfer(const TBankReqParam& input);
+    // positionStr: the paging cursor of the bank-request grid.
+    TSendResult SendQueryTransfers(const TLoginInfo& login, const QString& positionStr);
+    TSendResult SendQueryBankBalance(const TBankReqParam& input);
+    TSendResult SendQuerySysMsg(const TQueryReqParam& input); // posts the step
+    TSendResult SendRegisterAppointment(const TAppointmentReqParam& input);
+    TSendResult SendDrawAppointment(const TAppointmentReqParam& input);
+    TSendResult SendCancelAppointment(const TAppointmentReqParam& input);
+    TSendResult SendWithdrawAll();
+    // kind 'S'; login 'I' (posts the step after a normal send) or 'O'.
+    TSendResult SendTerminalInfo(QChar kind, QChar login, const QString& remark);
+    TSendResult SendSetAgentGroup(int groupNo, const QString& groupName, int action);
+    TSendResult SendAddGroupAccount(int groupNo, const QString& account, const QString& remark);
+    TSendResult SendDeleteGroupAccount(int groupNo, const QString& account);
+    TSendResult SendQueryTradeCode(const TLoginInfo& login); // posts the step
+    TSendResult SendQueryHold(const TQueryReqParam& input);
+    TSendResult SendQueryEntrust(const TQueryReqParam& input);
+    TSendResult SendQueryHisEntrust(const TQueryReqParam& input);
+    TSendResult SendQueryBusiness(const TQueryReqParam& input);
+    TSendResult SendQueryHisBusiness(const TQueryReqParam& input);
+    TSendResult SendQueryFund(const TQueryReqParam& input);
+    TSendResult SendQueryBailInfo(const TQueryReqParam& input);
+    TSendResult SendQueryBill(const TQueryReqParam& input);
+    TSendResult SendQueryAppointments(const TAppointmentReqParam& input);
+    TSendResult SendQueryAppointmentBanks(const TLoginInfo& login);
+    TSendResult SendQueryExchangeTime(const TLoginInfo& login); // posts the step
+    TSendResult SendQueryCfmmcKey(const TLoginInfo& login);     // posts the step
+    TSendResult SendQueryIdentityInfo(const TLoginInfo& login); // posts the step
+    TSendResult SendQueryArbiContracts(const TQueryReqParam& input);
+    TSendResult SendTerminalAuth(const QString& authId, const TLoginInfo& login); // version 2
+
+    // Trade channel, fetch: the answer goes back to the caller.
+    // Only while the trade link is up; true when out was filled.
+    bool SendCheckContractFetch(const QString& contractCode, TContractPriceInfo& out);
+    // Waits 3000 ms; unpacker opened on the answer, or none (a failed status is shown).
+    std::unique_ptr<TBizUnpacker> SendQueryEntrustFetch(const TQueryReqParam& input,
+                                                        TSendResult* result = nullptr);
+    // The agent-group answer for the agent-group dialog, or none.
+    std::unique_ptr<TBizUnpacker> SendQueryAgentGroup(TSendResult* result = nullptr);
+    // True only when an answer came with status 0.
+    bool SendCheckGroupAccount(const QString& account, const QString& password, const QString& groupPassword,
+                               int groupNo);
+    // A plug-in's packed body, waited 5000 ms; the whole received message into out.
+    bool SendPackerSync(TBizPacker& packer, int funcNo, QByteArray& out);
+
+    // Push channel, version 2.
+    TSendResult SendSubscribeAccount(const QString& account, const QString& branchNo);
+    TSendResult SendSubscribeAccounts(const QStringList& items); // "account;branch"
+    TSendResult SendSubscribeSysMsg(const QString& account, const QString& branchNo);
+    TSendResult SendSubscribeCondition(const QString& account, const QString& branchNo);
+    TSendResult SendSubscribeQuotes(const QStringList& codes, int subType);
+    TSendResult SendSubscribeQuote(const QString& code, int subType);
+    TSendResult SendUnsubscribeQuotes(const QStringList& codes, int subType);
+    TSendResult SendUnsubscribeQuote(const QString& code, int subType);
+    TSendResult SendQueryQuotes(const QStringList& codes);
+    TSendResult SendQueryArbiQuotes(const QStringList& codes);
+
+    // Plug-ins (trade channel). mode 1 asynchronous, 0 waited with the answer routed by
+    // marker to the plug-in bridges.
+    TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int mode, int marker);
+    TSendResult SendConditionRequest(QByteArrayView body, int funcNo);
+    TSendResult SendConditionPacker(TBizPacker& packer, int funcNo);
 
 private:
     struct Link;
@@ -183,7 +287,8 @@ private:
     bool tradeLinkUp() const;
     bool pushLinkUp() const;
 
-    TCommContext context_;
+    std::shared_ptr<TCommShared> shared_;
+    const TCommContext& context_;
     TBusFactory factory_;
     std::unique_ptr<Slot> slots_[2];
 };
