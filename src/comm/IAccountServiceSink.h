@@ -51,4 +51,8 @@ public:
     virtual void OnChangePasswordReply(bool success, const QString& text) = 0;
     // The password-change dialog, when it exists, is marked as changed.
     virtual void MarkPasswordChanged() = 0;
+
+    // ---- agent groups ----------------------------------------------------------------------
+    // The agent-group answer (1017) for the agent-group dialog, when it exists.
+    virtual void OnAgentGroupReply(TBizUnpacker& unpacker, bool failed) = 0;
 };

@@ -5,7 +5,9 @@
 #include "IMainWindowLink.h"
 #include "Session.h"
 #include "WindowMessages.h"
+#include "foundation/BizPacket.h"
 #include "foundation/uTranslation.h"
+#include "uFuturesK3Comm.h"
 #include "uRCTradeProc.h"
 #include "uRecvFields.h"
 
@@ -230,6 +232,8 @@ void TRecvAccount::RecvAgentGroupChange(TReplyAnswer& answer) {
         return;
     }
     // The dialog shows the group as the server now has it before the success is told.
-    requests_.SendQueryAgentGroup();
+    TSendResult sent;
+    if (const std::unique_ptr<TBizUnpacker> group = requests_.SendQueryAgentGroup(&sent))
+        sink_.OnAgentGroupReply(*group, sent.AnswerStatus != 0);
     processor_.ReportSuccess(answer);
 }

@@ -1,8 +1,8 @@
 #include "uRecvLogin.h"
 
-#include "CheckField.h"
 #include "Session.h"
 #include "WindowMessages.h"
+#include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
 #include "uRCTradeProc.h"
@@ -72,7 +72,7 @@ void TRecvLogin::RecvLogin(TReplyAnswer& answer) {
         ApplyRights(op, rights);
         op.RiskInfo = riskInfo;
     });
-    session_.setCheckField(MakeCheckField(initDate));
+    session_.setCheckField(TBusinessToolKit::PadWithRandomDigits(initDate));
     const QString clientId = raw(u, "client_id");
     session_.updateLoginInfo([&](TLoginInfo& info) {
         gbk::toField(info.ClientId, sizeof info.ClientId, clientId);

@@ -8,6 +8,7 @@
 #include "comm/ILoginSink.h"
 #include "comm/IMainWindowLink.h"
 #include "comm/WindowMessages.h"
+#include "comm/uFuturesK3Comm.h"
 #include "comm/uRCTradeProc.h"
 #include "foundation/BizPacketImpl.h"
 
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A version-1 answer body with the given fields and rows (each row one text per field).
@@ -175,6 +177,9 @@ public:
         log_.add(QStringLiteral("OnChangePasswordReply(%1,%2)").arg(int(success)).arg(text));
     }
     void MarkPasswordChanged() override { log_.add(QStringLiteral("MarkPasswordChanged")); }
+    void OnAgentGroupReply(TBizUnpacker& u, bool failed) override {
+        log_.add(QStringLiteral("OnAgentGroupReply(%1,%2)").arg(u.GetRecordCount()).arg(int(failed)));
+    }
 
 private:
     CallLog& log_;
@@ -196,10 +201,24 @@ private:
     CallLog& log_;
 };
 
+// Answers the agent-group query with groupAnswer (none when it is unset).
 class RecordingRequests : public IAccountRequests {
 public:
     explicit RecordingRequests(CallLog& log) : log_(log) {}
-    void SendQueryAgentGroup() override { log_.add(QStringLiteral("SendQueryAgentGroup")); }
+    std::optional<TestAnswer> groupAnswer;
+
+    std::unique_ptr<TBizUnpacker> SendQueryAgentGroup(TSendResult* result) override {
+        log_.add(QStringLiteral("SendQueryAgentGroup"));
+        if (!groupAnswer) {
+            result->Status = TSendStatus::NoAnswer;
+            return nullptr;
+        }
+        result->Status = TSendStatus::Answered;
+        result->AnswerStatus = groupAnswer->Status;
+        auto reader = std::make_unique<TBiz1Unpacker>();
+        reader->Open(groupAnswer->Body);
+        return reader;
+    }
 
 private:
     CallLog& log_;

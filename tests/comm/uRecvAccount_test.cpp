@@ -249,19 +249,34 @@ struct AgentCase {
 class AgentGroups : public AccountFixture, public ::testing::WithParamInterface<AgentCase> {};
 
 TEST_P(AgentGroups, SuccessRequeriesTheGroupBeforeItIsTold) {
+    requests.groupAnswer = Ok({"credited_type", "combine_no"}, {{"1", "5"}, {"2", "5"}});
     run(GetParam().funcNo, GetParam().status == 0 ? Ok({"combine_no"}, {{"5"}}) : Failed("4", "账号不存在"));
     EXPECT_EQ(log.calls, GetParam().calls);
 }
 
+const QString kRequeried = QStringLiteral("SendQueryAgentGroup");
+const QString kGroupShown = QStringLiteral("OnAgentGroupReply(2,0)");
+
 INSTANTIATE_TEST_SUITE_P(
     Reports, AgentGroups,
     ::testing::Values(
-        AgentCase{1063, 0, {"SendQueryAgentGroup", QStringLiteral("status(1,设置关联小组成功！)")}},
-        AgentCase{1064, 0, {"SendQueryAgentGroup", QStringLiteral("status(1,增加关联小组账号成功！)")}},
-        AgentCase{1065, 0, {"SendQueryAgentGroup", QStringLiteral("status(1,删除关联小组账号成功！)")}},
+        AgentCase{1063, 0, {kRequeried, kGroupShown, QStringLiteral("status(1,设置关联小组成功！)")}},
+        AgentCase{1064, 0, {kRequeried, kGroupShown, QStringLiteral("status(1,增加关联小组账号成功！)")}},
+        AgentCase{1065, 0, {kRequeried, kGroupShown, QStringLiteral("status(1,删除关联小组账号成功！)")}},
         AgentCase{1063, -1, {QStringLiteral("status(0,设置关联小组失败！账号不存在)")}},
         AgentCase{1064, -1, {QStringLiteral("status(0,增加关联小组账号失败！账号不存在)")}},
         AgentCase{1065, -1, {QStringLiteral("status(0,删除关联小组账号失败！账号不存在)")}}));
+
+TEST_F(AccountFixture, AgentGroupRequeryThatFailsOrGetsNoAnswer) {
+    requests.groupAnswer = Failed("7", "无小组");
+    run(1064, Ok({"combine_no"}, {{"5"}}));
+    EXPECT_EQ(log.calls, (QStringList{kRequeried, "OnAgentGroupReply(1,1)",
+                                      QStringLiteral("status(1,增加关联小组账号成功！)")}));
+    log.calls.clear();
+    requests.groupAnswer.reset();
+    run(1064, Ok({"combine_no"}, {{"5"}}));
+    EXPECT_EQ(log.calls, (QStringList{kRequeried, QStringLiteral("status(1,增加关联小组账号成功！)")}));
+}
 
 TEST(AccountHandlers, DestroyedHandlersLeaveNoHandlerBehind) {
     CallLog log;

@@ -1,9 +1,10 @@
 // The login answer: rights letters, the operator and login records, the check field, the
 // login result posted, and answers whose account cannot name the account's folder.
 #include "ReplyTestSupport.h"
-#include "comm/CheckField.h"
 #include "comm/Session.h"
+#include "comm/uPreParePack.h"
 #include "comm/uRecvLogin.h"
+#include "foundation/uBusinessToolKit.h"
 #include "platform/Gbk.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST_F(LoginFixture, AcceptedLoginFillsTheRecordsAndPostsAcceptance) {
     EXPECT_EQ(gbk::fromField(info.FundAccount, sizeof info.FundAccount), "30001234");
     EXPECT_EQ(gbk::fromField(info.ClientId, sizeof info.ClientId), " C0001 ");
 
-    EXPECT_EQ(DecodeCheckField(session.checkField()), QStringLiteral("20261217"));
+    EXPECT_EQ(tradingDateOfCheckField(session.checkField()), QStringLiteral("20261217"));
     ASSERT_EQ(dialog.messages.size(), 1u);
     EXPECT_EQ(dialog.messages[0].number, WM_LOGIN_RESULT);
     EXPECT_EQ(dialog.messages[0].wParam, kWindowMessageTag);
@@ -148,51 +149,15 @@ TEST(LoginAccount, DigitsUpToSixteenNameAFolder) {
     EXPECT_FALSE(TRecvLogin::IsUsableAccount(QStringLiteral("..")));
 }
 
-TEST(CheckField, RoundTripGivesTheTradingDateBack) {
+TEST(CheckField, EveryLoginsFieldGivesItsTradingDateBack) {
     for (int i = 0; i < 500; ++i) {
         const QString date = QStringLiteral("2026%1%2")
                                  .arg(1 + i % 12, 2, 10, QChar(u'0'))
                                  .arg(1 + i % 28, 2, 10, QChar(u'0'));
-        const QString field = MakeCheckField(date);
+        const QString field = TBusinessToolKit::PadWithRandomDigits(date);
         ASSERT_LE(field.size(), 97) << field.toStdString(); // the plug-ins' field width
-        ASSERT_EQ(DecodeCheckField(field), date) << field.toStdString();
+        ASSERT_EQ(tradingDateOfCheckField(field), date) << field.toStdString();
     }
-}
-
-TEST(CheckField, LayoutHidesEachCharacterAfterItsDigitGroup) {
-    // D=5, G=3: three digits before each character, then a trailer of 1 to 4 digits.
-    EXPECT_EQ(DecodeCheckField(QStringLiteral("53") + "123a"
-                                                      "456b"
-                                                      "7",
-                               2),
-              QStringLiteral("ab"));
-    EXPECT_EQ(DecodeCheckField(QStringLiteral("92") + "002"
-                                                      "992"
-                                                      "990"
-                                                      "9999",
-                               3),
-              QStringLiteral("220"));
-}
-
-TEST(CheckField, MalformedFieldsGiveNothing) {
-    const char* bad[] = {
-        "",  // empty
-        "5", // no group length
-        "51"
-        "1a1b1", // group length 1 is never made
-        "53"
-        "123a456b", // no trailer
-        "53"
-        "123a456b12345", // trailer of five digits
-        "53"
-        "12xa456b7", // a non-digit in a group
-        "53"
-        "123a456b7x", // a non-digit in the trailer
-        "x3"
-        "123a456b7", // first character no digit
-    };
-    for (const char* field : bad)
-        EXPECT_FALSE(DecodeCheckField(QString::fromLatin1(field), 2).has_value()) << field;
 }
 
 } // namespace
