@@ -18,7 +18,13 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 // A version-1 answer body with the given fields and rows (each row one text per field).
 // The writer always posts a last row, so an answer without rows is written by hand.
