@@ -18,7 +18,8 @@ public:
     // One bank line "bank_no|bank_account|bank_name|": the bank list and cbbBankID.
     virtual void AddBankAccount(const QString& line) = 0;
     virtual void RequeryFund() = 0;
-    // The day's transfer records from the first page (request 1012).
+    // The day's transfer records from the first page (request 1012). Whoever asks for a
+    // first page empties the session's TransferPosition first (the answers do).
     virtual void QueryTransferRecords() = 0;
     // The page of transfer records after position (request 1012 with that position).
     virtual void QueryTransferRecordsPage(const QString& position) = 0;
@@ -44,6 +45,7 @@ public:
     // ---- bill page -----------------------------------------------------------------------
     virtual void AppendBillText(const QString& chunk) = 0;
     // Asks the bill page after position; "e" ends the bill (file, memo, bill after login).
+    // Starting a bill ("-1") sets the session's BillFrame back to -1.
     virtual void QueryBill(const QString& position) = 0;
 
     // ---- password change -----------------------------------------------------------------
