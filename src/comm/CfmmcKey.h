@@ -14,10 +14,10 @@ struct TCfmmcLogin {
 };
 
 struct TCfmmcKeyAnswer {
-    QString CompanyId;    // company_id as received (untrimmed)
-    std::int64_t KeyId;   // key_id
-    QString ScrambledKey; // cfmmc_key, trimmed, still scrambled
-    QString FundAccount;  // the login record's account
+    QString CompanyId;      // company_id as received (untrimmed)
+    std::int64_t KeyId = 0; // key_id
+    QString ScrambledKey;   // cfmmc_key, trimmed, still scrambled
+    QString FundAccount;    // the login record's account
 };
 
 // nullopt when the answer holds no key, the key cannot be unscrambled, the library or its
