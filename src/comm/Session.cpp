@@ -219,6 +219,16 @@ std::int32_t Session::nextOrderMarker() {
     return m_lastOrderMarker;
 }
 
+TAccountServiceState Session::accountServiceState() const {
+    std::lock_guard guard(m_lock);
+    return m_accountServices;
+}
+
+void Session::updateAccountServiceState(const std::function<void(TAccountServiceState&)>& change) {
+    std::lock_guard guard(m_lock);
+    change(m_accountServices);
+}
+
 void Session::addPendingOperation(const TPendingOperation& operation) {
     TPendingOperation stamped = operation;
     stamped.KnownEntrustNo = highestEntrustNo();

@@ -9,6 +9,7 @@
 // update functions run their callback under that lock: a callback must not call back
 // into the session. Pending operations have their own lock.
 
+#include "AccountServiceState.h"
 #include "OperatorRecords.h"
 #include "PendingOperation.h"
 
@@ -93,6 +94,10 @@ public:
     // A route marker for a close order of a pending operation: positive, never 0.
     std::int32_t nextOrderMarker();
 
+    // Kept phrase and paging cursors of the account services.
+    TAccountServiceState accountServiceState() const;
+    void updateAccountServiceState(const std::function<void(TAccountServiceState&)>& change);
+
     // Stamps KnownEntrustNo with the highest order number known now.
     void addPendingOperation(const TPendingOperation& operation);
     // Runs visit on the pending list under its lock; visit may change or remove entries.
@@ -117,6 +122,7 @@ private:
     QStringList m_contractPageCursors;
     std::int32_t m_highestEntrustNo = -1;
     std::int32_t m_lastOrderMarker = 0;
+    TAccountServiceState m_accountServices;
 
     mutable std::mutex m_pendingLock;
     std::vector<TPendingOperation> m_pending;
