@@ -1,0 +1,169 @@
+#include "uMyTcpComm.h"
+
+#include "foundation/uSDK.h"
+#include "platform/Gbk.h"
+#include "platform/pakz.h"
+
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace updrift {
+
+namespace {
+constexpr char kMagic[] = "corvane";
+constexpr quint16 kDefaultPort = 3800;
+// One answer is never larger: a file beyond it is no update file.
+constexpr qsizetype kMaxAnswer = qsizetype(512) << 20;
+} // namespace
+
+QByteArray EncodePacket(quint16 function, QByteArrayView payload, bool last) {
+    QByteArray packet(kMagic, 7);
+    char number[2];
+    qToLittleEndian<quint16>(function, number);
+    packet.append(number, 2);
+    qToLittleEndian<quint16>(quint16(payload.size()), number);
+    packet.append(number, 2);
+    packet.append(last ? '1' : '0');
+    packet.append(payload.data(), payload.size());
+    return packet;
+}
+
+TMyTcpComm::TMyTcpComm(QObject* receiver, QObject* parent) : QObject(parent), receiver_(receiver) {}
+
+TMyTcpComm::~TMyTcpComm() {
+    Close();
+}
+
+void TMyTcpComm::Connect(const QString& address, const QString& port) {
+    Close();
+    socket_ = new QTcpSocket(this);
+    connect(socket_, &QTcpSocket::connected, this, &TMyTcpComm::SessionConnected);
+    connect(socket_, &QTcpSocket::disconnected, this, &TMyTcpComm::SessionClosed);
+    connect(socket_, &QTcpSocket::errorOccurred, this, &TMyTcpComm::SocketError);
+    connect(socket_, &QTcpSocket::readyRead, this, &TMyTcpComm::DataAvailable);
+    connected_ = closed_ = false;
+    buffer_.clear();
+    answer_.clear();
+    lastError_.clear();
+    bool ok = false;
+    const uint number = port.trimmed().toUInt(&ok);
+    const quint16 portNumber =
+        port.trimmed().isEmpty() ? kDefaultPort : quint16(ok && number <= 65535 ? number : 0);
+    const QString host = address.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : address.trimmed();
+    if (portNumber == 0) {
+        Fail(QStringLiteral("bad port %1").arg(port));
+        return;
+    }
+    socket_->connectToHost(host, portNumber);
+}
+
+void TMyTcpComm::Close() {
+    if (!socket_)
+        return;
+    QTcpSocket* socket = std::exchange(socket_, nullptr);
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    connected_ = false;
+    closed_ = true;
+}
+
+bool TMyTcpComm::SendPacket(quint16 function, QByteArrayView payload) {
+    if (!socket_ || !connected_ || payload.isEmpty() || payload.size() > kMaxRequestPayload)
+        return false;
+    return socket_->write(EncodePacket(function, payload, true)) > 0;
+}
+
+void TMyTcpComm::SessionConnected() {
+    connected_ = true;
+    SendPacket(kFuncFileList, TToolKit::ScrambleBytes("GetDownFileList"));
+}
+
+void TMyTcpComm::Fail(const QString& why) {
+    if (closed_)
+        return;
+    if (lastError_.isEmpty())
+        lastError_ = why;
+    Close();
+    if (receiver_)
+        QCoreApplication::postEvent(receiver_, new UpdateServiceEvent(WM_FILE_LIST, -1));
+}
+
+void TMyTcpComm::SessionClosed() {
+    Fail(QStringLiteral("connection closed by the service"));
+}
+
+void TMyTcpComm::SocketError() {
+    if (socket_ && socket_->error() == QAbstractSocket::RemoteHostClosedError &&
+        socket_->bytesAvailable() > 0)
+        DataAvailable(); // what arrived before the close still counts
+    Fail(socket_ ? socket_->errorString() : QStringLiteral("socket error"));
+}
+
+void TMyTcpComm::DataAvailable() {
+    if (!socket_)
+        return;
+    buffer_.append(socket_->readAll());
+    while (socket_ && buffer_.size() >= kPacketHeaderSize) {
+        // Anything that is not a packet ends the connection: no later byte could be
+        // trusted to begin one.
+        if (!buffer_.startsWith(QByteArrayView(kMagic, 7)))
+            return Fail(QStringLiteral("answer without the packet mark"));
+        const quint16 function = qFromLittleEndian<quint16>(buffer_.constData() + 7);
+        const quint16 length = qFromLittleEndian<quint16>(buffer_.constData() + 9);
+        if (buffer_.size() < kPacketHeaderSize + length)
+            return;
+        const QByteArray payload = buffer_.mid(kPacketHeaderSize, length);
+        const bool last = buffer_.at(11) == '1';
+        buffer_.remove(0, kPacketHeaderSize + length);
+        if (!HandlePacket(function, payload, last))
+            return;
+    }
+}
+
+bool TMyTcpComm::HandlePacket(quint16 function, QByteArrayView payload, bool last) {
+    if (function != kFuncFileList && function != kFuncFile) {
+        Fail(QStringLiteral("unknown answer %1").arg(function));
+        return false;
+    }
+    if (!answer_.isEmpty() && function != answerFunction_) {
+        Fail(QStringLiteral("answer %1 inside answer %2").arg(function).arg(answerFunction_));
+        return false;
+    }
+    if (answer_.size() + payload.size() > kMaxAnswer) {
+        Fail(QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswer));
+        return false;
+    }
+    answerFunction_ = function;
+    answer_.append(payload.data(), payload.size());
+    QPointer<TMyTcpComm> self(this);
+    if (function == kFuncFileList && last) {
+        const pakz::Expanded expanded = pakz::UnCompress(std::exchange(answer_, {}));
+        std::optional<QByteArray> plain;
+        if (expanded.ok())
+            plain = TToolKit::UnscrambleBytes(expanded.bytes);
+        if (!plain) {
+            Fail(QStringLiteral("file list cannot be read (%1)")
+                     .arg(expanded.ok() ? "not scrambled text" : pakz::statusText(expanded.status)));
+            return false;
+        }
+        listText_ = gbk::decode(*plain);
+        if (receiver_) {
+            UpdateServiceEvent event(WM_FILE_LIST, 0);
+            QCoreApplication::sendEvent(receiver_, &event);
+        }
+    } else if (function == kFuncFile && last) {
+        fileBytes_ = std::exchange(answer_, {});
+        if (receiver_) {
+            UpdateServiceEvent event(WM_FILE_RECEIVED, 0);
+            QCoreApplication::sendEvent(receiver_, &event);
+        }
+    } else if (function == kFuncFile && progress_) {
+        progress_(int(qMin<qint64>(100, answer_.size() * 100 / expectedSize_)));
+    }
+    // The window may have closed the connection while it handled the answer.
+    return self && socket_ != nullptr;
+}
+
+} // namespace updrift

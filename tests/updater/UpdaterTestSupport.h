@@ -1,0 +1,109 @@
+#pragma once
+// Shared pieces of the updater tests: a scripted prompt, a recording view, and folders for
+// the updater (with Client.ini) and for the peers (update files).
+
+#include "UpdaterFlow.h"
+#include "UpdaterSeams.h"
+#include "platform/pakz.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace updrift::testing {
+
+// Answers questions from a queue (No when it runs dry) and records every prompt.
+class ScriptedPrompt : public UpdaterPrompt {
+public:
+    struct Prompt {
+        Kind kind;
+        QString text;
+        QString caption;
+    };
+    ScriptedPrompt() { setInstance(this); }
+    ~ScriptedPrompt() override { setInstance(nullptr); }
+    void answer(bool yes) { answers_.append(yes); }
+    const QList<Prompt>& prompts() const { return prompts_; }
+    bool saw(const QString& part) const {
+        for (const Prompt& p : prompts_)
+            if (p.text.contains(part))
+                return true;
+        return false;
+    }
+    QString all() const {
+        QString text;
+        for (const Prompt& p : prompts_)
+            text += p.caption + u'|' + p.text + u'\n';
+        return text;
+    }
+
+protected:
+    bool show(Kind kind, const QString& text, const QString& caption) override {
+        prompts_.append({kind, text, caption});
+        return kind == Kind::Question && !answers_.isEmpty() ? answers_.takeFirst() : false;
+    }
+
+private:
+    QList<bool> answers_;
+    QList<Prompt> prompts_;
+};
+
+class RecordingView : public UpdaterView {
+public:
+    void AddLog(const QString& text) override { log.append(text); }
+    void AddListRow(const QString& name, const QString& size, const QString& version) override {
+        rows.append(name + u'|' + size + u'|' + version);
+    }
+    void ShowPage(int p) override { page = p; }
+    void SetListHint(const QString& text) override { listHint = text; }
+    void SetDownloadHint(const QString& text) override { downloadHint = text; }
+    void SetDownFileName(const QString& text) override { fileName = text; }
+    void SetProgress(int percent) override { progress.append(percent); }
+    void CloseWindow() override { closed = true; }
+
+    bool logged(const QString& part) const {
+        for (const QString& line : log)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+    QStringList log;
+    QStringList rows;
+    QList<int> progress;
+    QString listHint, downloadHint, fileName;
+    int page = -1;
+    bool closed = false;
+};
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes that do not compress to almost nothing, so a ".Zzip" has a real size.
+inline QByteArray sampleBytes(qsizetype n, int seed = 1) {
+    QByteArray bytes(n, Qt::Uninitialized);
+    quint32 x = 2463534242u + quint32(seed);
+    for (qsizetype i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes[i] = char(i % 3 == 0 ? 'a' + x % 4 : x & 0xFF);
+    }
+    return bytes;
+}
+
+inline QString clientIni(int type, const QString& url) {
+    return QStringLiteral("[在线升级]\r\nDownLoadType=%1\r\nURL=%2\r\n").arg(type).arg(url);
+}
+
+} // namespace updrift::testing
