@@ -107,3 +107,38 @@ inline QString clientIni(int type, const QString& url) {
 }
 
 } // namespace updrift::testing
+
+#include "platform/Gbk.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+namespace updrift::testing {
+
+// Runs the event loop until pred holds or the deadline passes.
+template <class Pred> bool waitFor(Pred pred, int milliseconds = 20000) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+// The updater's folder: Client.ini, the Replacer fixture, DownLoad/.
+struct AppFolder {
+    QTemporaryDir dir;
+    QString path() const { return dir.path() + u'/'; }
+    QString download(const QString& name = {}) const { return path() + QStringLiteral("DownLoad/") + name; }
+    void writeIni(int type, const QString& url) const {
+        writeFile(path() + QStringLiteral("Client.ini"), gbk::encode(clientIni(type, url)));
+    }
+    void installReplacer() const {
+        QFile::copy(QStringLiteral(QM_REPLACER_FIXTURE), path() + QStringLiteral("Replacer"));
+    }
+    QString record() const { return path() + QStringLiteral("replacer-record.txt"); }
+};
+
+} // namespace updrift::testing
