@@ -29,6 +29,16 @@ QByteArray EncodePacket(quint16 function, QByteArrayView payload, bool last) {
     return packet;
 }
 
+ServiceEndpoint ResolveServiceEndpoint(const QString& address, const QString& port) {
+    ServiceEndpoint endpoint;
+    endpoint.host = address.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : address.trimmed();
+    const QString text = port.trimmed();
+    bool ok = false;
+    const uint number = text.toUInt(&ok);
+    endpoint.port = text.isEmpty() ? kDefaultPort : quint16(ok && number <= 65535 ? number : 0);
+    return endpoint;
+}
+
 TMyTcpComm::TMyTcpComm(QObject* receiver, QObject* parent) : QObject(parent), receiver_(receiver) {}
 
 TMyTcpComm::~TMyTcpComm() {

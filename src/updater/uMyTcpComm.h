@@ -35,6 +35,13 @@ inline constexpr int kMaxRequestPayload = 16384 - kPacketHeaderSize;
 // last fragment ("0" otherwise), payload.
 QByteArray EncodePacket(quint16 function, QByteArrayView payload, bool last);
 
+struct ServiceEndpoint {
+    QString host;
+    quint16 port = 0; // 0: the port text is no port
+};
+// The service's address ("127.0.0.1" when empty) and port (3800 when empty).
+ServiceEndpoint ResolveServiceEndpoint(const QString& address, const QString& port);
+
 class TMyTcpComm : public QObject {
     Q_OBJECT
 public:

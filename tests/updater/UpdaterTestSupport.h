@@ -108,6 +108,7 @@ inline QString clientIni(int type, const QString& url) {
 
 } // namespace updrift::testing
 
+#include "foundation/uSDK.h"
 #include "platform/Gbk.h"
 
 #include <QCoreApplication>
