@@ -3,6 +3,9 @@
 #include "platform/Gbk.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
 #include <charconv>
 
 namespace updrift {
@@ -22,10 +25,38 @@ QString textBetween(const QString& text, const QString& open, const QString& clo
     return end < 0 ? QString() : text.mid(from, end - from);
 }
 
-QString tagValue(const QString& block, const QString& tag, int i) {
-    const QString n = QString::number(i);
-    return textBetween(block, u'<' + tag + n + u'>', QStringLiteral("</") + tag + n + u'>');
-}
+// The numbered tags of a block, indexed in one pass: a hostile list with many entries must
+// not cost a search of the whole block per entry.
+class NumberedTags {
+public:
+    explicit NumberedTags(const QString& block) : block_(block) {
+        static const QRegularExpression tag(QStringLiteral("<(/?)(FileName|Ver|Size|Url)([0-9]+)>"));
+        for (auto it = tag.globalMatch(block); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString key = m.captured(2) + u'#' + m.captured(3);
+            if (m.capturedLength(1) != 0)
+                closes_[key].append(m.capturedStart(0));
+            else if (!opens_.contains(key))
+                opens_.insert(key, m.capturedEnd(0)); // the first one counts
+        }
+    }
+
+    // The text between the first opening tag and the first closing tag after it.
+    QString value(const QString& tag, int i) const {
+        const QString key = tag + u'#' + QString::number(i);
+        const auto open = opens_.constFind(key);
+        if (open == opens_.cend())
+            return {};
+        const QList<qsizetype> closes = closes_.value(key);
+        const auto close = std::lower_bound(closes.cbegin(), closes.cend(), *open);
+        return close == closes.cend() ? QString() : block_.mid(*open, *close - *open);
+    }
+
+private:
+    const QString& block_;
+    QHash<QString, qsizetype> opens_;
+    QHash<QString, QList<qsizetype>> closes_;
+};
 
 // Cut to at most maxBytes GBK bytes, as the fixed fields of the list record hold them.
 QString cutText(const QString& text, int maxBytes) {
@@ -52,14 +83,14 @@ std::optional<QList<TUpdate>> ParseUpdateList(const QString& text) {
     // A count beyond what the block could hold is no list either.
     if (!count || *count == 0 || *count > block.size())
         return std::nullopt;
+    const NumberedTags tags(block);
     QList<TUpdate> list;
     for (int i = 1; i <= *count; ++i) {
         TUpdate entry;
-        entry.FileName =
-            cutText(tagValue(block, QStringLiteral("FileName"), i).trimmed(), kMaxFileNameLength);
-        entry.Ver = tagValue(block, QStringLiteral("Ver"), i);
-        entry.Size = tagValue(block, QStringLiteral("Size"), i);
-        entry.Url = cutText(tagValue(block, QStringLiteral("Url"), i), kMaxUrlLength);
+        entry.FileName = cutText(tags.value(QStringLiteral("FileName"), i).trimmed(), kMaxFileNameLength);
+        entry.Ver = tags.value(QStringLiteral("Ver"), i);
+        entry.Size = tags.value(QStringLiteral("Size"), i);
+        entry.Url = cutText(tags.value(QStringLiteral("Url"), i), kMaxUrlLength);
         list.append(entry);
     }
     return list;

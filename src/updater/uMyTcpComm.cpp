@@ -11,23 +11,10 @@
 namespace updrift {
 
 namespace {
-constexpr char kMagic[] = "corvane";
 constexpr quint16 kDefaultPort = 3800;
 // One answer is never larger: a file beyond it is no update file.
 constexpr qsizetype kMaxAnswer = qsizetype(512) << 20;
 } // namespace
-
-QByteArray EncodePacket(quint16 function, QByteArrayView payload, bool last) {
-    QByteArray packet(kMagic, 7);
-    char number[2];
-    qToLittleEndian<quint16>(function, number);
-    packet.append(number, 2);
-    qToLittleEndian<quint16>(quint16(payload.size()), number);
-    packet.append(number, 2);
-    packet.append(last ? '1' : '0');
-    packet.append(payload.data(), payload.size());
-    return packet;
-}
 
 ServiceEndpoint ResolveServiceEndpoint(const QString& address, const QString& port) {
     ServiceEndpoint endpoint;
@@ -53,7 +40,7 @@ void TMyTcpComm::Connect(const QString& address, const QString& port) {
     connect(socket_, &QTcpSocket::errorOccurred, this, &TMyTcpComm::SocketError);
     connect(socket_, &QTcpSocket::readyRead, this, &TMyTcpComm::DataAvailable);
     connected_ = closed_ = false;
-    buffer_.clear();
+    reader_.clear();
     answer_.clear();
     lastError_.clear();
     bool ok = false;
@@ -114,25 +101,25 @@ void TMyTcpComm::SocketError() {
 void TMyTcpComm::DataAvailable() {
     if (!socket_)
         return;
-    buffer_.append(socket_->readAll());
-    while (socket_ && buffer_.size() >= kPacketHeaderSize) {
-        // Anything that is not a packet ends the connection: no later byte could be
-        // trusted to begin one.
-        if (!buffer_.startsWith(QByteArrayView(kMagic, 7)))
+    reader_.append(socket_->readAll());
+    UpdatePacket packet;
+    while (socket_) {
+        switch (reader_.next(packet)) {
+        case UpdatePacketReader::Result::NeedMore:
+            return;
+        case UpdatePacketReader::Result::Garbage:
             return Fail(QStringLiteral("answer without the packet mark"));
-        const quint16 function = qFromLittleEndian<quint16>(buffer_.constData() + 7);
-        const quint16 length = qFromLittleEndian<quint16>(buffer_.constData() + 9);
-        if (buffer_.size() < kPacketHeaderSize + length)
-            return;
-        const QByteArray payload = buffer_.mid(kPacketHeaderSize, length);
-        const bool last = buffer_.at(11) == '1';
-        buffer_.remove(0, kPacketHeaderSize + length);
-        if (!HandlePacket(function, payload, last))
-            return;
+        case UpdatePacketReader::Result::Packet:
+            if (!HandlePacket(packet))
+                return;
+        }
     }
 }
 
-bool TMyTcpComm::HandlePacket(quint16 function, QByteArrayView payload, bool last) {
+bool TMyTcpComm::HandlePacket(const UpdatePacket& packet) {
+    const quint16 function = packet.function;
+    const bool last = packet.last;
+    const QByteArray& payload = packet.payload;
     if (function != kFuncFileList && function != kFuncFile) {
         Fail(QStringLiteral("unknown answer %1").arg(function));
         return false;
@@ -146,7 +133,7 @@ bool TMyTcpComm::HandlePacket(quint16 function, QByteArrayView payload, bool las
         return false;
     }
     answerFunction_ = function;
-    answer_.append(payload.data(), payload.size());
+    answer_.append(payload);
     QPointer<TMyTcpComm> self(this);
     if (function == kFuncFileList && last) {
         const pakz::Expanded expanded = pakz::UnCompress(std::exchange(answer_, {}));

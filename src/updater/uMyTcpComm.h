@@ -3,6 +3,8 @@
 // 12-byte header, answers joined from their fragments and handed to the updater's window
 // as WM_FILE_LIST and WM_FILE_RECEIVED events. Driven by the socket's events only.
 
+#include "UpdatePacket.h"
+
 #include <QByteArray>
 #include <QEvent>
 #include <QObject>
@@ -24,16 +26,6 @@ public:
     UpdateServiceEvent(QEvent::Type type, int lParam) : QEvent(type), lParam(lParam) {}
     const int lParam;
 };
-
-inline constexpr quint16 kFuncFileList = 19002;
-inline constexpr quint16 kFuncFile = 19003;
-inline constexpr int kPacketHeaderSize = 12;
-// Requests are built in a buffer of 16384 bytes.
-inline constexpr int kMaxRequestPayload = 16384 - kPacketHeaderSize;
-
-// One packet: "corvane", function and payload length (16-bit little-endian), "1" on the
-// last fragment ("0" otherwise), payload.
-QByteArray EncodePacket(quint16 function, QByteArrayView payload, bool last);
 
 struct ServiceEndpoint {
     QString host;
@@ -72,14 +64,14 @@ private:
     void SessionClosed();
     void SocketError();
     void DataAvailable();
-    bool HandlePacket(quint16 function, QByteArrayView payload, bool last);
+    bool HandlePacket(const UpdatePacket& packet);
     void Fail(const QString& why);
 
     QPointer<QObject> receiver_;
     QTcpSocket* socket_ = nullptr;
     bool connected_ = false;
     bool closed_ = false;
-    QByteArray buffer_;
+    UpdatePacketReader reader_;
     QByteArray answer_;
     quint16 answerFunction_ = 0;
     qint64 expectedSize_ = 1;

@@ -131,3 +131,16 @@ TEST(ListedSize, NumbersOfZeroOrMore) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParseUpdateList, FirstOpeningTagAndTheFirstClosingTagAfterIt) {
+    const auto list = ParseUpdateList(QStringLiteral("[update]<FileCount>1</FileCount></Ver1><Ver1>first</"
+                                                     "Ver1><Ver1>second</Ver1><FileName10>x</FileName10>"
+                                                     "<FileName1>a.Zzip</FileName1>[/update]"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ((*list)[0].Ver, u"first");
+    EXPECT_EQ((*list)[0].FileName, u"a.Zzip");
+}
+
+} // namespace
