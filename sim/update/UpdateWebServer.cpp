@@ -38,7 +38,9 @@ bool endsWithZzip(const std::string& path) {
 
 struct UpdateWebServer::Impl {
     QString folder;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> owned;
+    httplib::Server& server;
+    explicit Impl(std::unique_ptr<httplib::Server> s) : owned(std::move(s)), server(*owned) {}
     std::thread thread;
     std::atomic<bool> ended{false};
     mutable std::mutex mutex;
@@ -48,7 +50,17 @@ struct UpdateWebServer::Impl {
     std::vector<Request> requests;
 };
 
-UpdateWebServer::UpdateWebServer(QString folder) : impl_(std::make_unique<Impl>()) {
+namespace {
+std::unique_ptr<httplib::Server> makeServer(const QString& certificateFile, const QString& keyFile) {
+    if (certificateFile.isEmpty())
+        return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(certificateFile.toLocal8Bit().constData(),
+                                                keyFile.toLocal8Bit().constData());
+}
+} // namespace
+
+UpdateWebServer::UpdateWebServer(QString folder, const QString& certificateFile, const QString& keyFile)
+    : impl_(std::make_unique<Impl>(makeServer(certificateFile, keyFile))), tls_(!certificateFile.isEmpty()) {
     impl_->folder = std::move(folder);
     Impl* impl = impl_.get();
 
@@ -121,6 +133,8 @@ UpdateWebServer::~UpdateWebServer() {
 }
 
 bool UpdateWebServer::start() {
+    if (!impl_->server.is_valid())
+        return false;
     port_ = impl_->server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         return false;
@@ -142,7 +156,9 @@ void UpdateWebServer::stop() {
 }
 
 QString UpdateWebServer::baseUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+    return QStringLiteral("%1://127.0.0.1:%2/")
+        .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port_);
 }
 
 void UpdateWebServer::setFault(Fault fault, const QString& fileName, long long dropAfter) {

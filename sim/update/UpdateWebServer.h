@@ -26,7 +26,9 @@ public:
         std::string range; // the Range header as sent, empty when none
     };
 
-    explicit UpdateWebServer(QString folder);
+    // With a certificate and key (PEM files) it speaks HTTPS.
+    explicit UpdateWebServer(QString folder, const QString& certificateFile = {},
+                             const QString& keyFile = {});
     ~UpdateWebServer();
     UpdateWebServer(const UpdateWebServer&) = delete;
     UpdateWebServer& operator=(const UpdateWebServer&) = delete;
@@ -35,7 +37,7 @@ public:
     bool start();
     void stop();
     int port() const { return port_; }
-    // "http://127.0.0.1:<port>/"
+    // "http://127.0.0.1:<port>/" ("https://..." with TLS)
     QString baseUrl() const;
 
     // fileName is the path below the folder, as in the URL ("Download/a.Zzip").
@@ -47,6 +49,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int port_ = 0;
+    bool tls_ = false;
 };
 
 // A peer that answers every request with the first bytes of a header and then closes:

@@ -7,6 +7,9 @@
 #include "ufrmUpdater.h"
 
 #include <QElapsedTimer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,8 +30,13 @@ struct ServedFile {
 
 class HttpRun : public ::testing::Test {
 protected:
+    virtual std::unique_ptr<sim::UpdateWebServer> makeServer() {
+        return std::make_unique<sim::UpdateWebServer>(served.path());
+    }
+
     void SetUp() override {
-        ASSERT_TRUE(server.start());
+        serverPtr = makeServer();
+        ASSERT_TRUE(server().start());
         app.installReplacer();
     }
 
@@ -48,32 +56,35 @@ protected:
                         "<FileName%1>%2</FileName%1><Ver%1>%3</Ver%1><Size%1>%4</Size%1><Url%1>%5</Url%1>")
                         .arg(n, f.name, f.version,
                              f.listedSize.isEmpty() ? QString::number(packed.size()) : f.listedSize,
-                             server.baseUrl() + QStringLiteral("Download/") + f.name);
+                             server().baseUrl() + QStringLiteral("Download/") + f.name);
         }
         for (const QString& name : extraEntries) {
             const QString n = QString::number(++i);
             list += QStringLiteral(
                         "<FileName%1>%2</FileName%1><Ver%1>1</Ver%1><Size%1>5</Size%1><Url%1>%3</Url%1>")
-                        .arg(n, name, server.baseUrl() + QStringLiteral("Download/") + name);
+                        .arg(n, name, server().baseUrl() + QStringLiteral("Download/") + name);
         }
         list += QStringLiteral("[/update]");
         writeFile(served.path() + QStringLiteral("/Download/update.txt"), gbk::encode(list));
     }
 
-    std::unique_ptr<TfrmMain> openWindow(const QString& url) {
+    std::unique_ptr<TfrmMain> openWindow(const QString& url,
+                                         const std::function<void(TfrmMain&)>& beforeStart = {}) {
         app.writeIni(1, url);
         const auto plan = PrepareStart({QStringLiteral("Quillmark")}, app.path());
         EXPECT_TRUE(plan);
         auto window = std::make_unique<TfrmMain>(plan->appFolder, plan->clientExe, plan->settings);
         window->flow().setTickInterval(0);
         window->show();
+        if (beforeStart)
+            beforeStart(*window);
         window->flow().Start();
         return window;
     }
 
     std::vector<std::string> requestsFor(const std::string& path) const {
         std::vector<std::string> out;
-        for (const auto& r : server.requests())
+        for (const auto& r : server().requests())
             if (r.path == path)
                 out.push_back(r.method + " " + r.range);
         return out;
@@ -84,9 +95,25 @@ protected:
     }
 
     QTemporaryDir served;
-    sim::UpdateWebServer server{served.path()};
+    std::unique_ptr<sim::UpdateWebServer> serverPtr;
+    sim::UpdateWebServer& server() const { return *serverPtr; }
     AppFolder app;
     ScriptedPrompt prompt;
+};
+
+// The same runs over TLS, with a server certificate from the tests' own authority.
+class HttpsRun : public HttpRun {
+protected:
+    std::unique_ptr<sim::UpdateWebServer> makeServer() override {
+        return std::make_unique<sim::UpdateWebServer>(served.path(), tls(QStringLiteral("server.pem")),
+                                                      tls(QStringLiteral("server.key")));
+    }
+    static QString tls(const QString& name) { return QStringLiteral(QM_TLS_FIXTURE_DIR "/") + name; }
+    static QSslConfiguration trustingTestAuthority() {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setCaCertificates(QSslCertificate::fromPath(tls(QStringLiteral("ca.pem"))));
+        return conf;
+    }
 };
 
 TEST_F(HttpRun, ResumesDownloadsInflatesConfirmsAndHandsOver) {
@@ -101,7 +128,7 @@ TEST_F(HttpRun, ResumesDownloadsInflatesConfirmsAndHandsOver) {
     prompt.answer(true); // the client is closed: go on
 
     // No final "/": the list address is still below Download/, on the server's own port.
-    QString base = server.baseUrl();
+    QString base = server().baseUrl();
     base.chop(1);
     auto window = openWindow(base);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
@@ -143,7 +170,7 @@ TEST_F(HttpRun, ResumesDownloadsInflatesConfirmsAndHandsOver) {
 TEST_F(HttpRun, CancelInTheConfirmationStartsNothing) {
     serve({{QStringLiteral("a.txt.Zzip"), QByteArray("abc")}});
     prompt.answer(false);
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_TRUE(prompt.saw(QStringLiteral("升级文件下载完毕")));
     EXPECT_EQ(readFile(app.download(QStringLiteral("a.txt"))), "abc");
@@ -154,10 +181,10 @@ TEST_F(HttpRun, CancelInTheConfirmationStartsNothing) {
 TEST_F(HttpRun, DroppedConnectionKeepsThePartialFileForTheNextRun) {
     const ServedFile file{QStringLiteral("Quillmark.Zzip"), sampleBytes(100000, 4)};
     serve({file});
-    server.setFault(sim::UpdateWebServer::Fault::DropMidFile, QStringLiteral("Download/Quillmark.Zzip"),
-                    5000);
+    server().setFault(sim::UpdateWebServer::Fault::DropMidFile, QStringLiteral("Download/Quillmark.Zzip"),
+                      5000);
     prompt.answer(false); // "not all files ready: update anyway?" No
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_TRUE(prompt.saw(QStringLiteral("连接断开"))) << prompt.all().toStdString();
     EXPECT_TRUE(prompt.saw(QStringLiteral("升级文件尚未全部准备好")));
@@ -166,10 +193,10 @@ TEST_F(HttpRun, DroppedConnectionKeepsThePartialFileForTheNextRun) {
     EXPECT_FALSE(QFile::exists(app.record()));
 
     // The next run continues where the first one stopped.
-    server.setFault(sim::UpdateWebServer::Fault::None);
-    server.clearRequests();
+    server().setFault(sim::UpdateWebServer::Fault::None);
+    server().clearRequests();
     prompt.answer(true);
-    auto again = openWindow(server.baseUrl());
+    auto again = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
     EXPECT_EQ(requestsFor("/Download/Quillmark.Zzip"),
               (std::vector<std::string>{"HEAD ", "GET bytes=5000-"}));
@@ -181,9 +208,9 @@ TEST_F(HttpRun, AnswerWithoutContentRangeWritesNothing) {
     serve({file});
     const QByteArray partial = zzip(file).left(1000);
     writeFile(app.download(QStringLiteral("Quillmark.Zzip")), partial);
-    server.setFault(sim::UpdateWebServer::Fault::NoContentRange, QStringLiteral("Download/Quillmark.Zzip"));
+    server().setFault(sim::UpdateWebServer::Fault::NoContentRange, QStringLiteral("Download/Quillmark.Zzip"));
     prompt.answer(false);
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_EQ(readFile(app.download(QStringLiteral("Quillmark.Zzip"))), partial);
     EXPECT_TRUE(log(*window).contains(u"服务器不支持断点续传")) << log(*window).toStdString();
@@ -192,9 +219,9 @@ TEST_F(HttpRun, AnswerWithoutContentRangeWritesNothing) {
 
 TEST_F(HttpRun, CorruptZzipLeavesNeitherFile) {
     serve({{QStringLiteral("Quillmark.Zzip"), sampleBytes(20000, 6)}});
-    server.setFault(sim::UpdateWebServer::Fault::CorruptZzip);
+    server().setFault(sim::UpdateWebServer::Fault::CorruptZzip);
     prompt.answer(false);
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_TRUE(prompt.saw(app.download(QStringLiteral("Quillmark.Zzip")) + QStringLiteral(" :解压失败!")))
         << prompt.all().toStdString();
@@ -207,7 +234,7 @@ TEST_F(HttpRun, FileOfAnotherSizeThanListedIsNotInflated) {
     serve({{QStringLiteral("Quillmark.Zzip"), sampleBytes(20000, 7), QStringLiteral("1.0.2.0"),
             QStringLiteral("123")}});
     prompt.answer(false);
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_TRUE(log(*window).contains(u"Quillmark.Zzip:文件大小与升级列表不符,不予解压."))
         << log(*window).toStdString();
@@ -220,13 +247,13 @@ TEST_F(HttpRun, NamesLeavingTheFoldersAreRefusedAndNeverFetched) {
     serve({{QStringLiteral("a.txt.Zzip"), QByteArray("abc")}},
           {QStringLiteral("../escaped.Zzip"), outside, QStringLiteral("sub/../../x.Zzip")});
     prompt.answer(true);
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
     const QString text = log(*window);
     EXPECT_TRUE(text.contains(u"../escaped.Zzip:文件名超出升级目录,拒绝下载.")) << text.toStdString();
     EXPECT_TRUE(text.contains(outside + QStringLiteral(":文件名超出升级目录,拒绝下载.")));
     EXPECT_TRUE(text.contains(u"sub/../../x.Zzip:文件名超出升级目录,拒绝下载."));
-    for (const auto& r : server.requests())
+    for (const auto& r : server().requests())
         EXPECT_EQ(r.path.find("escaped"), std::string::npos) << r.path;
     EXPECT_FALSE(QFile::exists(outside));
     EXPECT_FALSE(QFile::exists(app.path() + QStringLiteral("escaped")));
@@ -240,7 +267,7 @@ TEST_F(HttpRun, InstalledProgramOfTheListedVersionIsNotFetchedAndItsCopiesGo) {
     serve({file});
     writeFile(app.download(QStringLiteral("Quillmark")), "prepared");
     writeFile(app.download(QStringLiteral("Quillmark.Zzip")), "partial");
-    auto window = openWindow(server.baseUrl());
+    auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
     EXPECT_TRUE(log(*window).contains(u"Quillmark.Zzip:已升级,取消下载."));
     EXPECT_FALSE(QFile::exists(app.download(QStringLiteral("Quillmark"))));
@@ -252,12 +279,12 @@ TEST_F(HttpRun, InstalledProgramOfTheListedVersionIsNotFetchedAndItsCopiesGo) {
 TEST_F(HttpRun, ListProblemsEndTheUpdater) {
     writeFile(served.path() + QStringLiteral("/Download/update.txt"),
               "[update]<FileCount>0</FileCount>[/update]");
-    auto empty = openWindow(server.baseUrl());
+    auto empty = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !empty->isVisible(); }));
     EXPECT_TRUE(prompt.saw(QStringLiteral("没有待升级文件,退出升级!")));
     EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("lblHint1"))->text(), u"升级列表获取完毕！");
 
-    auto missing = openWindow(server.baseUrl() + QStringLiteral("nowhere/"));
+    auto missing = openWindow(server().baseUrl() + QStringLiteral("nowhere/"));
     ASSERT_TRUE(waitFor([&] { return !missing->isVisible(); }));
     ASSERT_FALSE(prompt.prompts().isEmpty());
     EXPECT_EQ(prompt.prompts().last().caption, u"获得升级文件列表");
@@ -277,6 +304,29 @@ TEST_F(HttpRun, PeerClosingInsideTheHeaderEndsTheRequestAtOnce) {
     EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_GE(cut.connections(), 1);
     EXPECT_EQ(prompt.prompts().last().caption, u"获得升级文件列表");
+}
+
+TEST_F(HttpsRun, FetchesOverTlsFromAServerWhoseCertificateChecksOut) {
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    serve({{QStringLiteral("a.txt.Zzip"), QByteArray("over tls")}});
+    prompt.answer(true);
+    auto window = openWindow(server().baseUrl(), [](TfrmMain& w) {
+        w.flow().http().setSslConfiguration(trustingTestAuthority());
+    });
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
+    EXPECT_EQ(readFile(app.download(QStringLiteral("a.txt"))), "over tls");
+    EXPECT_EQ(requestsFor("/Download/a.txt.Zzip"), (std::vector<std::string>{"HEAD ", "GET bytes=0-"}));
+}
+
+TEST_F(HttpsRun, RefusesAServerWhoseCertificateNoAuthorityVouchesFor) {
+    serve({{QStringLiteral("a.txt.Zzip"), QByteArray("over tls")}});
+    auto window = openWindow(server().baseUrl());
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    ASSERT_FALSE(prompt.prompts().isEmpty());
+    EXPECT_EQ(prompt.prompts().last().caption, u"获得升级文件列表");
+    EXPECT_TRUE(prompt.prompts().last().text.contains(u"SSL")) << prompt.all().toStdString();
+    EXPECT_TRUE(server().requests().empty()); // nothing was sent to it
+    EXPECT_FALSE(QFile::exists(app.download(QStringLiteral("a.txt.Zzip"))));
 }
 
 } // namespace
