@@ -1,8 +1,13 @@
 # Build conventions shared by every folder.
 
-# qm_sources(<var> <dir>): the .cpp files of one folder (not its sub-folders).
+# qm_sources(<var> <dir>): the .cpp files of one folder (not its sub-folders), with its
+# headers, so that moc sees a new Q_OBJECT header without a fresh configure.
 function(qm_sources var dir)
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(srcs)
+        file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+        list(APPEND srcs ${headers})
+    endif()
     set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 
@@ -36,7 +41,10 @@ function(qm_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+        # One value per property: discovery passes the properties on as a flat list, so a
+        # list value (two ENVIRONMENT entries) would swallow the keys after it.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "QM_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}"
                    LABELS "${ARG_LABELS}")
 endfunction()
 

@@ -1,0 +1,51 @@
+#pragma once
+// The latest quote of every contract and combination that has arrived, so that a
+// combination's prices can be derived from its two legs and a combination row completed
+// from the stored record. Keys compare without regard to case. Every call takes the one
+// lock, and lookups answer copies, so a record read never changes under its reader.
+
+#include "uPushRecords.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class THqCache {
+public:
+    // Prices are compared and subtracted in these exact units of a price unit.
+    static constexpr std::int64_t kPriceUnitsPerOne = 10000;
+
+    // Stores a copy under the record's code (up to 13 characters).
+    void StoreQuote(const THqRecord& record);
+    // Stores a copy under the combination's code (up to 31 characters).
+    void StoreArbiQuote(const TArbiHqRecord& record);
+
+    // The single-contract quote of exactly this code.
+    std::optional<THqRecord> FindQuote(const QString& code) const;
+    // The combination quote of exactly this code.
+    std::optional<TArbiHqRecord> FindArbiQuote(const QString& code) const;
+    // The combination quote of this code; for a code with "&" that is not a key, the last
+    // stored key made of a kind word, a blank and this code. A key that merely contains
+    // the code elsewhere never matches: it names another combination.
+    std::optional<TArbiHqRecord> FindQuoteEx(const QString& code) const;
+
+    // Derives the combination's prices from its legs' latest quotes into record and answers
+    // the derived last price (0 when a leg is missing). Unless fresh, the stored combination
+    // record first replaces the caller's.
+    double CalcArbiPrices(TArbiHqRecord& record, bool fresh) const;
+
+    // The two leg codes of a combination code ("[kind ]leg1&leg2").
+    static std::pair<QString, QString> legsOf(const QString& combinationCode);
+
+private:
+    static QString keyOf(const QString& code);
+
+    mutable std::mutex m_lock;
+    QHash<QString, THqRecord> m_quotes;
+    std::vector<TArbiHqRecord> m_arbiQuotes;  // in order of first arrival
+    QHash<QString, std::size_t> m_arbiIndex;  // key -> position in m_arbiQuotes
+    QHash<QString, std::size_t> m_arbiByLegs; // key without its kind word -> last such position
+};

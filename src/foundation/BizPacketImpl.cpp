@@ -1,0 +1,620 @@
+#include "foundation/BizPacketImpl.h"
+
+#include "platform/Gbk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxV1Fields = 9999;
+constexpr int kMaxV1Records = 99999999;
+constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
+
+[[noreturn]] void refuse(BizPackRefused::Reason reason, const std::string& message) {
+    throw BizPackRefused(reason, message);
+}
+
+bool holdsForbidden(QByteArrayView text, bool forbidSeparator) {
+    if (text.isEmpty())
+        return false;
+    if (std::memchr(text.data(), '\0', text.size()))
+        return true;
+    return forbidSeparator && std::memchr(text.data(), '\x01', text.size());
+}
+
+} // namespace
+
+// ---- TBizFieldImpl ----
+
+void TBizFieldImpl::Init(const QString& name, int index, char fieldType, int width, std::uint8_t scale) {
+    name_ = name;
+    index_ = index;
+    type_ = fieldType;
+    width_ = width;
+    scale_ = scale;
+    value_ = BizValue();
+    cell_ = nullptr;
+    cellLength_ = 0;
+    fromCell_ = false;
+}
+
+void TBizFieldImpl::LoadCell(const char* cell, int length) {
+    cell_ = cell;
+    cellLength_ = length;
+    fromCell_ = true;
+}
+
+void TBizFieldImpl::ForgetCell() {
+    if (fromCell_)
+        value_ = BizValue();
+    cell_ = nullptr;
+    cellLength_ = 0;
+    fromCell_ = false;
+}
+
+void TBizFieldImpl::setNullText() {
+    value_ = BizValue::text(QByteArray(""));
+    fromCell_ = false;
+}
+
+BizValue TBizFieldImpl::GetValue() const {
+    if (!fromCell_)
+        return value_;
+    const QByteArrayView text(cell_, cellLength_);
+    switch (type_) {
+    case 'I': {
+        std::int64_t v = 0;
+        return biz_text::parseInt64(text, v) ? BizValue(v) : BizValue(0);
+    }
+    case 'F': {
+        double v = 0;
+        return biz_text::parseDouble(text, v) ? BizValue(v) : BizValue(0.0);
+    }
+    case 'R':
+        return cellLength_ <= 0 ? BizValue::null() : BizValue::bytes(text.toByteArray());
+    default:
+        return BizValue::text(text.toByteArray());
+    }
+}
+
+void TBizFieldImpl::SetValue(const BizValue& value) {
+    value_ = value;
+    fromCell_ = false;
+}
+
+QString TBizFieldImpl::AsString() const {
+    return isTextCell() ? gbk::decode(QByteArrayView(cell_, cellLength_)) : GetValue().toString();
+}
+
+std::int64_t TBizFieldImpl::AsInt64(bool* ok) const {
+    if (!isTextCell())
+        return GetValue().toInt64(ok);
+    std::int64_t v = 0;
+    const bool good = biz_text::textToInt64(QByteArrayView(cell_, cellLength_), v);
+    if (ok)
+        *ok = good;
+    return good ? v : 0;
+}
+
+double TBizFieldImpl::AsDouble(bool* ok) const {
+    if (!isTextCell())
+        return GetValue().toDouble(ok);
+    double v = 0;
+    const bool good = biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v);
+    if (ok)
+        *ok = good;
+    return good ? v : 0;
+}
+
+QByteArray TBizFieldImpl::AsBytes() const {
+    return GetValue().toBytes();
+}
+
+// ---- TBizDatasetImpl ----
+
+TBizDatasetImpl::TBizDatasetImpl() {
+    nullField_.Init(QString(), -1, 'S', 1, 0);
+    nullField_.setNullText();
+}
+
+void TBizDatasetImpl::Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
+                           const char* packetBase) {
+    name_ = name;
+    index_ = index;
+    fieldCount_ = fieldCount;
+    recordCount_ = recordCount;
+    datasetCode_ = datasetCode;
+    base_ = packetBase;
+    while (static_cast<int>(fields_.size()) < fieldCount)
+        fields_.push_back(std::make_unique<TBizFieldImpl>());
+    // Callers check fieldCount x recordCount against the packet's size first.
+    const auto cells = static_cast<std::size_t>(fieldCount) * static_cast<std::size_t>(recordCount);
+    if (cells_.size() < cells)
+        cells_.resize(cells);
+    names_.clear();
+    bof_ = eof_ = true;
+    recNo_ = 0;
+}
+
+void TBizDatasetImpl::DefineField(int index, const QString& name, char fieldType, int width,
+                                  std::uint8_t scale) {
+    fields_[index]->Init(name, index, fieldType, width, scale);
+    names_.insert(name, index);
+}
+
+void TBizDatasetImpl::SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) {
+    cells_[i] = Cell{offset, length};
+}
+
+void TBizDatasetImpl::LoadRow() {
+    const Cell* row = cells_.data() + static_cast<std::size_t>(recNo_) * fieldCount_;
+    for (int f = 0; f < fieldCount_; ++f)
+        fields_[f]->LoadCell(base_ + row[f].offset, static_cast<int>(row[f].length));
+}
+
+int TBizDatasetImpl::IndexOfField(QAnyStringView name) const {
+    return names_.find(name);
+}
+
+void TBizDatasetImpl::Release() {
+    for (auto& field : fields_)
+        field->ForgetCell();
+    fieldCount_ = recordCount_ = 0;
+    names_.clear();
+    bof_ = eof_ = true;
+    recNo_ = 0;
+    base_ = nullptr;
+}
+
+TBizField* TBizDatasetImpl::GetField(QAnyStringView name) {
+    const int i = IndexOfField(name);
+    return i >= 0 ? fields_[i].get() : &nullField_;
+}
+
+TBizField* TBizDatasetImpl::GetField(int index) {
+    return index >= 0 && index < fieldCount_ ? fields_[index].get() : &nullField_;
+}
+
+void TBizDatasetImpl::First() {
+    if (recordCount_ > 0) {
+        recNo_ = 0;
+        LoadRow();
+        bof_ = eof_ = false;
+    } else {
+        bof_ = eof_ = true;
+    }
+}
+
+void TBizDatasetImpl::Last() {
+    if (recordCount_ > 0) {
+        recNo_ = recordCount_ - 1;
+        LoadRow();
+        bof_ = eof_ = false;
+    } else {
+        bof_ = eof_ = true;
+    }
+}
+
+void TBizDatasetImpl::Next() {
+    if (recNo_ + 1 < recordCount_) {
+        ++recNo_;
+        LoadRow();
+        bof_ = eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void TBizDatasetImpl::Prior() {
+    if (recNo_ <= 0) {
+        bof_ = true;
+    } else {
+        --recNo_;
+        LoadRow();
+        bof_ = eof_ = false;
+    }
+}
+
+void TBizDatasetImpl::MoveBy(int n) {
+    if (n == 0)
+        return;
+    const std::int64_t target = std::int64_t(recNo_) + n;
+    if (target < 0) {
+        First();
+        bof_ = true;
+    } else if (target >= recordCount_) {
+        Last();
+        eof_ = true;
+    } else {
+        recNo_ = static_cast<int>(target);
+        LoadRow();
+        bof_ = eof_ = false;
+    }
+}
+
+void TBizDatasetImpl::MoveTo(int n) {
+    const std::int64_t delta = std::int64_t(n) - recNo_;
+    // A distance beyond 32 bits still lands before the first or after the last row.
+    MoveBy(static_cast<int>(
+        std::clamp<std::int64_t>(delta, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+}
+
+// ---- BizPackerBase ----
+
+TBizField* BizPackerBase::GetField(QAnyStringView name) {
+    const int i = names_.find(name);
+    return i >= 0 ? fields_[i].get() : nullptr;
+}
+
+TBizField* BizPackerBase::GetField(int index) {
+    return index >= 0 && index < fieldCount_ ? fields_[index].get() : nullptr;
+}
+
+qsizetype BizPackerBase::grownCapacity(qsizetype current, qsizetype requested) {
+    if (requested >= current + 1024)
+        return requested;
+    return current <= 8192 ? current + 1024 : current + current / 4;
+}
+
+void BizPackerBase::Grow(qsizetype requested) {
+    if (requested > kMaxPacket)
+        refuse(BizPackRefused::Reason::TooLarge, "Packet too large.");
+    buffer_.resize(static_cast<std::size_t>(std::min(grownCapacity(capacity(), requested), kMaxPacket)));
+}
+
+void BizPackerBase::reserveFor(qsizetype bytes) {
+    if (length_ + bytes + 1 > capacity())
+        Grow(length_ + bytes + 1);
+}
+
+void BizPackerBase::put(const char* data, qsizetype n) {
+    if (n > 0)
+        std::memcpy(buffer_.data() + length_, data, static_cast<std::size_t>(n));
+    length_ += n;
+}
+
+void BizPackerBase::writeBigEndian32(qsizetype at, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    buffer_[at] = static_cast<char>(u >> 24);
+    buffer_[at + 1] = static_cast<char>(u >> 16);
+    buffer_[at + 2] = static_cast<char>(u >> 8);
+    buffer_[at + 3] = static_cast<char>(u);
+}
+
+void BizPackerBase::putBigEndian32(std::int32_t v) {
+    writeBigEndian32(length_, v);
+    length_ += 4;
+}
+
+TBizFieldImpl& BizPackerBase::declareField(const QString& name, char fieldType, int width,
+                                           std::uint8_t scale) {
+    if (fieldCount_ == static_cast<int>(fields_.size())) {
+        fields_.reserve(fields_.size() + 32);
+        for (int i = 0; i < 32; ++i)
+            fields_.push_back(std::make_unique<TBizFieldImpl>());
+    }
+    TBizFieldImpl& field = *fields_[fieldCount_];
+    field.Init(name, fieldCount_, fieldType, width, scale);
+    names_.insert(name, fieldCount_);
+    ++fieldCount_;
+    return field;
+}
+
+void BizPackerBase::clearFields() {
+    fieldCount_ = 0;
+    names_.clear();
+}
+
+void BizPackerBase::requirePacking(const char* operation) const {
+    if (state_ != State::Packing)
+        refuse(BizPackRefused::Reason::WrongCallOrder,
+               std::string(operation) + " outside BeginPack/EndPack.");
+}
+
+void BizPackerBase::requireNoRows() const {
+    // A descriptor written after a row would be read as a cell.
+    if (recordCount_ > 0)
+        refuse(BizPackRefused::Reason::WrongCallOrder, "AddField after a row of the dataset was posted.");
+}
+
+void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bool forbidSeparator) {
+    const BizValue& value = field.value();
+    char number[biz_text::kMaxFixed];
+    QByteArrayView text;
+    QByteArray textBytes;
+    bool ok = false;
+    switch (field.GetFieldType()) {
+    case 'I': {
+        const std::int64_t v = value.toInt64(&ok);
+        text = QByteArrayView(number, biz_text::formatInt64To(number, ok ? v : 0));
+        break;
+    }
+    case 'F': {
+        const double v = value.toDouble(&ok);
+        text = QByteArrayView(number, biz_text::formatFixedTo(number, ok ? v : 0.0, field.GetScale()));
+        break;
+    }
+    case 'S':
+        textBytes = value.toText();
+        text = textBytes;
+        if (holdsForbidden(text, forbidSeparator))
+            refuse(BizPackRefused::Reason::ForbiddenByte,
+                   "Value of field \"" + field.GetName().toStdString() + "\" holds a separator or NUL byte.");
+        break;
+    default:
+        break;
+    }
+    reserveFor(text.size() + 1);
+    put(text.data(), text.size());
+    putByte(terminator);
+}
+
+void BizPackerBase::resetValues(const BizValue& to) {
+    for (int f = 0; f < fieldCount_; ++f)
+        fields_[f]->SetValue(to);
+}
+
+// ---- TBiz1Packer ----
+
+void TBiz1Packer::BeginPack() {
+    if (capacity() < 2048)
+        Grow(2048);
+    clearFields();
+    recordCount_ = 0;
+    datasetCount_ = 1;
+    headerPos_ = 0;
+    length_ = 0;
+    reserveFor(14);
+    std::memset(buffer_.data(), 0, 14);
+    length_ = 14;
+    state_ = State::Packing;
+}
+
+void TBiz1Packer::AddField(const QString& name, char fieldType, int width, std::uint8_t scale) {
+    if (fieldType != 'I' && fieldType != 'F' && fieldType != 'S')
+        refuse(BizPackRefused::Reason::UnsupportedType,
+               std::string("Not support field type \"") + fieldType + "\".");
+    requirePacking("AddField");
+    requireNoRows();
+    if (fieldCount_ >= kMaxV1Fields)
+        refuse(BizPackRefused::Reason::TooManyFields, "More than 9999 fields in one dataset.");
+    const QByteArray bytes = gbk::encode(name);
+    if (holdsForbidden(bytes, true))
+        refuse(BizPackRefused::Reason::ForbiddenByte, "Field name holds a separator or NUL byte.");
+    reserveFor(bytes.size() + 1);
+    put(bytes.constData(), bytes.size());
+    putByte('\x01');
+    declareField(name, fieldType, width, scale);
+}
+
+void TBiz1Packer::AddRecord() {
+    requirePacking("AddRecord");
+    if (fieldCount_ == 0)
+        return;
+    if (recordCount_ >= kMaxV1Records)
+        refuse(BizPackRefused::Reason::TooManyRecords, "More than 99999999 rows in one dataset.");
+    const qsizetype rowStart = length_;
+    try {
+        for (int f = 0; f < fieldCount_; ++f)
+            putValueText(*fields_[f], '\x01', true);
+    } catch (...) {
+        length_ = rowStart;
+        throw;
+    }
+    resetValues(BizValue::null());
+    ++recordCount_;
+}
+
+void TBiz1Packer::CloseDataset() {
+    AddRecord();
+    char header[15];
+    char* p = header;
+    const auto putPadded = [&p](int v, int digits) {
+        for (int i = digits - 1; i >= 0; --i, v /= 10)
+            p[i] = static_cast<char>('0' + v % 10);
+        p += digits;
+        *p++ = '\x01';
+    };
+    putPadded(fieldCount_, 4);
+    putPadded(recordCount_, 8);
+    std::memcpy(buffer_.data() + headerPos_, header, 14);
+}
+
+void TBiz1Packer::NewDataset(const QString&, int) {
+    requirePacking("NewDataset");
+    CloseDataset();
+    clearFields();
+    recordCount_ = 0;
+    ++datasetCount_;
+    headerPos_ = length_;
+    reserveFor(14);
+    std::memset(buffer_.data() + length_, 0, 14);
+    length_ += 14;
+}
+
+void TBiz1Packer::EndPack() {
+    requirePacking("EndPack");
+    CloseDataset();
+    state_ = State::Closed;
+}
+
+// ---- BizUnpackerBase ----
+
+const char* BizUnpackerBase::copyIn(const void* buffer, int length) {
+    for (auto& dataset : datasets_)
+        dataset->Release();
+    if (static_cast<int>(copy_.size()) < length)
+        copy_.resize(static_cast<std::size_t>(length));
+    std::memcpy(copy_.data(), buffer, static_cast<std::size_t>(length));
+    return copy_.data();
+}
+
+void BizUnpackerBase::select(TBizDatasetImpl* dataset) {
+    if (!dataset)
+        return;
+    current_ = dataset;
+    current_->First();
+}
+
+TBizDataset* BizUnpackerBase::GetDataset(QAnyStringView name) {
+    for (int i = 0; i < datasetCount_; ++i) {
+        if (QAnyStringView::compare(datasets_[i]->GetName(), name) == 0)
+            return datasets_[i].get();
+    }
+    return nullptr;
+}
+
+TBizDataset* BizUnpackerBase::GetDataset(int index) {
+    return index >= 0 && index < datasetCount_ ? datasets_[index].get() : nullptr;
+}
+
+void BizUnpackerBase::SelectDataset(QAnyStringView name) {
+    select(static_cast<TBizDatasetImpl*>(GetDataset(name)));
+}
+
+void BizUnpackerBase::SelectDataset(int index) {
+    select(static_cast<TBizDatasetImpl*>(GetDataset(index)));
+}
+
+QString BizUnpackerBase::GetDatasetName() const {
+    return current_ ? current_->GetName() : QString();
+}
+int BizUnpackerBase::GetFieldCount() const {
+    return current_ ? current_->GetFieldCount() : 0;
+}
+int BizUnpackerBase::GetRecordCount() const {
+    return current_ ? current_->GetRecordCount() : 0;
+}
+int BizUnpackerBase::GetDatasetCode() const {
+    return current_ ? current_->GetDatasetCode() : -1;
+}
+TBizField* BizUnpackerBase::GetField(QAnyStringView name) {
+    return current_ ? current_->GetField(name) : nullptr;
+}
+TBizField* BizUnpackerBase::GetField(int index) {
+    return current_ ? current_->GetField(index) : nullptr;
+}
+bool BizUnpackerBase::Bof() const {
+    return current_ ? current_->Bof() : true;
+}
+bool BizUnpackerBase::Eof() const {
+    return current_ ? current_->Eof() : true;
+}
+int BizUnpackerBase::RecNo() const {
+    return current_ ? current_->RecNo() : 0;
+}
+bool BizUnpackerBase::FieldExists(QAnyStringView name) const {
+    return current_ ? current_->FieldExists(name) : false;
+}
+
+void BizUnpackerBase::MoveBy(int n) {
+    if (current_)
+        current_->MoveBy(n);
+}
+void BizUnpackerBase::MoveTo(int n) {
+    if (current_)
+        current_->MoveTo(n);
+}
+void BizUnpackerBase::First() {
+    if (current_)
+        current_->First();
+}
+void BizUnpackerBase::Last() {
+    if (current_)
+        current_->Last();
+}
+void BizUnpackerBase::Next() {
+    if (current_)
+        current_->Next();
+}
+void BizUnpackerBase::Prior() {
+    if (current_)
+        current_->Prior();
+}
+
+// ---- TBiz1Unpacker ----
+
+namespace {
+
+// A bounds-checked walk over the reader's copy: every item ends at a 0x01 inside it.
+struct V1Cursor {
+    const char* base;
+    qsizetype pos;
+    qsizetype end;
+
+    // The bytes up to the next 0x01, which is stepped over; false when there is none.
+    bool item(qsizetype& start, qsizetype& length) {
+        const void* sep = std::memchr(base + pos, '\x01', static_cast<std::size_t>(end - pos));
+        if (!sep)
+            return false;
+        start = pos;
+        length = static_cast<const char*>(sep) - (base + pos);
+        pos += length + 1;
+        return true;
+    }
+
+    // A count: a whole decimal number, -1 when the text is not one.
+    bool count(int& out) {
+        qsizetype start = 0, length = 0;
+        if (!item(start, length))
+            return false;
+        std::int64_t v = -1;
+        if (!biz_text::parseInt64(QByteArrayView(base + start, length), v) ||
+            v > std::numeric_limits<int>::max())
+            v = -1;
+        out = static_cast<int>(v);
+        return out >= 0;
+    }
+
+    // The text of an item as the original reads it in place: up to its first NUL.
+    qsizetype textLength(qsizetype start, qsizetype length) const {
+        const void* nul = std::memchr(base + start, '\0', static_cast<std::size_t>(length));
+        return nul ? static_cast<const char*>(nul) - (base + start) : length;
+    }
+};
+
+} // namespace
+
+void TBiz1Unpacker::Open(const void* buffer, int length) {
+    datasetCount_ = 0;
+    current_ = nullptr;
+    if (!buffer || length <= 0)
+        return;
+    V1Cursor in{copyIn(buffer, length), 0, length};
+    while (in.pos < in.end) {
+        int fieldCount = 0, recordCount = 0;
+        if (!in.count(fieldCount) || !in.count(recordCount))
+            throw BizOpenFail();
+        // Every name and every cell takes at least its separator: counts beyond the bytes
+        // left are malformed, and refused before anything is allocated.
+        const qsizetype left = in.end - in.pos;
+        if (fieldCount > left || std::int64_t(fieldCount) * recordCount > left - fieldCount)
+            throw BizOpenFail();
+        if (datasetCount_ == static_cast<int>(datasets_.size())) {
+            for (int i = 0; i < 8; ++i)
+                datasets_.push_back(std::make_unique<TBizDatasetImpl>());
+        }
+        TBizDatasetImpl& ds = *datasets_[datasetCount_];
+        ds.Init(QString::number(datasetCount_), datasetCount_, fieldCount, recordCount, 0, in.base);
+        qsizetype start = 0, itemLength = 0;
+        for (int f = 0; f < fieldCount; ++f) {
+            if (!in.item(start, itemLength))
+                throw BizOpenFail();
+            ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, in.textLength(start, itemLength))),
+                           'S', 0, 0);
+        }
+        const qsizetype cells = qsizetype(fieldCount) * recordCount;
+        for (qsizetype i = 0; i < cells; ++i) {
+            if (!in.item(start, itemLength))
+                throw BizOpenFail();
+            ds.SetCell(i, static_cast<std::uint32_t>(start),
+                       static_cast<std::uint32_t>(in.textLength(start, itemLength)));
+        }
+        ds.First();
+        if (!current_)
+            current_ = &ds;
+        ++datasetCount_;
+    }
+}

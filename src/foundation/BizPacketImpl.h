@@ -1,0 +1,209 @@
+#pragma once
+// Version 1 of the packet codec (text packets) and the parts that version 2 shares with it.
+//
+// Wire form of a version-1 packet: datasets back to back, no packet header. A dataset is
+// "%04d\x01%08d\x01" (field count, record count), each field name + 0x01, then each value
+// as text + 0x01, row by row. Types, widths, dataset names and codes are not sent; readers
+// name the datasets "0", "1", ... and define every field as 'S'.
+
+#include "foundation/BizNameIndex.h"
+#include "foundation/BizPacket.h"
+
+#include <vector>
+
+// One field of a writer or a reader. A reader's field points at its cell in the reader's
+// copy and converts it only when asked, by the field's type.
+class TBizFieldImpl : public TBizField {
+public:
+    void Init(const QString& name, int index, char fieldType, int width, std::uint8_t scale);
+    void LoadCell(const char* cell, int length); // length: text bytes, or raw L (<= 0: null)
+    void ForgetCell();                           // before the reader's copy is replaced
+    const BizValue& value() const { return value_; }
+    void setNullText(); // the null field's value: empty text
+
+    QString GetName() const override { return name_; }
+    int GetIndex() const override { return index_; }
+    char GetFieldType() const override { return type_; }
+    int GetWidth() const override { return width_; }
+    std::uint8_t GetScale() const override { return scale_; }
+    BizValue GetValue() const override;
+    void SetValue(const BizValue& value) override;
+    QString AsString() const override;
+    std::int64_t AsInt64(bool* ok = nullptr) const override;
+    double AsDouble(bool* ok = nullptr) const override;
+    QByteArray AsBytes() const override;
+
+private:
+    bool isTextCell() const { return fromCell_ && type_ != 'I' && type_ != 'F' && type_ != 'R'; }
+
+    QString name_;
+    int index_ = 0;
+    char type_ = 'S';
+    int width_ = 0;
+    std::uint8_t scale_ = 0;
+    BizValue value_;
+    const char* cell_ = nullptr;
+    int cellLength_ = 0;
+    bool fromCell_ = false;
+};
+
+// One dataset of a reader: fields, the cell table (row-major views into the reader's copy)
+// and the cursor.
+class TBizDatasetImpl : public TBizDataset {
+public:
+    TBizDatasetImpl();
+    void Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
+              const char* packetBase);
+    void DefineField(int index, const QString& name, char fieldType, int width, std::uint8_t scale);
+    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length);
+    void LoadRow();
+    int IndexOfField(QAnyStringView name) const;
+    // Empties the dataset before the reader's copy is replaced, so that no field a caller
+    // still holds points into the old copy.
+    void Release();
+
+    QString GetName() const override { return name_; }
+    int GetIndex() const override { return index_; }
+    int GetFieldCount() const override { return fieldCount_; }
+    int GetRecordCount() const override { return recordCount_; }
+    int GetDatasetCode() const override { return datasetCode_; }
+    TBizField* GetField(QAnyStringView name) override;
+    TBizField* GetField(int index) override;
+    bool Bof() const override { return bof_; }
+    bool Eof() const override { return eof_; }
+    int RecNo() const override { return recNo_; }
+    bool FieldExists(QAnyStringView name) const override { return IndexOfField(name) >= 0; }
+    void MoveBy(int n) override;
+    void MoveTo(int n) override;
+    void First() override;
+    void Last() override;
+    void Next() override;
+    void Prior() override;
+
+private:
+    struct Cell {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+
+    QString name_;
+    int index_ = 0;
+    int fieldCount_ = 0;
+    int recordCount_ = 0;
+    int datasetCode_ = 0;
+    TBizFieldImpl nullField_;
+    std::vector<std::unique_ptr<TBizFieldImpl>> fields_;
+    BizNameIndex names_;
+    bool bof_ = true;
+    bool eof_ = true;
+    int recNo_ = 0;
+    const char* base_ = nullptr;
+    std::vector<Cell> cells_;
+};
+
+// What both writers share: the growing buffer, the declared fields of the current
+// dataset and the call-order state.
+class BizPackerBase : public TBizPacker {
+public:
+    const char* GetBuffer() const override { return buffer_.data(); }
+    int GetLength() const override { return static_cast<int>(length_); }
+    TBizField* GetField(QAnyStringView name) override;
+    TBizField* GetField(int index) override;
+    void AddIntField(const QString& name) override { AddField(name, 'I', 20, 0); }
+    void AddFloatField(const QString& name, std::uint8_t scale) override { AddField(name, 'F', 24, scale); }
+    void AddStrField(const QString& name, int width) override { AddField(name, 'S', width, 0); }
+    void AddRawField(const QString& name, int width) override { AddField(name, 'R', width, 0); }
+
+    qsizetype capacity() const { return static_cast<qsizetype>(buffer_.size()); }
+    // The shared growth rule: below C + 1024, grow by 1024 up to 8192 and by a quarter
+    // beyond; else to the requested size.
+    static qsizetype grownCapacity(qsizetype current, qsizetype requested);
+
+protected:
+    void Grow(qsizetype requested);   // to grownCapacity(); refuses past 2^31 - 1 bytes
+    void reserveFor(qsizetype bytes); // room for bytes plus one
+    void put(const char* data, qsizetype n);
+    void putByte(char b) { buffer_[length_++] = b; }
+    void putBigEndian32(std::int32_t v);
+    void writeBigEndian32(qsizetype at, std::int32_t v);
+    TBizFieldImpl& declareField(const QString& name, char fieldType, int width, std::uint8_t scale);
+    void clearFields();
+    void requirePacking(const char* operation) const;
+    void requireNoRows() const;
+    // Appends the value text of an 'I', 'F' or 'S' field and the terminator; throws when
+    // the text holds NUL or (forbidSeparator) 0x01. The caller rolls the row back.
+    void putValueText(const TBizFieldImpl& field, char terminator, bool forbidSeparator);
+    void resetValues(const BizValue& to);
+
+    enum class State { Idle, Packing, Closed };
+    State state_ = State::Idle;
+    std::vector<char> buffer_; // size() is the capacity
+    qsizetype length_ = 0;
+    std::vector<std::unique_ptr<TBizFieldImpl>> fields_;
+    int fieldCount_ = 0;
+    BizNameIndex names_;
+    int recordCount_ = 0;
+    int datasetCount_ = 0;
+    qsizetype headerPos_ = 0;
+};
+
+// Version-1 writer. AddField takes 'I', 'F', 'S' only; at most 9999 fields and 99999999
+// rows per dataset; names and text values may not hold 0x01 (the separator) or NUL.
+class TBiz1Packer final : public BizPackerBase {
+public:
+    void BeginPack() override;
+    void NewDataset(const QString& name, int datasetCode) override; // name and code unused
+    void SetDatasetCode(int) override {}
+    void AddField(const QString& name, char fieldType, int width, std::uint8_t scale) override;
+    void EndPack() override;
+    void AddRecord() override;
+
+private:
+    void CloseDataset();
+};
+
+// What both readers share: their copy of the packet, the datasets and the pass-through
+// of the current dataset.
+class BizUnpackerBase : public TBizUnpacker {
+public:
+    using TBizUnpacker::Open;
+    int GetDatasetCount() const override { return datasetCount_; }
+    TBizDataset* GetDataset(QAnyStringView name) override;
+    TBizDataset* GetDataset(int index) override;
+    QString GetDatasetName() const override;
+    int GetFieldCount() const override;
+    int GetRecordCount() const override;
+    int GetDatasetCode() const override;
+    TBizField* GetField(QAnyStringView name) override;
+    TBizField* GetField(int index) override;
+    bool Bof() const override;
+    bool Eof() const override;
+    int RecNo() const override;
+    bool FieldExists(QAnyStringView name) const override;
+    void SelectDataset(QAnyStringView name) override;
+    void SelectDataset(int index) override;
+    void MoveBy(int n) override;
+    void MoveTo(int n) override;
+    void First() override;
+    void Last() override;
+    void Next() override;
+    void Prior() override;
+
+protected:
+    const char* copyIn(const void* buffer, int length);
+    void select(TBizDatasetImpl* dataset);
+
+    std::vector<char> copy_;
+    std::vector<std::unique_ptr<TBizDatasetImpl>> datasets_;
+    int datasetCount_ = 0;
+    TBizDatasetImpl* current_ = nullptr;
+};
+
+// Version-1 reader. Open throws BizOpenFail on a malformed body; every count and length
+// is checked against the bytes that remain before anything is allocated or read.
+class TBiz1Unpacker final : public BizUnpackerBase {
+public:
+    using BizUnpackerBase::Open;
+    int GetVersion() const override { return 0x10; }
+    void Open(const void* buffer, int length) override;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The value of one packet field: unset, null, 64-bit integer, double, text or raw bytes.
+// Text is held as GBK bytes, the form it has on the wire, so packing and reading never
+// convert twice; QString goes in and out through the GBK helper. Conversions never use
+// the user's locale.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <concepts>
+#include <cstdint>
+
+class BizValue {
+public:
+    enum class Kind { Unset, Null, Int, Double, Text, Bytes };
+
+    BizValue() = default;
+    template <std::integral T>
+    requires(!std::same_as<T, bool> && (std::is_signed_v<T> || sizeof(T) < 8)) BizValue(T v)
+        : kind_(Kind::Int), int_(static_cast<std::int64_t>(v)) {}
+    BizValue(double v) : kind_(Kind::Double), double_(v) {}
+    BizValue(bool) = delete; // the wire has no Boolean: pass 0/1 or "0"/"1"
+    BizValue(const QString& text);
+    BizValue(const char* utf8) : BizValue(QString::fromUtf8(utf8)) {}
+
+    static BizValue null();
+    static BizValue text(QByteArray gbkBytes);
+    static BizValue bytes(QByteArray raw);
+
+    Kind kind() const { return kind_; }
+    bool isUnset() const { return kind_ == Kind::Unset; }
+    bool isNull() const { return kind_ == Kind::Null; }
+
+    // Text as QString: text decoded, numbers printed, raw bytes decoded, unset/null empty.
+    QString toString() const;
+    // The same as GBK bytes (what a text cell carries).
+    QByteArray toText() const;
+    // Integer: integers as they are, doubles rounded half to even, text holding a whole
+    // (or decimal) number; *ok false and 0 otherwise.
+    std::int64_t toInt64(bool* ok = nullptr) const;
+    // Double: numbers as they are, text holding a finite number; *ok false and 0 otherwise.
+    double toDouble(bool* ok = nullptr) const;
+    // Raw bytes of a Bytes value; empty for every other kind.
+    QByteArray toBytes() const;
+
+    friend bool operator==(const BizValue& a, const BizValue& b);
+
+private:
+    Kind kind_ = Kind::Unset;
+    std::int64_t int_ = 0;
+    double double_ = 0;
+    QByteArray bytes_; // Text (GBK) or Bytes
+};
+
+namespace biz_text {
+
+// Whole decimal integer, optional sign, surrounding blanks allowed; false when it is not one.
+bool parseInt64(QByteArrayView text, std::int64_t& out);
+// A finite double rounded half to even; false when out of the 64-bit range.
+bool roundToInt64(double d, std::int64_t& out);
+// parseInt64, else a decimal number rounded half to even (the variant conversion of text).
+bool textToInt64(QByteArrayView text, std::int64_t& out);
+// Finite decimal number ("12.5", "-3", "1e5"), surrounding blanks allowed.
+bool parseDouble(QByteArrayView text, double& out);
+// Decimal text of v.
+QByteArray formatInt64(std::int64_t v);
+// v with exactly `scale` decimals and a point ("%.*f" in the C locale).
+QByteArray formatFixed(double v, int scale);
+// The same into out, which has room for kMaxFixed bytes; returns the length.
+constexpr int kMaxFixed = 600;
+int formatFixedTo(char* out, double v, int scale);
+constexpr int kMaxInt64 = 21;
+int formatInt64To(char* out, std::int64_t v);
+// Up to 15 significant digits, shortest form.
+QByteArray formatGeneral(double v);
+
+} // namespace biz_text

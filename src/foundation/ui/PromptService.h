@@ -1,0 +1,56 @@
+#pragma once
+// Every message box and modal question of the program goes through one prompt service, so
+// that tests answer them from a script. Texts and captions are translated (message kind)
+// before they are shown.
+
+#include <QList>
+#include <QString>
+
+class PromptService {
+public:
+    enum class Kind { Warning, Error, Information, Question };
+
+    virtual ~PromptService() = default;
+
+    void warning(const QString& text, const QString& caption);
+    void error(const QString& text, const QString& caption);
+    void information(const QString& text, const QString& caption);
+    // Yes/No; true for Yes.
+    bool question(const QString& text, const QString& caption, bool defaultYes = true);
+
+    // The program's service; a QMessageBox one unless tests installed another.
+    static PromptService& instance();
+    // Installs service (not owned) as the program's; nullptr restores the default.
+    static void setInstance(PromptService* service);
+
+protected:
+    // Shows the translated text; the answer matters only for questions.
+    virtual bool show(Kind kind, const QString& text, const QString& caption, bool defaultYes) = 0;
+};
+
+class MessageBoxPromptService : public PromptService {
+protected:
+    bool show(Kind kind, const QString& text, const QString& caption, bool defaultYes) override;
+};
+
+// Answers questions from a queue (No when it runs dry) and records every prompt.
+class ScriptedPromptService : public PromptService {
+public:
+    struct Prompt {
+        Kind kind;
+        QString text;
+        QString caption;
+    };
+
+    ScriptedPromptService();           // installs itself as the program's service
+    ~ScriptedPromptService() override; // and uninstalls
+    void answer(bool yes) { answers_.append(yes); }
+    const QList<Prompt>& prompts() const { return prompts_; }
+
+protected:
+    bool show(Kind kind, const QString& text, const QString& caption, bool defaultYes) override;
+
+private:
+    QList<bool> answers_;
+    QList<Prompt> prompts_;
+};

@@ -1,0 +1,755 @@
+#include "BusConnection.h"
+
+#include "EsbMessage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTimer>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+namespace k3sdk {
+
+namespace {
+
+// Frames handed to the socket before the send queue stops draining; keeps the bound of the
+// send queue meaningful when the peer reads slowly.
+constexpr qint64 SocketHighWater = 1 << 20;
+constexpr std::size_t MaxAbandoned = 65536;
+
+struct Endpoint {
+    QString host;
+    quint16 port = 0;
+};
+
+std::vector<Endpoint> parseServers(const std::string& text) {
+    std::vector<Endpoint> out;
+    for (const QString& part :
+         QString::fromLatin1(text).split(QRegularExpression("[;,]"), Qt::SkipEmptyParts)) {
+        const QString entry = part.trimmed();
+        const qsizetype colon = entry.lastIndexOf(':');
+        if (colon <= 0)
+            continue;
+        bool ok = false;
+        const uint port = entry.mid(colon + 1).toUInt(&ok);
+        if (!ok || port == 0 || port > 65535)
+            continue;
+        out.push_back({entry.left(colon), quint16(port)});
+    }
+    return out;
+}
+
+const char* baseText(int code) {
+    switch (code) {
+    case ErrNone:
+        return "No error";
+    case ErrBadConfig:
+        return "Bad bus configuration";
+    case ErrConnectTimeout:
+        return "Connection timed out";
+    case ErrConnectFailed:
+        return "Cannot connect to the server";
+    case ErrProxy:
+        return "The proxy refused the connection";
+    case ErrTls:
+        return "TLS failed";
+    case ErrAuthRefused:
+        return "The server refused the login";
+    case ErrServerUnverified:
+        return "The server failed to prove the communication password";
+    case ErrProtocol:
+        return "Protocol error";
+    case ErrNotConnected:
+        return "Not connected";
+    case ErrQueueFull:
+        return "Send queue full";
+    case ErrAnswerTimeout:
+        return "No answer in time";
+    case ErrBadHandle:
+        return "Unknown request handle";
+    case ErrBadMessage:
+        return "Not a bus message";
+    case ErrWrongThread:
+        return "Waiting call on the bus thread";
+    case ErrLinkLost:
+        return "Connection lost";
+    case ErrSafeLevel:
+        return "Safe level does not match the server";
+    default:
+        return "Unknown error";
+    }
+}
+
+} // namespace
+
+// Lives on the connection's thread; every member is touched only there.
+class LinkWorker : public QObject {
+public:
+    explicit LinkWorker(BusConnection* owner) : owner_(owner) {}
+
+    void startConnect(unsigned generation);
+    void closeLink(bool notify);
+    void flush();
+    void shutdown() { closeLink(true); }
+
+private:
+    enum class State { Idle, Tcp, Socks4, Tls, Handshake, Ready };
+
+    void fail(int code, const std::string& detail);
+    void tryEndpoint();
+    void onConnected();
+    void afterTunnel();
+    void sendHello();
+    void onReadyRead();
+    bool handleFrame(wire::FrameType type, const QByteArray& payload);
+    void onSocketError(QAbstractSocket::SocketError error);
+    void becomeReady(QByteArrayView welcome);
+    void dropSocket();
+    void writeFrame(const QByteArray& frame);
+
+    BusConnection* owner_;
+    QSslSocket* socket_ = nullptr;
+    QTimer* heartbeat_ = nullptr;
+    QTimer* watchdog_ = nullptr;
+    QElapsedTimer lastReceived_;
+    State state_ = State::Idle;
+    unsigned generation_ = 0;
+    std::vector<Endpoint> endpoints_;
+    std::size_t endpointIndex_ = 0;
+    wire::FrameReader reader_;
+    QByteArray socksReply_;
+    QByteArray clientNonce_;
+    QByteArray serverNonce_;
+    int heartbeatMs_ = 30000;
+    bool socks4_ = false;
+    wire::SafeLevel safe_ = wire::SafeLevel::Plain;
+    std::vector<QByteArray> scratch_;
+};
+
+void LinkWorker::dropSocket() {
+    if (heartbeat_)
+        heartbeat_->stop();
+    if (watchdog_)
+        watchdog_->stop();
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+        socket_->deleteLater();
+        socket_ = nullptr;
+    }
+    reader_ = wire::FrameReader();
+    socksReply_.clear();
+}
+
+void LinkWorker::fail(int code, const std::string& detail) {
+    // Try the next configured server while the caller still waits.
+    if (state_ != State::Ready && state_ != State::Idle && code != ErrTls && code != ErrAuthRefused &&
+        code != ErrServerUnverified && code != ErrSafeLevel && endpointIndex_ + 1 < endpoints_.size()) {
+        ++endpointIndex_;
+        dropSocket();
+        tryEndpoint();
+        return;
+    }
+    dropSocket();
+    state_ = State::Idle;
+    owner_->setError(code, detail);
+    owner_->connectFinished(generation_, code);
+}
+
+void LinkWorker::startConnect(unsigned generation) {
+    dropSocket();
+    state_ = State::Idle;
+    generation_ = generation;
+    const BusConfig& cfg = owner_->config_;
+    endpoints_ = parseServers(cfg.text("k3sdk", "servers"));
+    endpointIndex_ = 0;
+    heartbeatMs_ = cfg.heartbeatMs();
+    safe_ = wire::safeLevelOf(cfg.text("safe", "safe_level"));
+    if (endpoints_.empty()) {
+        owner_->setError(ErrBadConfig, "no server in \"servers\"");
+        owner_->connectFinished(generation_, ErrBadConfig);
+        return;
+    }
+    tryEndpoint();
+}
+
+void LinkWorker::tryEndpoint() {
+    const BusConfig& cfg = owner_->config_;
+    const Endpoint& target = endpoints_[endpointIndex_];
+    socket_ = new QSslSocket(this);
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    state_ = State::Tcp;
+
+    const std::string proxyType = cfg.text("proxy", "proxy_type");
+    const QString proxyHost = QString::fromLatin1(cfg.text("proxy", "ip")).trimmed();
+    const int proxyPort = cfg.GetIntValue("proxy", "port", 0);
+    const QString user = QString::fromLocal8Bit(cfg.text("proxy", "user_name"));
+    const QString password = QString::fromLocal8Bit(cfg.text("proxy", "password"));
+    socks4_ = proxyType == "socks4";
+    const bool viaProxy = socks4_ || proxyType == "socks5" || proxyType == "http";
+    if (viaProxy && (proxyHost.isEmpty() || proxyPort <= 0 || proxyPort > 65535)) {
+        fail(ErrBadConfig, "proxy address or port missing");
+        return;
+    }
+    if (proxyType == "socks5" || proxyType == "http") {
+        QNetworkProxy proxy(proxyType == "socks5" ? QNetworkProxy::Socks5Proxy : QNetworkProxy::HttpProxy,
+                            proxyHost, quint16(proxyPort));
+        if (!user.isEmpty()) {
+            proxy.setUser(user);
+            proxy.setPassword(password);
+        }
+        socket_->setProxy(proxy);
+    } else {
+        socket_->setProxy(QNetworkProxy::NoProxy);
+    }
+
+    if (safe_ == wire::SafeLevel::Tls) {
+        QFile file(QString::fromLocal8Bit(cfg.text("safe", "cert_file")));
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(ErrTls, "cannot read the certificate file");
+            return;
+        }
+        QSslKey key;
+        QSslCertificate cert;
+        QList<QSslCertificate> chain;
+        if (!QSslCertificate::importPkcs12(&file, &key, &cert, &chain,
+                                           QByteArray::fromStdString(cfg.text("safe", "cert_pwd")))) {
+            fail(ErrTls, "cannot open the certificate file (wrong password?)");
+            return;
+        }
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        tls.setLocalCertificate(cert);
+        tls.setPrivateKey(key);
+        // The PKCS#12 file carries the authority that signed the server; trust only it.
+        if (!chain.isEmpty())
+            tls.setCaCertificates(chain);
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket_->setSslConfiguration(tls);
+        socket_->setPeerVerifyName(target.host);
+    }
+
+    connect(socket_, &QSslSocket::connected, this, [this] { onConnected(); });
+    connect(socket_, &QSslSocket::encrypted, this, [this] {
+        state_ = State::Handshake;
+        sendHello();
+    });
+    connect(socket_, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
+    connect(socket_, &QSslSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { onSocketError(e); });
+    connect(socket_, &QSslSocket::disconnected, this,
+            [this] { onSocketError(QAbstractSocket::RemoteHostClosedError); });
+    connect(socket_, &QSslSocket::bytesWritten, this, [this](qint64) { flush(); });
+
+    if (socks4_)
+        socket_->connectToHost(proxyHost, quint16(proxyPort));
+    else
+        socket_->connectToHost(target.host, target.port);
+}
+
+void LinkWorker::onConnected() {
+    if (!socks4_) {
+        afterTunnel();
+        return;
+    }
+    // SOCKS4: version 4, command CONNECT, port, IPv4 address, user id, NUL.
+    const Endpoint& target = endpoints_[endpointIndex_];
+    QHostAddress addr(target.host);
+    bool ok = false;
+    const quint32 ip = addr.toIPv4Address(&ok);
+    if (!ok) {
+        fail(ErrBadConfig, "SOCKS4 needs an IPv4 server address");
+        return;
+    }
+    QByteArray req;
+    req.append(char(4)).append(char(1));
+    req.append(char(target.port >> 8)).append(char(target.port & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        req.append(char((ip >> shift) & 0xFF));
+    req.append(QByteArray::fromStdString(owner_->config_.text("proxy", "user_name")));
+    req.append('\0');
+    state_ = State::Socks4;
+    socket_->write(req);
+}
+
+void LinkWorker::afterTunnel() {
+    if (safe_ == wire::SafeLevel::Tls) {
+        state_ = State::Tls;
+        socket_->startClientEncryption();
+        return;
+    }
+    state_ = State::Handshake;
+    sendHello();
+}
+
+void LinkWorker::sendHello() {
+    wire::Hello hello;
+    hello.heartbeatMs = std::uint32_t(heartbeatMs_);
+    hello.safeLevel = safe_;
+    hello.loginName = QByteArray::fromStdString(owner_->config_.text("k3sdk", "login_name"));
+    writeFrame(wire::frame(wire::FrameType::Hello, wire::encodeHello(hello)));
+}
+
+void LinkWorker::writeFrame(const QByteArray& frame) {
+    if (socket_)
+        socket_->write(frame);
+}
+
+void LinkWorker::onReadyRead() {
+    if (!socket_)
+        return;
+    lastReceived_.start();
+    QByteArray bytes = socket_->readAll();
+    if (state_ == State::Socks4) {
+        socksReply_.append(bytes);
+        if (socksReply_.size() < 8)
+            return;
+        if (socksReply_[1] != char(0x5A)) {
+            fail(ErrProxy, "SOCKS4 proxy refused the request (code " +
+                               std::to_string(std::uint8_t(socksReply_[1])) + ")");
+            return;
+        }
+        bytes = socksReply_.mid(8);
+        socksReply_.clear();
+        afterTunnel();
+        if (bytes.isEmpty())
+            return;
+    }
+    reader_.append(bytes);
+    wire::FrameType type;
+    QByteArray payload;
+    for (;;) {
+        const auto r = reader_.next(type, payload);
+        if (r == wire::FrameReader::Result::NeedMore)
+            return;
+        if (r == wire::FrameReader::Result::Error) {
+            if (state_ == State::Ready)
+                closeLink(true);
+            else
+                fail(ErrProtocol, "bad frame length");
+            return;
+        }
+        if (!handleFrame(type, payload))
+            return;
+    }
+}
+
+// False when the socket is gone and reading must stop.
+bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
+    using wire::FrameType;
+    const BusConfig& cfg = owner_->config_;
+    if (state_ == State::Ready) {
+        if (type == FrameType::Message) {
+            MessageKind kind;
+            std::uint32_t correlation;
+            if (!peekHeader(payload.constData(), std::size_t(payload.size()), kind, correlation))
+                return true; // not a message: nothing can be routed, the link stays
+            if (kind == MessageKind::Answer &&
+                owner_->takeAnswer(correlation, payload.constData(), std::size_t(payload.size())))
+                return true;
+            if (ICallbackInterface* cb = owner_->callback())
+                cb->OnReceived(owner_, int(correlation), payload.constData(), int(payload.size()));
+            return socket_ != nullptr;
+        }
+        return true; // heartbeats only refresh the receive time
+    }
+    if (state_ != State::Handshake) {
+        fail(ErrProtocol, "data before the handshake");
+        return false;
+    }
+    const QByteArray login = QByteArray::fromStdString(cfg.text("k3sdk", "login_name"));
+    const QByteArray pwd = QByteArray::fromStdString(cfg.text("safe", "comm_pwd"));
+    switch (type) {
+    case FrameType::Challenge: {
+        if (safe_ != wire::SafeLevel::Password || payload.size() != wire::NonceSize) {
+            fail(ErrSafeLevel, "unexpected password challenge");
+            return false;
+        }
+        serverNonce_ = payload;
+        clientNonce_ = wire::randomNonce();
+        writeFrame(wire::frame(FrameType::Proof,
+                               clientNonce_ + wire::clientProof(pwd, serverNonce_, clientNonce_, login)));
+        return true;
+    }
+    case FrameType::Welcome: {
+        if (payload.size() < 4) {
+            fail(ErrProtocol, "short welcome");
+            return false;
+        }
+        if (safe_ == wire::SafeLevel::Password) {
+            if (serverNonce_.isEmpty() ||
+                !wire::sameBytes(payload.sliced(4),
+                                 wire::serverProof(pwd, serverNonce_, clientNonce_, login))) {
+                fail(ErrServerUnverified, "");
+                return false;
+            }
+        }
+        becomeReady(payload);
+        return socket_ != nullptr;
+    }
+    case FrameType::Refuse: {
+        auto refusal = wire::decodeRefusal(payload);
+        const int code = refusal && refusal->code == ErrSafeLevel ? ErrSafeLevel : ErrAuthRefused;
+        fail(code, refusal ? refusal->text.toStdString() : std::string());
+        return false;
+    }
+    default:
+        fail(ErrProtocol, "unexpected frame in the handshake");
+        return false;
+    }
+}
+
+void LinkWorker::becomeReady(QByteArrayView welcome) {
+    if (!owner_->linkReady(generation_)) {
+        dropSocket();
+        state_ = State::Idle;
+        return;
+    }
+    state_ = State::Ready;
+    if (!heartbeat_) {
+        heartbeat_ = new QTimer(this);
+        watchdog_ = new QTimer(this);
+        connect(heartbeat_, &QTimer::timeout, this,
+                [this] { writeFrame(wire::frame(wire::FrameType::Heartbeat, {})); });
+        connect(watchdog_, &QTimer::timeout, this, [this] {
+            // Two and a half silent intervals: the loss shows within three.
+            if (state_ == State::Ready && lastReceived_.elapsed() > heartbeatMs_ * 5 / 2)
+                closeLink(true);
+        });
+    }
+    heartbeat_->start(heartbeatMs_);
+    watchdog_->start(std::max(5, heartbeatMs_ / 4));
+    lastReceived_.start();
+    if (ICallbackInterface* cb = owner_->callback())
+        cb->OnConnected(owner_);
+    owner_->connectFinished(generation_, 0);
+    flush();
+}
+
+void LinkWorker::onSocketError(QAbstractSocket::SocketError error) {
+    if (!socket_)
+        return;
+    if (state_ == State::Ready) {
+        closeLink(true);
+        return;
+    }
+    if (state_ == State::Idle)
+        return;
+    int code = ErrConnectFailed;
+    switch (error) {
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+        code = ErrProxy;
+        break;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError:
+        code = ErrTls;
+        break;
+    default:
+        if (state_ == State::Tls)
+            code = ErrTls;
+        else if (state_ == State::Handshake)
+            code = ErrAuthRefused; // the server hung up on the handshake
+        else if (state_ == State::Socks4)
+            code = ErrProxy;
+    }
+    fail(code, socket_->errorString().toStdString());
+}
+
+void LinkWorker::closeLink(bool notify) {
+    const bool wasUp = state_ == State::Ready;
+    const bool wasConnecting = state_ != State::Ready && state_ != State::Idle;
+    dropSocket();
+    state_ = State::Idle;
+    if (wasConnecting && notify) {
+        // Close during Connect: the waiting Connect fails at once instead of at its time-out.
+        owner_->setError(ErrConnectFailed, "closed while connecting");
+        owner_->connectFinished(generation_, ErrConnectFailed);
+    }
+    if (wasUp) {
+        owner_->linkDown();
+        if (notify)
+            if (ICallbackInterface* cb = owner_->callback())
+                cb->OnClosed(owner_);
+    }
+}
+
+void LinkWorker::flush() {
+    if (!socket_ || state_ != State::Ready) {
+        std::lock_guard lock(owner_->mutex_);
+        owner_->flushPosted_ = false;
+        return;
+    }
+    std::deque<QByteArray> frames;
+    while (socket_ && socket_->bytesToWrite() < SocketHighWater) {
+        if (!owner_->takeFrames(frames, 256))
+            break;
+        for (const QByteArray& f : frames)
+            socket_->write(f);
+        frames.clear();
+    }
+}
+
+BusConnection::BusConnection(const BusConfig& config)
+    : config_(config),
+      queueLimit_(std::size_t(std::max(1, config.GetIntValue("k3sdk", "send_queue_size", 1000)))) {
+    thread_.setObjectName("K3SDK connection");
+    thread_.start();
+    worker_ = new LinkWorker(this);
+    worker_->moveToThread(&thread_);
+}
+
+BusConnection::~BusConnection() {
+    QMetaObject::invokeMethod(
+        worker_,
+        [this] {
+            worker_->shutdown();
+            delete worker_;
+            worker_ = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+}
+
+bool BusConnection::onOwnThread() const {
+    return QThread::currentThread() == &thread_;
+}
+
+ICallbackInterface* BusConnection::callback() {
+    std::lock_guard lock(mutex_);
+    return callback_;
+}
+
+int BusConnection::AttachCallback(ICallbackInterface* callback) {
+    std::lock_guard lock(mutex_);
+    callback_ = callback;
+    return 0;
+}
+
+void BusConnection::setError(int code, const std::string& detail) {
+    std::lock_guard lock(mutex_);
+    lastError_ = code;
+    errorDetailCode_ = code;
+    errorDetail_ = detail;
+}
+
+const char* BusConnection::GetErrorText(int code) {
+    thread_local std::string text;
+    text = baseText(code);
+    std::lock_guard lock(mutex_);
+    if (code == errorDetailCode_ && !errorDetail_.empty())
+        text += ": " + errorDetail_;
+    return text.c_str();
+}
+
+int BusConnection::Connect(int timeoutMs) {
+    if (onOwnThread()) {
+        setError(ErrWrongThread);
+        return ErrWrongThread;
+    }
+    if (status_ & StatusReady)
+        return 0;
+    unsigned generation;
+    {
+        std::lock_guard lock(mutex_);
+        generation = ++generation_;
+        connectDone_ = false;
+    }
+    QMetaObject::invokeMethod(worker_, [w = worker_, generation] { w->startConnect(generation); });
+    std::unique_lock lock(mutex_);
+    const bool done = cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                                   [&] { return connectDone_ && generation_ == generation; });
+    if (done)
+        return connectResult_;
+    if (status_ & StatusReady)
+        return 0; // the link came up (and OnConnected ran) just as the wait ended
+    givenUp_ = generation;
+    lastError_ = ErrConnectTimeout;
+    errorDetailCode_ = ErrConnectTimeout;
+    errorDetail_.clear();
+    lock.unlock();
+    // The worker drops the half-open socket; a handshake finishing now sees givenUp_.
+    QMetaObject::invokeMethod(worker_, [w = worker_] { w->closeLink(false); });
+    return ErrConnectTimeout;
+}
+
+bool BusConnection::linkReady(unsigned generation) {
+    std::lock_guard lock(mutex_);
+    if (givenUp_ == generation || generation_ != generation)
+        return false;
+    status_ = StatusReady;
+    lastError_ = ErrNone;
+    return true;
+}
+
+void BusConnection::connectFinished(unsigned generation, int result) {
+    std::lock_guard lock(mutex_);
+    if (generation_ != generation)
+        return;
+    connectResult_ = result;
+    connectDone_ = true;
+    cv_.notify_all();
+}
+
+void BusConnection::linkDown() {
+    std::lock_guard lock(mutex_);
+    status_ = 0;
+    lastError_ = ErrLinkLost;
+    queue_.clear();
+    flushPosted_ = false;
+    for (auto it = waiters_.begin(); it != waiters_.end();) {
+        if (it->second->abandoned) {
+            it = waiters_.erase(it);
+        } else {
+            it->second->failure = ErrLinkLost;
+            ++it;
+        }
+    }
+    abandoned_.clear();
+    cv_.notify_all();
+}
+
+int BusConnection::Close() {
+    if (onOwnThread()) {
+        worker_->closeLink(true);
+        return 0;
+    }
+    QMetaObject::invokeMethod(
+        worker_, [w = worker_] { w->closeLink(true); }, Qt::BlockingQueuedConnection);
+    return 0;
+}
+
+int BusConnection::SendRequest(const void* bytes, int length, int mode) {
+    MessageKind kind;
+    std::uint32_t correlation;
+    if (!bytes || length < 0 ||
+        !peekHeader(static_cast<const char*>(bytes), std::size_t(length), kind, correlation)) {
+        setError(ErrBadMessage);
+        return 0;
+    }
+    if (std::uint32_t(length) + 1 > wire::MaxFrameSize) {
+        setError(ErrBadMessage, "message too large");
+        return 0;
+    }
+    QByteArray frame =
+        wire::frame(wire::FrameType::Message, QByteArrayView(static_cast<const char*>(bytes), length));
+    char* message = frame.data() + 5;
+    bool post = false;
+    int handle = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!(status_ & StatusReady)) {
+            lastError_ = ErrNotConnected;
+            errorDetailCode_ = 0;
+            return 0;
+        }
+        if (queue_.size() >= queueLimit_) {
+            lastError_ = ErrQueueFull;
+            errorDetailCode_ = 0;
+            return 0;
+        }
+        if (kind == MessageKind::Answer) {
+            handle = int(std::max<std::uint32_t>(1, correlation & 0x7FFFFFFF));
+        } else {
+            const std::uint32_t h = nextHandle_;
+            nextHandle_ = nextHandle_ >= 0x7FFFFFFF ? 1 : nextHandle_ + 1;
+            for (int i = 0; i < 4; ++i)
+                message[CorrelationOffset + i] = char((h >> (8 * i)) & 0xFF);
+            if (message[2] == char(MessageKind::None))
+                message[2] = char(MessageKind::Request);
+            handle = int(h);
+            if (mode == SendWaited)
+                waiters_[h] = std::make_shared<Waiter>();
+        }
+        queue_.push_back(std::move(frame));
+        if (!flushPosted_) {
+            flushPosted_ = true;
+            post = true;
+        }
+    }
+    if (post)
+        QMetaObject::invokeMethod(worker_, [w = worker_] { w->flush(); });
+    return handle;
+}
+
+bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrames) {
+    std::lock_guard lock(mutex_);
+    if (queue_.empty()) {
+        flushPosted_ = false;
+        return false;
+    }
+    for (std::size_t i = 0; i < maxFrames && !queue_.empty(); ++i) {
+        out.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+    }
+    return true;
+}
+
+bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    auto it = waiters_.find(correlation);
+    if (it == waiters_.end())
+        return false;
+    if (it->second->abandoned) {
+        waiters_.erase(it); // its wait timed out: the late answer is dropped
+        return true;
+    }
+    it->second->answer.assign(data, size);
+    it->second->done = true;
+    cv_.notify_all();
+    return true;
+}
+
+int BusConnection::ReceiveAnswer(int handle, std::string& answer, int timeoutMs) {
+    if (onOwnThread()) {
+        setError(ErrWrongThread);
+        return ErrWrongThread;
+    }
+    std::unique_lock lock(mutex_);
+    auto it = waiters_.find(std::uint32_t(handle));
+    if (handle <= 0 || it == waiters_.end() || it->second->abandoned) {
+        lastError_ = ErrBadHandle;
+        return ErrBadHandle;
+    }
+    std::shared_ptr<Waiter> waiter = it->second;
+    cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                 [&] { return waiter->done || waiter->failure != 0; });
+    if (waiter->done) {
+        answer = std::move(waiter->answer);
+        waiters_.erase(std::uint32_t(handle));
+        return 0;
+    }
+    if (waiter->failure != 0) {
+        waiters_.erase(std::uint32_t(handle));
+        lastError_ = waiter->failure;
+        return waiter->failure;
+    }
+    waiter->abandoned = true;
+    abandoned_.push_back(std::uint32_t(handle));
+    // Answers that never come must not pile up for the life of the link.
+    while (abandoned_.size() > MaxAbandoned) {
+        waiters_.erase(abandoned_.front());
+        abandoned_.pop_front();
+    }
+    lastError_ = ErrAnswerTimeout;
+    errorDetailCode_ = 0;
+    return ErrAnswerTimeout;
+}
+
+} // namespace k3sdk

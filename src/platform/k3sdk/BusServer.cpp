@@ -1,0 +1,466 @@
+#include "K3SDKServer.h"
+
+#include "EsbMessage.h"
+#include "Wire.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace k3sdk {
+
+namespace {
+
+class Listener : public QTcpServer {
+public:
+    std::function<void(qintptr)> onIncoming;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
+};
+
+struct Peer {
+    enum class State { Tls, Hello, Proof, Ready, Closing };
+    int id = 0;
+    QSslSocket* socket = nullptr;
+    wire::FrameReader reader;
+    State state = State::Hello;
+    QByteArray login;
+    QByteArray serverNonce;
+    int heartbeatMs = 30000;
+    QElapsedTimer lastReceived;
+    QTimer* heartbeat = nullptr;
+    QTimer* watchdog = nullptr;
+    QTimer* handshake = nullptr;
+};
+
+} // namespace
+
+struct BusServer::Impl {
+    explicit Impl(ServerOptions o) : options(std::move(o)) {}
+
+    ServerOptions options;
+    wire::SafeLevel safe = wire::SafeLevel::Plain;
+    QThread thread;
+    QObject* home = nullptr;
+    Listener* listener = nullptr;
+    QSslConfiguration tls;
+
+    std::unordered_map<int, Handler> handlers;
+    Handler defaultHandler;
+    ConnectionEvent opened;
+    ConnectionEvent closed;
+    std::atomic<bool> heartbeatsPaused{false};
+
+    // Touched on the server thread only.
+    std::map<int, std::unique_ptr<Peer>> peers;
+    std::map<std::pair<int, std::uint32_t>, ProbeAnswer> probes;
+    std::uint32_t nextCorrelation = 1;
+    int nextId = 1;
+
+    mutable std::mutex mutex; // guards what other threads read
+    std::map<int, std::string> logins;
+    std::uint16_t port = 0;
+    std::string error;
+
+    bool onThread() const { return QThread::currentThread() == &thread; }
+    template <class F> void run(F&& f) {
+        if (onThread())
+            f();
+        else
+            QMetaObject::invokeMethod(home, std::forward<F>(f), Qt::QueuedConnection);
+    }
+    template <class F> void runAndWait(F&& f) {
+        if (onThread())
+            f();
+        else
+            QMetaObject::invokeMethod(home, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    }
+
+    bool listen();
+    void accept(qintptr descriptor);
+    void startHandshake(Peer& peer);
+    void onReadyRead(Peer& peer);
+    bool handleFrame(Peer& peer, wire::FrameType type, const QByteArray& payload);
+    void refuse(Peer& peer, int code, const QByteArray& text);
+    void welcome(Peer& peer, const QByteArray& proof);
+    void handleMessage(Peer& peer, const QByteArray& payload);
+    void drop(int id);
+    void write(int id, const QByteArray& frame);
+    RequestContext contextOf(const Peer& peer) const { return {peer.id, peer.login.toStdString()}; }
+};
+
+bool BusServer::Impl::listen() {
+    safe = wire::safeLevelOf(QByteArrayView(options.safeLevel.data(), qsizetype(options.safeLevel.size())));
+    if (safe == wire::SafeLevel::Tls) {
+        QFile file(QString::fromStdString(options.certFile));
+        QSslKey key;
+        QSslCertificate cert;
+        QList<QSslCertificate> chain;
+        if (!file.open(QIODevice::ReadOnly) ||
+            !QSslCertificate::importPkcs12(&file, &key, &cert, &chain,
+                                           QByteArray::fromStdString(options.certPwd))) {
+            std::lock_guard lock(mutex);
+            error = "cannot open the server certificate file";
+            return false;
+        }
+        tls = QSslConfiguration::defaultConfiguration();
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        tls.setLocalCertificate(cert);
+        tls.setPrivateKey(key);
+        tls.setCaCertificates(chain);
+        // Clients prove themselves with a certificate from the same authority.
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    }
+    listener = new Listener;
+    listener->setParent(home);
+    listener->setProxy(QNetworkProxy::NoProxy);
+    listener->onIncoming = [this](qintptr d) { accept(d); };
+    if (!listener->listen(QHostAddress(QString::fromStdString(options.address)), options.port)) {
+        std::lock_guard lock(mutex);
+        error = listener->errorString().toStdString();
+        return false;
+    }
+    std::lock_guard lock(mutex);
+    port = listener->serverPort();
+    return true;
+}
+
+void BusServer::Impl::accept(qintptr descriptor) {
+    auto peer = std::make_unique<Peer>();
+    peer->id = nextId++;
+    peer->socket = new QSslSocket(home);
+    if (!peer->socket->setSocketDescriptor(descriptor)) {
+        delete peer->socket;
+        return;
+    }
+    peer->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    const int id = peer->id;
+    QObject::connect(peer->socket, &QSslSocket::readyRead, home, [this, id] {
+        auto it = peers.find(id);
+        if (it != peers.end())
+            onReadyRead(*it->second);
+    });
+    QObject::connect(peer->socket, &QSslSocket::disconnected, home, [this, id] { drop(id); });
+    QObject::connect(peer->socket, &QSslSocket::errorOccurred, home,
+                     [this, id](QAbstractSocket::SocketError) { drop(id); });
+    peer->handshake = new QTimer(peer->socket);
+    peer->handshake->setSingleShot(true);
+    QObject::connect(peer->handshake, &QTimer::timeout, home, [this, id] { drop(id); });
+    peer->handshake->start(options.handshakeTimeoutMs);
+    Peer& p = *peer;
+    peers[id] = std::move(peer);
+    startHandshake(p);
+}
+
+void BusServer::Impl::startHandshake(Peer& peer) {
+    if (safe == wire::SafeLevel::Tls) {
+        peer.state = Peer::State::Tls;
+        peer.socket->setSslConfiguration(tls);
+        const int id = peer.id;
+        QObject::connect(peer.socket, &QSslSocket::encrypted, home, [this, id] {
+            auto it = peers.find(id);
+            if (it != peers.end())
+                it->second->state = Peer::State::Hello;
+        });
+        peer.socket->startServerEncryption();
+    } else {
+        peer.state = Peer::State::Hello;
+    }
+}
+
+void BusServer::Impl::onReadyRead(Peer& peer) {
+    const int id = peer.id;
+    peer.lastReceived.start();
+    peer.reader.append(peer.socket->readAll());
+    wire::FrameType type;
+    QByteArray payload;
+    for (;;) {
+        const auto r = peer.reader.next(type, payload);
+        if (r == wire::FrameReader::Result::NeedMore)
+            return;
+        if (r == wire::FrameReader::Result::Error) {
+            drop(id);
+            return;
+        }
+        if (!handleFrame(peer, type, payload) || !peers.count(id))
+            return;
+    }
+}
+
+void BusServer::Impl::refuse(Peer& peer, int code, const QByteArray& text) {
+    // Disconnecting may drop (and free) the peer at once: nothing touches it afterwards.
+    peer.state = Peer::State::Closing;
+    QSslSocket* socket = peer.socket;
+    socket->write(wire::frame(wire::FrameType::Refuse, wire::encodeRefusal({std::uint32_t(code), text})));
+    socket->flush();
+    socket->disconnectFromHost();
+}
+
+void BusServer::Impl::welcome(Peer& peer, const QByteArray& proof) {
+    QByteArray payload;
+    wire::putU32(payload, std::uint32_t(peer.heartbeatMs));
+    payload.append(proof);
+    peer.socket->write(wire::frame(wire::FrameType::Welcome, payload));
+    peer.state = Peer::State::Ready;
+    peer.handshake->stop();
+    peer.lastReceived.start();
+    const int id = peer.id;
+    peer.heartbeat = new QTimer(peer.socket);
+    QObject::connect(peer.heartbeat, &QTimer::timeout, home, [this, id] {
+        if (!heartbeatsPaused)
+            write(id, wire::frame(wire::FrameType::Heartbeat, {}));
+    });
+    peer.heartbeat->start(peer.heartbeatMs);
+    peer.watchdog = new QTimer(peer.socket);
+    QObject::connect(peer.watchdog, &QTimer::timeout, home, [this, id] {
+        auto it = peers.find(id);
+        if (it != peers.end() && it->second->lastReceived.elapsed() > it->second->heartbeatMs * 5 / 2)
+            drop(id);
+    });
+    peer.watchdog->start(std::max(5, peer.heartbeatMs / 4));
+    {
+        std::lock_guard lock(mutex);
+        logins[id] = peer.login.toStdString();
+    }
+    if (opened)
+        opened(contextOf(peer));
+}
+
+bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteArray& payload) {
+    using wire::FrameType;
+    const QByteArray pwd = QByteArray::fromStdString(options.commPwd);
+    switch (peer.state) {
+    case Peer::State::Ready:
+        if (type == FrameType::Message)
+            handleMessage(peer, payload);
+        return true;
+    case Peer::State::Tls:
+        drop(peer.id);
+        return false;
+    case Peer::State::Closing:
+        return false;
+    case Peer::State::Hello: {
+        auto hello = type == FrameType::Hello ? wire::decodeHello(payload) : std::nullopt;
+        if (!hello || hello->version != wire::ProtocolVersion) {
+            refuse(peer, ErrProtocol, "bad hello");
+            return false;
+        }
+        if (hello->safeLevel != safe) {
+            refuse(peer, ErrSafeLevel, "safe level does not match the server");
+            return false;
+        }
+        peer.login = hello->loginName;
+        peer.heartbeatMs = int(std::clamp<std::uint32_t>(hello->heartbeatMs, 20, 3600000));
+        if (safe == wire::SafeLevel::Password) {
+            peer.serverNonce = wire::randomNonce();
+            peer.state = Peer::State::Proof;
+            peer.socket->write(wire::frame(FrameType::Challenge, peer.serverNonce));
+        } else {
+            welcome(peer, {});
+        }
+        return true;
+    }
+    case Peer::State::Proof: {
+        if (type != FrameType::Proof || payload.size() != wire::NonceSize + wire::ProofSize) {
+            refuse(peer, ErrProtocol, "bad proof");
+            return false;
+        }
+        const QByteArray clientNonce = payload.left(wire::NonceSize);
+        if (!wire::sameBytes(payload.sliced(wire::NonceSize),
+                             wire::clientProof(pwd, peer.serverNonce, clientNonce, peer.login))) {
+            refuse(peer, ErrAuthRefused, "wrong communication password");
+            return false;
+        }
+        welcome(peer, wire::serverProof(pwd, peer.serverNonce, clientNonce, peer.login));
+        return true;
+    }
+    }
+    return false;
+}
+
+void BusServer::Impl::handleMessage(Peer& peer, const QByteArray& payload) {
+    EsbMessage request;
+    if (!request.parse(payload.constData(), std::size_t(payload.size())))
+        return; // not a message: nothing to answer
+    const RequestContext context = contextOf(peer);
+    if (request.kind() == MessageKind::Answer) {
+        auto it = probes.find({peer.id, request.Correlation()});
+        if (it != probes.end()) {
+            ProbeAnswer done = std::move(it->second);
+            probes.erase(it);
+            if (done)
+                done(context, request);
+        }
+        return;
+    }
+    EsbMessage answer;
+    answer.setKind(MessageKind::Answer);
+    answer.setCorrelation(request.Correlation());
+    answer.GetItem(TagFunction)->SetInt(request.intOf(TagFunction));
+    if (request.GetItem(TagRouteMarker)->IsPresent())
+        answer.GetItem(TagRouteMarker)->SetInt(request.intOf(TagRouteMarker));
+    auto h = handlers.find(request.intOf(TagFunction));
+    const Handler& handler = h != handlers.end() ? h->second : defaultHandler;
+    bool send = true;
+    if (handler) {
+        send = handler(context, request, answer);
+    } else {
+        answer.GetItem(TagStatus)->SetInt(1);
+    }
+    if (send && peers.count(context.connectionId))
+        write(context.connectionId, wire::frame(wire::FrameType::Message, answer.serialize()));
+}
+
+void BusServer::Impl::write(int id, const QByteArray& frame) {
+    auto it = peers.find(id);
+    if (it != peers.end() && it->second->state == Peer::State::Ready)
+        it->second->socket->write(frame);
+}
+
+void BusServer::Impl::drop(int id) {
+    auto it = peers.find(id);
+    if (it == peers.end())
+        return;
+    std::unique_ptr<Peer> peer = std::move(it->second);
+    peers.erase(it);
+    const bool wasReady = peer->state == Peer::State::Ready;
+    peer->socket->disconnect(home);
+    peer->socket->abort();
+    peer->socket->deleteLater();
+    for (auto p = probes.begin(); p != probes.end();)
+        p = p->first.first == id ? probes.erase(p) : std::next(p);
+    {
+        std::lock_guard lock(mutex);
+        logins.erase(id);
+    }
+    if (wasReady && closed)
+        closed(contextOf(*peer));
+}
+
+BusServer::BusServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+    impl_->thread.setObjectName("K3SDK server");
+    impl_->thread.start();
+    impl_->home = new QObject;
+    impl_->home->moveToThread(&impl_->thread);
+}
+
+BusServer::~BusServer() {
+    Stop();
+    QMetaObject::invokeMethod(
+        impl_->home, [this] { delete impl_->home; }, Qt::BlockingQueuedConnection);
+    impl_->thread.quit();
+    impl_->thread.wait();
+}
+
+void BusServer::SetHandler(int functionNo, Handler handler) {
+    impl_->handlers[functionNo] = std::move(handler);
+}
+void BusServer::SetDefaultHandler(Handler handler) {
+    impl_->defaultHandler = std::move(handler);
+}
+void BusServer::SetConnectionOpened(ConnectionEvent event) {
+    impl_->opened = std::move(event);
+}
+void BusServer::SetConnectionClosed(ConnectionEvent event) {
+    impl_->closed = std::move(event);
+}
+
+bool BusServer::Start() {
+    bool ok = false;
+    impl_->runAndWait([this, &ok] { ok = impl_->listen(); });
+    return ok;
+}
+
+std::uint16_t BusServer::Port() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->port;
+}
+
+std::string BusServer::ErrorText() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->error;
+}
+
+void BusServer::Stop() {
+    impl_->runAndWait([this] {
+        if (impl_->listener)
+            impl_->listener->close();
+        std::vector<int> ids;
+        for (const auto& [id, peer] : impl_->peers)
+            ids.push_back(id);
+        for (int id : ids)
+            impl_->drop(id);
+    });
+}
+
+bool BusServer::Send(int connectionId, IESBMessage& message) {
+    int length = 0;
+    const char* bytes = message.GetBuffer(&length);
+    QByteArray frame = wire::frame(wire::FrameType::Message, QByteArrayView(bytes, length));
+    impl_->run([this, connectionId, frame = std::move(frame)] { impl_->write(connectionId, frame); });
+    std::lock_guard lock(impl_->mutex);
+    return impl_->logins.count(connectionId) != 0;
+}
+
+bool BusServer::Push(int connectionId, IESBMessage& message) {
+    auto* own = dynamic_cast<EsbMessage*>(&message);
+    if (!own)
+        return false;
+    own->setKind(MessageKind::Push);
+    return Send(connectionId, message);
+}
+
+bool BusServer::SendProbe(int connectionId, ProbeAnswer onAnswer) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (!impl_->logins.count(connectionId))
+            return false;
+    }
+    impl_->run([this, connectionId, onAnswer = std::move(onAnswer)]() mutable {
+        const std::uint32_t correlation = impl_->nextCorrelation++;
+        EsbMessage probe;
+        probe.PrepareRequest(ProbeFunction);
+        probe.setCorrelation(correlation);
+        probe.GetItem(TagOrigin)->SetInt(0);
+        impl_->probes[{connectionId, correlation}] = std::move(onAnswer);
+        impl_->write(connectionId, wire::frame(wire::FrameType::Message, probe.serialize()));
+    });
+    return true;
+}
+
+std::vector<RequestContext> BusServer::Connections() const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RequestContext> out;
+    for (const auto& [id, login] : impl_->logins)
+        out.push_back({id, login});
+    return out;
+}
+
+void BusServer::SetHeartbeatsPaused(bool paused) {
+    impl_->heartbeatsPaused = paused;
+}
+
+bool BusServer::DropConnection(int connectionId) {
+    bool found = false;
+    impl_->runAndWait([this, connectionId, &found] {
+        found = impl_->peers.count(connectionId) != 0;
+        impl_->drop(connectionId);
+    });
+    return found;
+}
+
+} // namespace k3sdk

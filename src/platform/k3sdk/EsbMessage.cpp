@@ -1,0 +1,209 @@
+#include "EsbMessage.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace k3sdk {
+
+namespace {
+
+constexpr std::uint8_t Magic = 0x4B;
+constexpr std::uint8_t FormatVersion = 1;
+
+void putU32(std::string& out, std::uint32_t v) {
+    char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+std::uint32_t getU32(const char* p) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 |
+           std::uint32_t(u[3]) << 24;
+}
+
+} // namespace
+
+const char* EsbItem::GetString() const {
+    if (type_ == Type::Int) {
+        char buf[16];
+        auto r = std::to_chars(buf, buf + sizeof buf, int_);
+        text_.assign(buf, r.ptr);
+        return text_.c_str();
+    }
+    return bytes_.c_str();
+}
+
+int EsbItem::GetInt() const {
+    if (type_ == Type::Int)
+        return int_;
+    if (type_ == Type::Absent)
+        return 0;
+    int value = 0;
+    const char* b = bytes_.data();
+    const char* e = b + bytes_.size();
+    auto r = std::from_chars(b, e, value);
+    return (r.ec == std::errc() && r.ptr == e) ? value : 0;
+}
+
+const char* EsbItem::GetRaw(int* length) const {
+    const char* text = GetString();
+    if (length)
+        *length = type_ == Type::Int ? int(text_.size()) : int(bytes_.size());
+    return text;
+}
+
+void EsbItem::SetString(const char* text) {
+    setBytes(Type::Text, text ? std::string(text) : std::string());
+}
+
+void EsbItem::SetInt(int value) {
+    type_ = Type::Int;
+    int_ = value;
+    bytes_.clear();
+}
+
+void EsbItem::SetRaw(const void* bytes, int length) {
+    setBytes(Type::Bytes, (bytes && length > 0)
+                              ? std::string(static_cast<const char*>(bytes), std::size_t(length))
+                              : std::string());
+}
+
+void EsbItem::setBytes(Type type, std::string bytes) {
+    type_ = type;
+    int_ = 0;
+    bytes_ = std::move(bytes);
+}
+
+IESBMessageItem* EsbMessage::GetItem(int tag) {
+    return &items_[tag];
+}
+
+int EsbMessage::intOf(int tag) const {
+    auto it = items_.find(tag);
+    return it == items_.end() ? 0 : it->second.GetInt();
+}
+
+bool EsbMessage::ParseBuffer(const void* bytes, int length) {
+    if (!bytes || length < 0) {
+        parse(nullptr, 0);
+        return false;
+    }
+    return parse(static_cast<const char*>(bytes), std::size_t(length));
+}
+
+bool EsbMessage::parse(const char* data, std::size_t size) {
+    items_.clear();
+    kind_ = MessageKind::None;
+    correlation_ = 0;
+    MessageKind kind;
+    std::uint32_t correlation;
+    if (!peekHeader(data, size, kind, correlation))
+        return false;
+    std::uint32_t count = getU32(data + 8);
+    std::size_t pos = MessageHeaderSize;
+    std::map<int, EsbItem> items;
+    bool first = true;
+    int lastTag = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (size - pos < 5)
+            return false;
+        int tag = int(getU32(data + pos));
+        auto type = EsbItem::Type(std::uint8_t(data[pos + 4]));
+        pos += 5;
+        if (!first && tag <= lastTag)
+            return false; // tags are strictly ascending: one reading per message
+        first = false;
+        lastTag = tag;
+        EsbItem& item = items[tag];
+        if (type == EsbItem::Type::Int) {
+            if (size - pos < 4)
+                return false;
+            item.SetInt(int(getU32(data + pos)));
+            pos += 4;
+        } else if (type == EsbItem::Type::Text || type == EsbItem::Type::Bytes) {
+            if (size - pos < 4)
+                return false;
+            std::uint32_t len = getU32(data + pos);
+            pos += 4;
+            if (size - pos < len)
+                return false;
+            item.setBytes(type, std::string(data + pos, len));
+            pos += len;
+        } else {
+            return false;
+        }
+    }
+    if (pos != size)
+        return false;
+    items_ = std::move(items);
+    kind_ = kind;
+    correlation_ = correlation;
+    return true;
+}
+
+std::string EsbMessage::serialize() const {
+    std::string out;
+    out.push_back(char(Magic));
+    out.push_back(char(FormatVersion));
+    out.push_back(char(kind_));
+    out.push_back('\0');
+    putU32(out, correlation_);
+    std::uint32_t count = 0;
+    for (const auto& [tag, item] : items_)
+        count += item.IsPresent() ? 1 : 0;
+    putU32(out, count);
+    for (const auto& [tag, item] : items_) {
+        if (!item.IsPresent())
+            continue;
+        putU32(out, std::uint32_t(tag));
+        out.push_back(char(item.type()));
+        if (item.type() == EsbItem::Type::Int) {
+            putU32(out, std::uint32_t(item.intValue()));
+        } else {
+            putU32(out, std::uint32_t(item.bytes().size()));
+            out += item.bytes();
+        }
+    }
+    return out;
+}
+
+const char* EsbMessage::GetBuffer(int* length) {
+    buffer_ = serialize();
+    if (length)
+        *length = int(buffer_.size());
+    return buffer_.data();
+}
+
+void EsbMessage::PrepareRequest(int functionNo) {
+    items_.clear();
+    kind_ = MessageKind::Request;
+    correlation_ = 0;
+    items_[TagFunction].SetInt(functionNo);
+}
+
+void EsbMessage::ChangeToAnswer() {
+    std::map<int, EsbItem> kept;
+    for (int tag : {int(TagFunction), int(TagRouteMarker)}) {
+        auto it = items_.find(tag);
+        if (it != items_.end() && it->second.IsPresent())
+            kept[tag] = it->second;
+    }
+    items_ = std::move(kept);
+    kind_ = MessageKind::Answer;
+}
+
+bool peekHeader(const char* data, std::size_t size, MessageKind& kind, std::uint32_t& correlation) {
+    if (!data || size < MessageHeaderSize)
+        return false;
+    if (std::uint8_t(data[0]) != Magic || std::uint8_t(data[1]) != FormatVersion || data[3] != 0)
+        return false;
+    auto k = std::uint8_t(data[2]);
+    if (k > std::uint8_t(MessageKind::Push))
+        return false;
+    kind = MessageKind(k);
+    correlation = getU32(data + CorrelationOffset);
+    return true;
+}
+
+} // namespace k3sdk

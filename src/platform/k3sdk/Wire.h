@@ -1,0 +1,73 @@
+#pragma once
+// Framing and handshake pieces shared by the client and the server side (README.md).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+#include <optional>
+
+namespace k3sdk::wire {
+
+enum class FrameType : std::uint8_t {
+    Hello = 1,
+    Challenge = 2,
+    Proof = 3,
+    Welcome = 4,
+    Refuse = 5,
+    Heartbeat = 6,
+    Message = 7,
+};
+
+enum class SafeLevel : std::uint8_t { Plain = 0, Password = 1, Tls = 2 };
+
+constexpr std::uint16_t ProtocolVersion = 1;
+constexpr std::uint32_t MaxFrameSize = 16u * 1024 * 1024;
+constexpr int NonceSize = 32;
+constexpr int ProofSize = 32;
+
+SafeLevel safeLevelOf(QByteArrayView configured); // exact, case-sensitive
+
+QByteArray frame(FrameType type, QByteArrayView payload);
+
+// Cuts whole frames out of a byte stream.
+class FrameReader {
+public:
+    enum class Result { NeedMore, Frame, Error };
+    void append(const QByteArray& bytes) { buffer_.append(bytes); }
+    Result next(FrameType& type, QByteArray& payload);
+
+private:
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+};
+
+struct Hello {
+    std::uint16_t version = ProtocolVersion;
+    std::uint32_t heartbeatMs = 0;
+    SafeLevel safeLevel = SafeLevel::Plain;
+    QByteArray loginName;
+};
+QByteArray encodeHello(const Hello& hello);
+std::optional<Hello> decodeHello(QByteArrayView payload);
+
+struct Refusal {
+    std::uint32_t code = 0;
+    QByteArray text;
+};
+QByteArray encodeRefusal(const Refusal& refusal);
+std::optional<Refusal> decodeRefusal(QByteArrayView payload);
+
+QByteArray randomNonce();
+// HMAC-SHA256 proofs of the communication password; the password never crosses the wire.
+QByteArray clientProof(QByteArrayView password, QByteArrayView serverNonce, QByteArrayView clientNonce,
+                       QByteArrayView loginName);
+QByteArray serverProof(QByteArrayView password, QByteArrayView serverNonce, QByteArrayView clientNonce,
+                       QByteArrayView loginName);
+bool sameBytes(QByteArrayView a, QByteArrayView b); // constant time for equal lengths
+
+void putU16(QByteArray& out, std::uint16_t v);
+void putU32(QByteArray& out, std::uint32_t v);
+std::uint16_t getU16(const char* p);
+std::uint32_t getU32(const char* p);
+
+} // namespace k3sdk::wire
