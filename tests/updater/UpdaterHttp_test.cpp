@@ -178,6 +178,24 @@ TEST_F(HttpRun, CancelInTheConfirmationStartsNothing) {
     EXPECT_FALSE(QFile::exists(app.record()));
 }
 
+TEST_F(HttpRun, WithoutReplacerNothingIsStarted) {
+    QFile::remove(app.path() + QStringLiteral("Replacer"));
+    serve({{QStringLiteral("a.txt.Zzip"), QByteArray("abc")}});
+    prompt.answer(true);
+    QStringList started;
+    auto window = openWindow(server().baseUrl(), [&](TfrmMain& w) {
+        w.flow().setLauncher([&](const QString& program, const QStringList&, const QString&) {
+            started.append(program);
+            return true;
+        });
+    });
+    ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
+    EXPECT_EQ(window->flow().step(), UpdaterFlow::Closing);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(log(*window).contains(app.path() + QStringLiteral("Replacer:文件不存在.")))
+        << log(*window).toStdString();
+}
+
 TEST_F(HttpRun, DroppedConnectionKeepsThePartialFileForTheNextRun) {
     const ServedFile file{QStringLiteral("Quillmark.Zzip"), sampleBytes(100000, 4)};
     serve({file});
