@@ -22,9 +22,13 @@ using namespace updrift::testing;
 namespace {
 
 struct ServedFile {
+    ServedFile(QString name, QByteArray plain, QString version = QStringLiteral("1.0.2.0"),
+               QString listedSize = {})
+        : name(std::move(name)), plain(std::move(plain)), version(std::move(version)),
+          listedSize(std::move(listedSize)) {}
     QString name;     // below Download/
     QByteArray plain; // the inflated content
-    QString version = QStringLiteral("1.0.2.0");
+    QString version;
     QString listedSize; // empty: the real size of the ".Zzip"
 };
 

@@ -30,8 +30,9 @@ TEST(DecompressFile, InflatesWholeStreamsAndRefusesTheRest) {
         const QString out = dir.filePath(QStringLiteral("in"));
         ASSERT_TRUE(writeFile(in, c.input));
         EXPECT_EQ(DecompressFile(in, out), c.expected) << c.what;
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(readFile(out), plain) << c.what;
+        }
     }
     EXPECT_EQ(DecompressFile(dir.filePath(QStringLiteral("missing.Zzip")), dir.filePath(QStringLiteral("m"))),
               -1);
