@@ -133,6 +133,16 @@ std::array<std::int32_t, 4> Session::clockOffsets() const {
     return m_clockOffsets;
 }
 
+QString Session::loginKind() const {
+    std::lock_guard guard(m_lock);
+    return m_loginKind;
+}
+
+void Session::setLoginKind(const QString& kind) {
+    std::lock_guard guard(m_lock);
+    m_loginKind = kind;
+}
+
 QString Session::unifiedAuthId() const {
     std::lock_guard guard(m_lock);
     return m_unifiedAuthId;

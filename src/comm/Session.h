@@ -42,6 +42,9 @@ public:
     QString tradingDate() const;
 
     TLoginInfo loginInfo() const;
+    // How the login dialog's account was meant: "1" account number, "6" client number.
+    QString loginKind() const;
+    void setLoginKind(const QString& kind);
     void updateLoginInfo(const std::function<void(TLoginInfo&)>& change);
     // Receives the login-result notice: the login dialog during login, then the main window.
     QPointer<QObject> loginResultReceiver() const;
@@ -90,6 +93,7 @@ private:
     mutable std::mutex m_lock;
     TROperator m_operator;
     TLoginInfo m_loginInfo;
+    QString m_loginKind = QStringLiteral("1");
     QPointer<QObject> m_loginResultReceiver;
     TInfoServerParam m_infoServer;
     QString m_checkField;
