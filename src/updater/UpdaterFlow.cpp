@@ -1,8 +1,9 @@
 #include "UpdaterFlow.h"
 
-#include "UpdaterSeams.h"
 #include "ZzipInflater.h"
 #include "foundation/uSDK.h"
+#include "foundation/uTranslation.h"
+#include "foundation/ui/PromptService.h"
 #include "platform/Gbk.h"
 #include "uMyTcpComm.h"
 
@@ -69,10 +70,11 @@ void UpdaterFlow::Start() {
         tmrTcpDown_->start();
     } else {
         // Nothing to do, but the user learns why nothing happens.
-        const QString text = Tr(QStringLiteral("未知的升级方式:")) + QString::number(settings_.downloadType);
+        const QString text = TranslateText(QStringLiteral("未知的升级方式:"), kTransMsg) +
+                             QString::number(settings_.downloadType);
         view_.SetListHint(text);
         view_.AddLog(text);
-        UpdaterPrompt::instance().error(text, QStringLiteral("错误信息"));
+        PromptService::instance().error(text, QStringLiteral("错误信息"));
     }
 }
 
@@ -101,7 +103,7 @@ void UpdaterFlow::FormClose() {
 
 void UpdaterFlow::Cancel() {
     if (step_ == HandOver ||
-        UpdaterPrompt::instance().question(QStringLiteral("升级尚未全部完成，确实要退出吗？"),
+        PromptService::instance().question(QStringLiteral("升级尚未全部完成，确实要退出吗？"),
                                            QStringLiteral("操作提示")))
         close();
 }
@@ -172,16 +174,17 @@ void UpdaterFlow::onListFetched(bool ok, const QByteArray& body, const QString& 
         return;
     if (!ok) {
         view_.AddLog(listUrl_ + u' ' + error);
-        UpdaterPrompt::instance().error(Tr(QStringLiteral("错误")) + u':' + error + u'.' +
-                                            Tr(QStringLiteral("自动升级即将退出.")),
+        PromptService::instance().error(TranslateText(QStringLiteral("错误"), kTransMsg) + u':' + error +
+                                            u'.' +
+                                            TranslateText(QStringLiteral("自动升级即将退出."), kTransMsg),
                                         QStringLiteral("获得升级文件列表"));
         close();
         return;
     }
     const std::optional<QList<TUpdate>> parsed = ParseUpdateList(gbk::decode(body));
-    view_.SetListHint(Tr(QStringLiteral("升级列表获取完毕！")));
+    view_.SetListHint(TranslateText(QStringLiteral("升级列表获取完毕！"), kTransMsg));
     if (!parsed) {
-        UpdaterPrompt::instance().information(QStringLiteral("没有待升级文件,退出升级!"),
+        PromptService::instance().information(QStringLiteral("没有待升级文件,退出升级!"),
                                               QStringLiteral("系统提示"));
         close();
         return;
@@ -219,12 +222,14 @@ void UpdaterFlow::DownloadNext() {
         view_.SetDownFileName(entry.FileName);
         view_.SetProgress(0);
         if (!QDir().mkpath(folder)) {
-            UpdaterPrompt::instance().error(Tr(QStringLiteral("创建文件错误:")) + folder,
+            PromptService::instance().error(TranslateText(QStringLiteral("创建文件错误:"), kTransMsg) +
+                                                folder,
                                             QStringLiteral("错误信息"));
             continue;
         }
         if (!url.isValid()) {
-            view_.AddLog(entry.FileName + Tr(QStringLiteral(":下载地址无效,取消下载.")) + entry.Url);
+            view_.AddLog(entry.FileName +
+                         TranslateText(QStringLiteral(":下载地址无效,取消下载."), kTransMsg) + entry.Url);
             continue;
         }
         http_->download(url, target);
@@ -245,11 +250,14 @@ void UpdaterFlow::onFileFinished(HttpDownloader::Outcome outcome, const QString&
         break;
     case HttpDownloader::Outcome::NoRange:
         // The partial file stays for the next run.
-        view_.AddLog(entry.FileName + Tr(QStringLiteral(":服务器不支持断点续传,未写入.")) + u' ' + error);
+        view_.AddLog(entry.FileName +
+                     TranslateText(QStringLiteral(":服务器不支持断点续传,未写入."), kTransMsg) + u' ' +
+                     error);
         break;
     case HttpDownloader::Outcome::Failed:
         view_.AddLog(entry.FileName + u' ' + error);
-        UpdaterPrompt::instance().error(Tr(QStringLiteral("连接断开")) + Tr(QStringLiteral("……")),
+        PromptService::instance().error(TranslateText(QStringLiteral("连接断开"), kTransMsg) +
+                                            TranslateText(QStringLiteral("……"), kTransMsg),
                                         QStringLiteral("错误信息"));
         break;
     }
@@ -257,8 +265,8 @@ void UpdaterFlow::onFileFinished(HttpDownloader::Outcome outcome, const QString&
 }
 
 void UpdaterFlow::FinishDownloads() {
-    view_.SetDownloadHint(Tr(QStringLiteral("文件下载完毕！")));
-    view_.AddLog(Tr(QStringLiteral("开始解压......")));
+    view_.SetDownloadHint(TranslateText(QStringLiteral("文件下载完毕！"), kTransMsg));
+    view_.AddLog(TranslateText(QStringLiteral("开始解压......"), kTransMsg));
     view_.SetDownFileName({});
     current_ = -1;
     step_ = Inflate;
@@ -293,7 +301,7 @@ void UpdaterFlow::WMFileList(int lParam) {
     if (step_ == Closing)
         return;
     if (lParam != 0) {
-        view_.SetListHint(Tr(QStringLiteral("连接断开")));
+        view_.SetListHint(TranslateText(QStringLiteral("连接断开"), kTransMsg));
         if (tcp_ && !tcp_->lastError().isEmpty())
             view_.AddLog(tcp_->lastError());
         // Once every file is in, the connection is no longer needed.
@@ -304,7 +312,7 @@ void UpdaterFlow::WMFileList(int lParam) {
         if (step_ == Download)
             ReportFailedFile();
         else
-            UpdaterPrompt::instance().error(
+            PromptService::instance().error(
                 QStringLiteral(
                     "由于您的网络环境比较差或升级服务器已关闭,自动升级程序将退出,请选择非交易时间重新尝试"),
                 QStringLiteral("获得升级文件列表"));
@@ -315,13 +323,13 @@ void UpdaterFlow::WMFileList(int lParam) {
         return;
     list_ = ParseServiceList(tcp_->ListText());
     ShowList();
-    view_.SetListHint(Tr(QStringLiteral("升级列表获取完毕！")));
+    view_.SetListHint(TranslateText(QStringLiteral("升级列表获取完毕！"), kTransMsg));
     if (!list_.isEmpty()) {
         step_ = Download;
         startTimer();
     } else {
         step_ = Closing;
-        UpdaterPrompt::instance().information(QStringLiteral("没有待升级文件,退出升级!"),
+        PromptService::instance().information(QStringLiteral("没有待升级文件,退出升级!"),
                                               QStringLiteral("系统提示"));
         close();
     }
@@ -343,7 +351,7 @@ void UpdaterFlow::RequestNextFile() {
         view_.SetProgress(0);
         tcp_->SetExpectedSize(ListedSize(entry.Size).value_or(1));
         if (!tcp_->SendPacket(kFuncFile, TToolKit::ScrambleBytes(gbk::encode(entry.FileName))))
-            view_.AddLog(entry.FileName + Tr(QStringLiteral(":请求发送失败.")));
+            view_.AddLog(entry.FileName + TranslateText(QStringLiteral(":请求发送失败."), kTransMsg));
         return;
     }
     if (step_ == Download)
@@ -352,9 +360,12 @@ void UpdaterFlow::RequestNextFile() {
 
 void UpdaterFlow::ReportFailedFile() {
     const QString name = current_ >= 0 ? list_[current_].FileName : QString();
-    UpdaterPrompt::instance().error(
-        Tr(QStringLiteral("连接错误!下载")) + QStringLiteral(" < ") + name + QStringLiteral(" > ") +
-            Tr(QStringLiteral("失败!可能当前网络环境比较差或升级服务器已关闭,请选择非交易时间重新尝试.")),
+    PromptService::instance().error(
+        TranslateText(QStringLiteral("连接错误!下载"), kTransMsg) + QStringLiteral(" < ") + name +
+            QStringLiteral(" > ") +
+            TranslateText(
+                QStringLiteral("失败!可能当前网络环境比较差或升级服务器已关闭,请选择非交易时间重新尝试."),
+                kTransMsg),
         QStringLiteral("错误信息"));
 }
 
@@ -373,11 +384,13 @@ void UpdaterFlow::WMFileReceived(int lParam) {
         QSaveFile file(target);
         if (!QDir().mkpath(folder)) {
             entry.Ready = false;
-            UpdaterPrompt::instance().error(Tr(QStringLiteral("创建文件错误:")) + folder,
+            PromptService::instance().error(TranslateText(QStringLiteral("创建文件错误:"), kTransMsg) +
+                                                folder,
                                             QStringLiteral("DownLoad"));
         } else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             entry.Ready = false;
-            UpdaterPrompt::instance().error(Tr(QStringLiteral("写入文件错误:")) + folder,
+            PromptService::instance().error(TranslateText(QStringLiteral("写入文件错误:"), kTransMsg) +
+                                                folder,
                                             QStringLiteral("DownLoad"));
         }
     }
@@ -390,7 +403,7 @@ bool UpdaterFlow::NeedDownload(TUpdate& entry) {
     const std::optional<QString> name = ConfinedZzipName(entry.FileName);
     const DiskFacts facts = name ? gatherFacts(*name, folders_) : DiskFacts{};
     const Decision decision = decideDownload(entry, clientExe_, facts);
-    view_.AddLog(entry.FileName + Tr(decisionLogText(decision)));
+    view_.AddLog(entry.FileName + TranslateText(decisionLogText(decision), kTransMsg));
     switch (decision) {
     case Decision::AlreadyInstalled:
         QFile::remove(folders_.downloadFolder + WithoutZzip(*name));
@@ -410,7 +423,8 @@ bool UpdaterFlow::AcceptDownloaded(TUpdate& entry, qint64 size) {
     const std::optional<qint64> listed = ListedSize(entry.Size);
     if (listed && *listed != size) {
         // Not the file the list names: never inflated.
-        view_.AddLog(entry.FileName + Tr(QStringLiteral(":文件大小与升级列表不符,不予解压.")) +
+        view_.AddLog(entry.FileName +
+                     TranslateText(QStringLiteral(":文件大小与升级列表不符,不予解压."), kTransMsg) +
                      QStringLiteral(" (%1/%2)").arg(size).arg(*listed));
         entry.Ready = false;
         return false;
@@ -427,14 +441,15 @@ void UpdaterFlow::DecompressFiles() {
         const std::optional<QString> name = ConfinedZzipName(entry.FileName);
         if (!name)
             continue;
-        view_.AddLog(Tr(QStringLiteral("解压文件:")) + entry.FileName + QStringLiteral("......"));
+        view_.AddLog(TranslateText(QStringLiteral("解压文件:"), kTransMsg) + entry.FileName +
+                     QStringLiteral("......"));
         const QString input = folders_.downloadFolder + *name;
         const QString output = folders_.downloadFolder + WithoutZzip(*name);
         const qint64 size = DecompressFile(input, output);
         QFile::remove(input);
         if (size < 0) {
             QFile::remove(output);
-            UpdaterPrompt::instance().error(input + Tr(QStringLiteral(" :解压失败!")),
+            PromptService::instance().error(input + TranslateText(QStringLiteral(" :解压失败!"), kTransMsg),
                                             QStringLiteral("文件解压"));
             continue;
         }
@@ -442,31 +457,33 @@ void UpdaterFlow::DecompressFiles() {
             QFile::remove(output);
         --pending_;
     }
-    view_.AddLog(Tr(QStringLiteral("解压完毕！")));
-    if (pending_ > 0 && !UpdaterPrompt::instance().question(
+    view_.AddLog(TranslateText(QStringLiteral("解压完毕！"), kTransMsg));
+    if (pending_ > 0 && !PromptService::instance().question(
                             QStringLiteral("升级文件尚未全部准备好，强制升级可能造成版本错乱，确定要升级吗?"),
                             QStringLiteral("操作提示"))) {
         close();
         return;
     }
     if (!holdsAnyFile(folders_.downloadFolder)) {
-        UpdaterPrompt::instance().information(QStringLiteral("检测到没有待升级的文件,退出升级."),
+        PromptService::instance().information(QStringLiteral("检测到没有待升级的文件,退出升级."),
                                               QStringLiteral("系统提示"));
         close();
         return;
     }
-    view_.AddLog(Tr(QStringLiteral("正在启动更新程序...")));
+    view_.AddLog(TranslateText(QStringLiteral("正在启动更新程序..."), kTransMsg));
     step_ = Confirm;
     startTimer();
 }
 
 void UpdaterFlow::ConfirmUpdate() {
     const QString text =
-        Tr(QStringLiteral("升级文件下载完毕，需要退出客户端程序便于更新！")) + u'\n' +
-        Tr(QStringLiteral("请确认客户端程序关闭后点击[确定]按钮继续;")) + u'\n' +
-        Tr(QStringLiteral(
-            "点击[取消]按钮将退出自动更新，您可以在退出客户端后手工运行Replacer.exe进行程序更新操作"));
-    if (!UpdaterPrompt::instance().question(text, QStringLiteral("操作提示"))) {
+        TranslateText(QStringLiteral("升级文件下载完毕，需要退出客户端程序便于更新！"), kTransMsg) + u'\n' +
+        TranslateText(QStringLiteral("请确认客户端程序关闭后点击[确定]按钮继续;"), kTransMsg) + u'\n' +
+        TranslateText(
+            QStringLiteral(
+                "点击[取消]按钮将退出自动更新，您可以在退出客户端后手工运行Replacer.exe进行程序更新操作"),
+            kTransMsg);
+    if (!PromptService::instance().question(text, QStringLiteral("操作提示"))) {
         close();
         return;
     }
@@ -479,11 +496,11 @@ void UpdaterFlow::StartReplacer() {
     // or the current folder.
     const QString program = QFileInfo(folders_.appFolder + QStringLiteral("Replacer")).absoluteFilePath();
     if (!QFileInfo(program).isFile()) {
-        view_.AddLog(program + Tr(QStringLiteral(":文件不存在.")));
+        view_.AddLog(program + TranslateText(QStringLiteral(":文件不存在."), kTransMsg));
         return;
     }
     if (!launcher_(program, {clientExe_}, folders_.appFolder))
-        view_.AddLog(program + Tr(QStringLiteral(":启动失败.")));
+        view_.AddLog(program + TranslateText(QStringLiteral(":启动失败."), kTransMsg));
 }
 
 } // namespace updrift

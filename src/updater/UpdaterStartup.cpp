@@ -1,6 +1,6 @@
 #include "UpdaterStartup.h"
 
-#include "UpdaterSeams.h"
+#include "foundation/ui/PromptService.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@ std::optional<UpdaterSettings> LoadConfig(const QString& appFolder) {
 }
 
 std::optional<StartupPlan> PrepareStart(const QStringList& arguments, const QString& appFolder) {
-    UpdaterPrompt& prompt = UpdaterPrompt::instance();
+    PromptService& prompt = PromptService::instance();
     if (arguments.isEmpty() || arguments.first().isEmpty()) {
         prompt.warning(QStringLiteral("自动升级程序必须从客户端菜单中启动！"), QStringLiteral("升级提示"));
         return std::nullopt;

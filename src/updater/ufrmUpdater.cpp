@@ -1,6 +1,7 @@
 #include "ufrmUpdater.h"
 
-#include "UpdaterSeams.h"
+#include "foundation/uTranslation.h"
+#include "foundation/ui/uTranslateForm.h"
 #include "platform/VersionNote.h"
 
 #include <QCloseEvent>
@@ -43,7 +44,7 @@ TfrmMain::TfrmMain(const QString& appFolder, const QString& clientExe, const Upd
     lbl2_->setObjectName(QStringLiteral("lbl2"));
     lblDownFileName_ = new QLabel(downloadPage);
     lblDownFileName_->setObjectName(QStringLiteral("lblDownFileName"));
-    lblPosition_ = new QLabel(QStringLiteral("0%"), downloadPage);
+    lblPosition_ = new QLabel(downloadPage);
     lblPosition_->setObjectName(QStringLiteral("lblPosition"));
     pnlProcessBar_ = new QProgressBar(downloadPage);
     pnlProcessBar_->setObjectName(QStringLiteral("pnlProcessBar"));
@@ -90,9 +91,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
-    lv1_->setHeaderLabels(
-        {Tr(QStringLiteral("文件名")), Tr(QStringLiteral("大小")), Tr(QStringLiteral("版本"))});
-    setWindowTitle(TrWord(QStringLiteral("在线升级")) + QStringLiteral("-V") + GetExeVersion());
+    TranslateForm(this, QString::fromLatin1(kTransKeyPrefixes[kUpdaterKeyPrefix]));
+    lv1_->setHeaderLabels({TranslateText(QStringLiteral("文件名"), kTransMsg),
+                           TranslateText(QStringLiteral("大小"), kTransMsg),
+                           TranslateText(QStringLiteral("版本"), kTransMsg)});
+    setWindowTitle(TranslateText(QStringLiteral("在线升级"), kTransDict) + QStringLiteral("-V") +
+                   GetExeVersion());
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {

@@ -19,7 +19,7 @@ TEST(PrepareStart, WithoutArgumentWarnsAndEnds) {
     app.writeIni(1, QStringLiteral("http://127.0.0.1/"));
     EXPECT_FALSE(PrepareStart({}, app.path()));
     ASSERT_EQ(prompt.prompts().size(), 1);
-    EXPECT_EQ(prompt.prompts()[0].kind, UpdaterPrompt::Kind::Warning);
+    EXPECT_EQ(prompt.prompts()[0].kind, PromptService::Kind::Warning);
     EXPECT_EQ(prompt.prompts()[0].text, u"自动升级程序必须从客户端菜单中启动！");
     EXPECT_EQ(prompt.prompts()[0].caption, u"升级提示");
 }
@@ -29,7 +29,7 @@ TEST(PrepareStart, WithoutClientIniShowsTheErrorAndEnds) {
     AppFolder app;
     EXPECT_FALSE(PrepareStart({QStringLiteral("Quillmark")}, app.path()));
     ASSERT_EQ(prompt.prompts().size(), 1);
-    EXPECT_EQ(prompt.prompts()[0].kind, UpdaterPrompt::Kind::Error);
+    EXPECT_EQ(prompt.prompts()[0].kind, PromptService::Kind::Error);
     EXPECT_EQ(prompt.prompts()[0].text, u"配置文件不存在！");
     EXPECT_EQ(prompt.prompts()[0].caption, u"操作提示");
     EXPECT_TRUE(QFileInfo(app.download()).isDir()); // made before the settings are read
@@ -69,7 +69,7 @@ TEST(UpdaterWindow, UnknownDownloadTypeSaysSoAndStaysIdle) {
     window.show();
     window.flow().Start();
     ASSERT_EQ(prompt.prompts().size(), 1);
-    EXPECT_EQ(prompt.prompts()[0].kind, UpdaterPrompt::Kind::Error);
+    EXPECT_EQ(prompt.prompts()[0].kind, PromptService::Kind::Error);
     EXPECT_TRUE(prompt.prompts()[0].text.contains(u"5"));
     EXPECT_FALSE(window.flow().webTimer()->isActive());
     EXPECT_FALSE(window.flow().tcpTimer()->isActive());
@@ -96,6 +96,19 @@ TEST(UpdaterWindow, CancelAsksUnlessReplacerIsNext) {
     cancel->click();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.flow().step(), UpdaterFlow::Closing);
+}
+
+} // namespace
+
+#include "foundation/ui/uTranslateForm.h"
+
+namespace {
+
+TEST(UpdaterWindow, EveryTextItShowsHasATranslationKey) {
+    AppFolder app;
+    TfrmMain window(app.path(), QStringLiteral("Quillmark"), {5, {}});
+    EXPECT_EQ(MissingTranslationKeys(&window, QStringLiteral("Updrift")), QStringList());
+    EXPECT_EQ(UnnamedTextControls(&window), QStringList());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // the updater (with Client.ini) and for the peers (update files).
 
 #include "UpdaterFlow.h"
-#include "UpdaterSeams.h"
+#include "foundation/ui/PromptService.h"
 #include "platform/pakz.h"
 
 #include <QDir>
@@ -14,40 +14,21 @@
 
 namespace updrift::testing {
 
-// Answers questions from a queue (No when it runs dry) and records every prompt.
-class ScriptedPrompt : public UpdaterPrompt {
+// The prompt service's script, with two look-ups for the assertions.
+class ScriptedPrompt : public ScriptedPromptService {
 public:
-    struct Prompt {
-        Kind kind;
-        QString text;
-        QString caption;
-    };
-    ScriptedPrompt() { setInstance(this); }
-    ~ScriptedPrompt() override { setInstance(nullptr); }
-    void answer(bool yes) { answers_.append(yes); }
-    const QList<Prompt>& prompts() const { return prompts_; }
     bool saw(const QString& part) const {
-        for (const Prompt& p : prompts_)
+        for (const Prompt& p : prompts())
             if (p.text.contains(part))
                 return true;
         return false;
     }
     QString all() const {
         QString text;
-        for (const Prompt& p : prompts_)
+        for (const Prompt& p : prompts())
             text += p.caption + u'|' + p.text + u'\n';
         return text;
     }
-
-protected:
-    bool show(Kind kind, const QString& text, const QString& caption) override {
-        prompts_.append({kind, text, caption});
-        return kind == Kind::Question && !answers_.isEmpty() ? answers_.takeFirst() : false;
-    }
-
-private:
-    QList<bool> answers_;
-    QList<Prompt> prompts_;
 };
 
 class RecordingView : public UpdaterView {
