@@ -45,6 +45,8 @@ TfrmMain::TfrmMain(const QString& appFolder, const QString& clientExe, const Upd
     lblDownFileName_ = new QLabel(downloadPage);
     lblDownFileName_->setObjectName(QStringLiteral("lblDownFileName"));
     lblPosition_ = new QLabel(downloadPage);
+    lblPosition_->setMinimumWidth(lblPosition_->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
+    lblPosition_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblPosition_->setObjectName(QStringLiteral("lblPosition"));
     pnlProcessBar_ = new QProgressBar(downloadPage);
     pnlProcessBar_->setObjectName(QStringLiteral("pnlProcessBar"));
