@@ -7,11 +7,11 @@
 #include "WindowMessages.h"
 #include "foundation/BizPacket.h"
 #include "foundation/uTranslation.h"
+#include "uAnswerFields.h"
 #include "uFuturesK3Comm.h"
 #include "uRCTradeProc.h"
-#include "uRecvFields.h"
 
-using namespace recv_fields;
+using namespace AnswerFields;
 
 namespace {
 

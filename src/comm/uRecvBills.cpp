@@ -3,11 +3,12 @@
 #include "IAccountServiceSink.h"
 #include "IMainWindowLink.h"
 #include "Session.h"
+#include "foundation/BizPacket.h"
 #include "foundation/uTranslation.h"
+#include "uAnswerFields.h"
 #include "uRCTradeProc.h"
-#include "uRecvFields.h"
 
-using namespace recv_fields;
+using namespace AnswerFields;
 
 TRecvBills::TRecvBills(TProcessRecvData& processor, Session& session, IAccountServiceSink& sink)
     : processor_(processor), session_(session), sink_(sink) {
@@ -35,7 +36,7 @@ void TRecvBills::RecvQueryBill(TReplyAnswer& answer) {
     }
     if (!u.FieldExists("l_customer_id")) {
         for (; !u.Eof(); u.Next())
-            sink_.AppendBillText(raw(u, "check_tab_data") + QStringLiteral("\r\n"));
+            sink_.AppendBillText(rawText(u, "check_tab_data") + QStringLiteral("\r\n"));
         endBill(answer);
         return;
     }
@@ -44,7 +45,7 @@ void TRecvBills::RecvQueryBill(TReplyAnswer& answer) {
         endBill(answer);
         return;
     }
-    const QString frameText = raw(u, "vc_frame");
+    const QString frameText = rawText(u, "vc_frame");
     bool ok = false;
     const qint64 frame = frameText.trimmed().toLongLong(&ok);
     const qint64 asked = session_.accountServiceState().BillFrame;
@@ -58,7 +59,7 @@ void TRecvBills::RecvQueryBill(TReplyAnswer& answer) {
         return;
     }
     session_.updateAccountServiceState([frame](TAccountServiceState& s) { s.BillFrame = frame; });
-    sink_.AppendBillText(raw(u, "check_tab_data"));
+    sink_.AppendBillText(rawText(u, "check_tab_data"));
     sink_.QueryBill(frameText);
 }
 

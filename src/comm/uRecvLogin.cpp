@@ -2,13 +2,14 @@
 
 #include "Session.h"
 #include "WindowMessages.h"
+#include "foundation/BizPacket.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
+#include "uAnswerFields.h"
 #include "uRCTradeProc.h"
-#include "uRecvFields.h"
 
-using namespace recv_fields;
+using namespace AnswerFields;
 
 TRecvLogin::TRecvLogin(TProcessRecvData& processor, Session& session)
     : processor_(processor), session_(session) {
@@ -45,7 +46,7 @@ bool TRecvLogin::IsUsableAccount(const QString& fundAccount) {
 void TRecvLogin::RecvLogin(TReplyAnswer& answer) {
     TBizUnpacker& u = answer.Unpacker;
     if (answer.Status != 0) {
-        session_.setLoginError(raw(u, "error_info"));
+        session_.setLoginError(rawText(u, "error_info"));
         postResult(false);
         return;
     }
@@ -61,7 +62,7 @@ void TRecvLogin::RecvLogin(TReplyAnswer& answer) {
     session_.setLoggedIn(true);
     const QString initDate = text(u, "init_date");
     const QString rights = text(u, "client_rights");
-    const QString riskInfo = raw(u, "risk_info");
+    const QString riskInfo = rawText(u, "risk_info");
     session_.updateOperator([&](TROperator& op) {
         op.FundAccount = fundAccount;
         op.ClientName = text(u, "client_name");
@@ -73,7 +74,7 @@ void TRecvLogin::RecvLogin(TReplyAnswer& answer) {
         op.RiskInfo = riskInfo;
     });
     session_.setCheckField(TBusinessToolKit::PadWithRandomDigits(initDate));
-    const QString clientId = raw(u, "client_id");
+    const QString clientId = rawText(u, "client_id");
     session_.updateLoginInfo([&](TLoginInfo& info) {
         gbk::toField(info.ClientId, sizeof info.ClientId, clientId);
         gbk::toField(info.FundAccount, sizeof info.FundAccount, fundAccount);

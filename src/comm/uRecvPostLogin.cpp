@@ -5,15 +5,16 @@
 #include "IMainWindowLink.h"
 #include "Session.h"
 #include "WindowMessages.h"
+#include "foundation/BizPacket.h"
 #include "foundation/uSDK.h"
 #include "platform/Gbk.h"
+#include "uAnswerFields.h"
 #include "uRCTradeProc.h"
-#include "uRecvFields.h"
 
 #include <QDate>
 #include <cstring>
 
-using namespace recv_fields;
+using namespace AnswerFields;
 
 namespace {
 
@@ -95,7 +96,7 @@ void TRecvPostLogin::RecvQueryCfmmcKey(TReplyAnswer& answer) {
         processor_.ReportFailure(answer);
     } else {
         TCfmmcKeyAnswer key;
-        key.CompanyId = raw(u, "company_id");
+        key.CompanyId = rawText(u, "company_id");
         key.KeyId = integer(u, "key_id").value_or(0);
         key.ScrambledKey = text(u, "cfmmc_key");
         const TLoginInfo info = session_.loginInfo();
