@@ -1,0 +1,341 @@
+#include "uFuturesK3Callback.h"
+
+#include "CommRouting.h"
+#include "IMainWindowLink.h"
+#include "IPluginBridges.h"
+#include "Session.h"
+#include "foundation/BizPacket.h"
+#include "foundation/uTranslation.h"
+#include "platform/Gbk.h"
+#include "uCommThread.h"
+#include "uFuturesK3Comm.h"
+#include "uPushRecords.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr int kPushFunction = 620003;
+constexpr int kSubscribeFunction = 620001;
+constexpr int kUnsubscribeFunction = 620002;
+
+QByteArray rawField(TBizUnpacker& rows, const char* name) {
+    TBizField* field = rows.GetField(name);
+    if (!field)
+        return {};
+    // Version 2 carries raw values as bytes; version 1 only as text.
+    const BizValue value = field->GetValue();
+    return value.kind() == BizValue::Kind::Bytes ? value.toBytes() : value.toText();
+}
+
+} // namespace
+
+long long OwnAccountNumber(const QString& accountText) {
+    const QByteArray text = accountText.trimmed().toLatin1();
+    long long value = 0;
+    const char* end = text.constData() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.constData(), end, value);
+    if (text.isEmpty() || ec != std::errc() || ptr != end || value <= 0)
+        return 0;
+    return value;
+}
+
+bool IsOwnAccount(long long recordAccount, long long ownAccount) {
+    return ownAccount > 0 && recordAccount == ownAccount;
+}
+
+TCallback::TCallback(std::shared_ptr<const TCommShared> shared, TChannel channel)
+    : owner_(std::move(shared)), channel_(channel) {}
+
+bool TCallback::isMine(const k3sdk::IConnectionInterface* connection) const {
+    return connection && connection == connection_ && owner_->IsCurrent(channel_, connection);
+}
+
+void TCallback::OnConnected(k3sdk::IConnectionInterface* connection) {
+    if (!isMine(connection))
+        return;
+    const TCommContext& c = owner_->Context;
+    const bool trade = channel_ == TChannel::Trade;
+    if (c.routing) {
+        c.routing->Links.SetLinkUp(trade ? 0 : 1, true);
+        if (!trade)
+            c.routing->PushLinkUp = true;
+    }
+    if (c.mainWindow)
+        c.mainWindow->WriteLog(0, trade ? QStringLiteral("连接交易服务器成功")
+                                        : QStringLiteral("连接主推服务器成功"));
+    TCommRouting* routing = c.routing;
+    IMainWindowLink* window = c.mainWindow;
+    IPluginBridges* plugins = c.plugins;
+    owner_->OnGuiThread([trade, routing, window, plugins] {
+        if (window)
+            window->LinkStateChanged(trade ? TLinkKind::Trade : TLinkKind::Push, true);
+        if (!plugins || !routing)
+            return;
+        if (!trade) {
+            if (routing->BatchOrderLoaded)
+                plugins->NotifyLinkState(TPluginTarget::BatchOrder, kPluginCodePushLink, true);
+            return;
+        }
+        if (routing->ConditionPluginActive)
+            plugins->NotifyLinkState(TPluginTarget::ConditionPlugin, kPluginCodeTradeLink, true);
+        else if (routing->ConditionServerActive)
+            plugins->NotifyLinkState(TPluginTarget::ConditionServer, kPluginCodeTradeLink, true);
+        if (routing->BatchOrderLoaded)
+            plugins->NotifyLinkState(TPluginTarget::BatchOrder, kPluginCodeTradeLink, true);
+        if (routing->ModuleLoaded)
+            plugins->NotifyLinkState(TPluginTarget::FirstModule, kPluginCodeTradeLink, true);
+        if (routing->RealPLLoaded) {
+            if (window)
+                window->QueryFundForProfitModule();
+            plugins->RealPLSendToPlugin(QByteArray(), 0, kPluginCodeRecalculate);
+        }
+    });
+}
+
+void TCallback::OnClosed(k3sdk::IConnectionInterface* connection) {
+    if (!isMine(connection))
+        return;
+    const TCommContext& c = owner_->Context;
+    TCommRouting* routing = c.routing;
+    if (!routing || routing->LoginDialogOpen || routing->TradeLinkState != 1)
+        return;
+    const bool trade = channel_ == TChannel::Trade;
+    if (trade ? routing->SwitchingTradeServer.load() : routing->SwitchingPushServer.load())
+        return;
+    routing->Links.SetLinkUp(trade ? 0 : 1, false);
+    if (!trade)
+        routing->PushLinkUp = false;
+    const QString text = TranslateText(trade ? QStringLiteral("与交易服务器通信中断，正在尝试重连...")
+                                             : QStringLiteral("与主推服务器通信中断，正在尝试重连..."),
+                                       kTransMsg);
+    IMainWindowLink* window = c.mainWindow;
+    IPluginBridges* plugins = c.plugins;
+    if (window)
+        window->WriteLog(0, text);
+    owner_->OnGuiThread([trade, routing, window, plugins, text] {
+        if (window) {
+            window->ShowReturnMsg(0, text);
+            window->LinkStateChanged(trade ? TLinkKind::Trade : TLinkKind::Push, false);
+            window->PlayLinkAlert(trade ? QStringLiteral("TradeDisConnect") : QStringLiteral("HQDisConnect"));
+        }
+        if (plugins) {
+            if (trade) {
+                if (routing->ConditionPluginActive)
+                    plugins->NotifyLinkState(TPluginTarget::ConditionPlugin, kPluginCodeTradeLink, false);
+                else if (routing->ConditionServerActive)
+                    plugins->NotifyLinkState(TPluginTarget::ConditionServer, kPluginCodeTradeLink, false);
+                if (routing->BatchOrderLoaded)
+                    plugins->NotifyLinkState(TPluginTarget::BatchOrder, kPluginCodeTradeLink, false);
+                if (routing->ModuleLoaded)
+                    plugins->NotifyLinkState(TPluginTarget::FirstModule, kPluginCodeTradeLink, false);
+            } else if (routing->BatchOrderLoaded) {
+                plugins->NotifyLinkState(TPluginTarget::BatchOrder, kPluginCodePushLink, false);
+            }
+        }
+        if (window)
+            window->StartReconnect();
+    });
+}
+
+void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle*/, const void* bytes,
+                           int length) {
+    if (!isMine(connection) || !bytes || length <= 0)
+        return;
+    const TCommContext& c = owner_->Context;
+    TCommRouting* routing = c.routing;
+    IMainWindowLink* window = c.mainWindow;
+    IPluginBridges* plugins = c.plugins;
+
+    std::unique_ptr<k3sdk::IESBMessage> message = NewESBMessage();
+    if (!message->ParseBuffer(bytes, length))
+        return;
+    const int funcNo = message->GetItem(k3sdk::TagFunction)->GetInt();
+    const int status = message->GetItem(k3sdk::TagStatus)->GetInt();
+    if (status == -1 || status == 1) {
+        const QString text = status == -1
+                                 ? gbk::decode(QByteArray(message->GetItem(k3sdk::TagErrorText)->GetString()))
+                                 : QStringLiteral("请求不能成功转发！");
+        if (window)
+            owner_->OnGuiThread([window, text] { window->ShowReturnMsg(0, text); });
+        return;
+    }
+    int bodyLength = 0;
+    const char* bodyBytes = message->GetItem(k3sdk::TagBody)->GetRaw(&bodyLength);
+    // A negative length would make QByteArray measure the bytes up to a NUL instead.
+    const QByteArray body = bodyLength > 0 ? QByteArray(bodyBytes, bodyLength) : QByteArray();
+    const int marker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
+    const auto whole = [&] { return QByteArray(static_cast<const char*>(bytes), length); };
+
+    if (marker == kMarkerCondition && routing && plugins) {
+        if (routing->ConditionPluginActive) {
+            const bool requery = routing->RealPLLoaded && funcNo == 1004;
+            owner_->OnGuiThread([window, plugins, requery, data = whole()] {
+                if (requery && window)
+                    window->QueryFund();
+                plugins->ForwardToConditionPlugin(4, data);
+            });
+            return;
+        }
+        if (routing->ConditionServerActive) {
+            owner_->OnGuiThread([plugins, body, status, funcNo] {
+                plugins->ConditionServerForwardAnswer(body, 0, status, funcNo);
+            });
+            return;
+        }
+    }
+    if (funcNo == kPushFunction) {
+        dispatchPush(message->GetItem(k3sdk::TagPushType)->GetInt(), status, body);
+        return;
+    }
+    if (funcNo == k3sdk::ProbeFunction) {
+        k3sdk::IESBMessageItem* origin = message->GetItem(k3sdk::TagOrigin);
+        if (origin->IsPresent() && origin->GetInt() == 0 && channel_ == TChannel::Push) {
+            message->ChangeToAnswer();
+            const QString name = c.session ? c.session->operatorRecord().PushLoginName : QString();
+            message->GetItem(k3sdk::TagLoginName)->SetString(gbk::encode(name).constData());
+            int answerLength = 0;
+            const char* answer = message->GetBuffer(&answerLength);
+            connection->SendRequest(answer, answerLength, k3sdk::SendNoWait);
+        }
+        return;
+    }
+    if (funcNo == kSubscribeFunction || funcNo == kUnsubscribeFunction)
+        return;
+    if (marker == kMarkerBatchOrder && routing && plugins && routing->BatchOrderLoaded) {
+        const bool requery = routing->RealPLLoaded && funcNo == 1050;
+        owner_->OnGuiThread([window, plugins, requery, body, status, funcNo] {
+            plugins->BatchOrderSendToPlugin(body, status, funcNo);
+            if (requery && window)
+                window->QueryFund();
+        });
+        return;
+    }
+    const bool agent = routing && routing->AgentOrdering;
+    const bool general = routing && routing->GeneralOrdering;
+    if (routing && plugins && routing->ModuleLoaded && (agent || general)) {
+        owner_->OnGuiThread([plugins, data = funcNo == 1062 ? whole() : body, funcNo, status] {
+            plugins->ModuleDeal(data, funcNo, status);
+        });
+    }
+    const bool toAnswerThread =
+        !(agent && !routing->MiniEntrustExists) || routing->IsModuleAnswerFunc(funcNo);
+    if (toAnswerThread && c.threads && c.threads->AnswerThread())
+        c.threads->AnswerThread()->PutAnswer(body, status, funcNo, marker);
+    if (routing && routing->RealPLLoaded && general && funcNo == 1055 && window)
+        owner_->OnGuiThread([window] { window->QueryFund(); });
+}
+
+void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
+    std::unique_ptr<TBizUnpacker> rows = CreateUnpackerFor(body);
+    try {
+        rows->Open(body);
+        for (rows->First(); !rows->Eof(); rows->Next())
+            pushRow(pushType, status, *rows);
+    } catch (const std::exception&) {
+        // A push that cannot be read ends here; the next message is handled normally.
+    }
+}
+
+void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
+    const TCommContext& c = owner_->Context;
+    TCommRouting* routing = c.routing;
+    IPluginBridges* plugins = c.plugins;
+    TRCThreadManager* threads = c.threads;
+    const bool triggerActive = routing && routing->ConditionPluginActive;
+
+    switch (pushType) {
+    case 16: {
+        if (!rows.FieldExists("futu_hq_raw"))
+            return;
+        const THqRecord record = readHqRecord(rawField(rows, "futu_hq_raw"));
+        const QByteArray bytes = recordBytes(record).toByteArray();
+        if (threads && threads->MarketThread())
+            threads->MarketThread()->PutTyped(bytes, TQueueKind::Quote);
+        if (plugins && routing) {
+            owner_->OnGuiThread([plugins, routing, bytes] {
+                if (routing->ModuleLoaded)
+                    plugins->ModuleForwardPrice(kPluginCodePrice, bytes);
+                if (routing->ConditionPluginActive)
+                    plugins->ForwardToConditionPlugin(0, bytes);
+                if (routing->BatchOrderLoaded)
+                    plugins->BatchOrderSendToPlugin(bytes, 0, kPluginCodePrice);
+            });
+        }
+        return;
+    }
+    case 17: {
+        if (!rows.FieldExists("futu_hb_raw") || !rows.FieldExists("business_type"))
+            return;
+        const bool deal = rows.GetField("business_type")->AsString().trimmed() == QLatin1String("B");
+        const QByteArray raw = rawField(rows, "futu_hb_raw");
+        long long recordAccount = 0;
+        QByteArray bytes;
+        if (deal) {
+            const TBusinessReturn record = readBusinessReturn(raw);
+            recordAccount = record.FundAccount;
+            bytes = recordBytes(record).toByteArray();
+        } else {
+            const TEntrustReturn record = readEntrustReturn(raw);
+            recordAccount = record.FundAccount;
+            bytes = recordBytes(record).toByteArray();
+        }
+        const long long own = c.session ? OwnAccountNumber(fieldText(c.session->loginInfo().FundAccount)) : 0;
+        const int kind = deal ? 3 : 2;
+        const bool agent = routing && routing->AgentOrdering;
+        if (IsOwnAccount(recordAccount, own) && !agent) {
+            if (threads && threads->ReturnThread())
+                threads->ReturnThread()->PutReturn(bytes, deal ? TQueueKind::BusinessReturn
+                                                               : TQueueKind::EntrustReturn);
+        } else if (plugins && routing) {
+            owner_->OnGuiThread([plugins, routing, kind, bytes] {
+                if (routing->ModuleLoaded)
+                    plugins->ModuleForwardPush(kind, bytes);
+            });
+        }
+        if (plugins && routing) {
+            const bool notifyBatch =
+                routing->BatchOrderLoaded && routing->BatchPageShown && !routing->MiniEntrustExists && !agent;
+            owner_->OnGuiThread([plugins, triggerActive, notifyBatch, kind, bytes, status] {
+                if (triggerActive)
+                    plugins->ForwardToConditionPlugin(kind, bytes);
+                if (notifyBatch)
+                    plugins->BatchOrderSendToPlugin(QByteArray(), status, kPluginCodeReturnsArrived);
+            });
+        }
+        return;
+    }
+    case 18: {
+        if (!rows.FieldExists("futu_hq_raw"))
+            return;
+        const TArbiHqRecord record = readArbiHqRecord(rawField(rows, "futu_hq_raw"));
+        const QByteArray bytes = recordBytes(record).toByteArray();
+        if (threads && threads->MarketThread())
+            threads->MarketThread()->PutTyped(bytes, TQueueKind::ArbiQuote);
+        if (plugins && triggerActive)
+            owner_->OnGuiThread([plugins, bytes] { plugins->ForwardToConditionPlugin(1, bytes); });
+        return;
+    }
+    case 19: {
+        if (!rows.FieldExists("msglevel") || !rows.FieldExists("content") || !routing)
+            return;
+        const long long level = rows.GetField("msglevel")->AsInt64();
+        routing->Notices.Append(QString::number(level) + rows.GetField("content")->AsString());
+        return;
+    }
+    case 21: {
+        if (!rows.FieldExists("raw_data") || !rows.FieldExists("type") || !rows.FieldExists("data_type") ||
+            !rows.FieldExists("condition_sys_no"))
+            return;
+        const TConditionRecord record = readConditionRecord(
+            std::int32_t(rows.GetField("type")->AsInt64()),
+            std::int32_t(rows.GetField("data_type")->AsInt64()),
+            std::int32_t(rows.GetField("condition_sys_no")->AsInt64()), rawField(rows, "raw_data"));
+        if (threads && threads->ReturnThread())
+            threads->ReturnThread()->PutReturn(recordBytes(record), TQueueKind::ConditionRecord);
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The callback attached to one connection of one channel slot. It knows its channel and its
+// connection: events of a connection that is no longer the slot's current one are ignored.
+// Called on the bus library's threads; only parsing, queue puts, link-state flags and the
+// probe answer run there; everything that touches windows or plug-ins is handed to the GUI
+// thread in arrival order.
+
+#include "platform/k3sdk/K3SDK.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <memory>
+
+class TCommShared;
+class TBizUnpacker;
+enum class TChannel;
+
+class TCallback : public k3sdk::ICallbackInterface {
+public:
+    TCallback(std::shared_ptr<const TCommShared> shared, TChannel channel);
+    // Set once, right after the connection is made and before it is attached.
+    void SetConnection(const k3sdk::IConnectionInterface* connection) { connection_ = connection; }
+
+    void OnConnected(k3sdk::IConnectionInterface* connection) override;
+    void OnClosed(k3sdk::IConnectionInterface* connection) override;
+    void OnReceived(k3sdk::IConnectionInterface* connection, int handle, const void* bytes,
+                    int length) override;
+
+private:
+    bool isMine(const k3sdk::IConnectionInterface* connection) const;
+    void dispatchPush(int pushType, int status, QByteArrayView body);
+    void pushRow(int pushType, int status, TBizUnpacker& rows);
+
+    std::shared_ptr<const TCommShared> owner_;
+    TChannel channel_;
+    const k3sdk::IConnectionInterface* connection_ = nullptr;
+};
+
+// The logged-in account as the own-account test of returns reads it: the trimmed account
+// text as a positive integer; 0 (matches nothing) when empty, zero or not a number.
+long long OwnAccountNumber(const QString& accountText);
+// True only for a positive account equal to ownAccount.
+bool IsOwnAccount(long long recordAccount, long long ownAccount);

@@ -1,0 +1,306 @@
+// The callback's routing: link state, probe answer, pushes by sub-type, answers by route
+// marker and ordering mode, and events of replaced connections.
+
+#include "BusFakes.h"
+#include "CommTestSupport.h"
+#include "comm/CommRouting.h"
+#include "comm/GuiDispatcher.h"
+#include "comm/Session.h"
+#include "comm/uCommThread.h"
+#include "comm/uFuturesK3Callback.h"
+#include "comm/uPushRecords.h"
+#include "comm/uRCTradeProc.h"
+#include "foundation/BizPacket2Impl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct PushRow {
+    std::vector<std::pair<QString, BizValue>> fields;
+};
+
+// A version-2 push body: every row carries the same fields.
+QByteArray pushBody(const std::vector<PushRow>& rows) {
+    TBiz2Packer p;
+    p.BeginPack();
+    for (const auto& [name, value] : rows.at(0).fields) {
+        if (value.kind() == BizValue::Kind::Bytes)
+            p.AddRawField(name, 2048);
+        else if (value.kind() == BizValue::Kind::Int)
+            p.AddIntField(name);
+        else
+            p.AddStrField(name, 255);
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            p.AddRecord();
+        for (const auto& [name, value] : rows[i].fields)
+            p.GetField(name)->SetValue(value);
+    }
+    p.EndPack();
+    return QByteArray(p.GetBuffer(), p.GetLength());
+}
+
+std::string pushMessage(int subType, const QByteArray& body) {
+    return MessageBuilder(620003).integer(k3sdk::TagPushType, subType).raw(k3sdk::TagBody, body).bytes();
+}
+
+QByteArray entrustReturnRaw(std::int32_t account, std::int32_t entrustNo) {
+    TEntrustReturn r;
+    std::memset(&r, 0, sizeof r);
+    r.FundAccount = account;
+    r.EntrustNo = entrustNo;
+    r.EntrustStatus = '2';
+    return recordBytes(r).toByteArray();
+}
+
+struct CallbackFixture : ::testing::Test {
+    FakeBus bus;
+    Session session;
+    TCommRouting routing;
+    RecordingWindow window;
+    RecordingPlugins plugins;
+    RecordingHandover gui;
+    GuiDispatcher dispatcher;
+    TRCThreadManager threads{dispatcher, gui, {}};
+    TProcessRecvData replies{window};
+    std::unique_ptr<TFuturesK3Comm> trade, push;
+
+    void SetUp() override {
+        threads.CreateThreads();
+        TCommContext c;
+        c.session = &session;
+        c.threads = &threads;
+        c.dispatcher = &dispatcher;
+        c.mainWindow = &window;
+        c.plugins = &plugins;
+        c.routing = &routing;
+        c.replies = &replies;
+        trade = std::make_unique<TFuturesK3Comm>(c, bus.factory());
+        push = std::make_unique<TFuturesK3Comm>(c, bus.factory());
+        trade->CreateTradeConnection();
+        ASSERT_EQ(trade->ConnectTrade(), 0);
+        push->CreatePushConnection();
+        ASSERT_EQ(push->ConnectPush(), 0);
+        session.updateLoginInfo([](TLoginInfo& l) { setFieldText(l.FundAccount, " 8001 "); });
+        session.updateOperator([](TROperator& op) { op.PushLoginName = "8001_H_X_1"; });
+    }
+    void TearDown() override {
+        trade.reset();
+        push.reset();
+        threads.StopThreads();
+    }
+    ScriptedConnection& tradeConn() { return *bus.connections.at(0); }
+    ScriptedConnection& pushConn() { return *bus.connections.at(1); }
+    // Delivers on a thread of its own, as the library does.
+    void deliverOn(ScriptedConnection& c, const std::string& bytes) {
+        std::thread t([&] { c.deliver(bytes); });
+        t.join();
+    }
+};
+
+} // namespace
+
+TEST(OwnAccount, ComparesExactlyAndNeverMatchesEmptyOrZero) {
+    struct Case {
+        long long record;
+        const char* own;
+        bool match;
+    } cases[] = {
+        {8001, "8001", true},       {8001, " 8001 ", true}, {8001, "008001", true},
+        {8002, "8001", false},      {0, "", false},         {0, "0", false},
+        {0, "abc", false},          {8001, "8001x", false}, {-5, "-5", false},
+        {4294967297LL, "1", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsOwnAccount(c.record, OwnAccountNumber(c.own)), c.match) << c.record << " " << c.own;
+}
+
+TEST_F(CallbackFixture, LinkUpAndDownFollowTheRightChannel) {
+    std::thread([&] { pushConn().callback->OnConnected(&pushConn()); }).join();
+    EXPECT_TRUE(routing.Links.IsLinkUp(1));
+    EXPECT_FALSE(routing.Links.IsLinkUp(0));
+    EXPECT_TRUE(routing.PushLinkUp);
+    std::thread([&] { tradeConn().callback->OnConnected(&tradeConn()); }).join();
+    EXPECT_TRUE(routing.Links.IsLinkUp(0));
+    ASSERT_TRUE(pumpUntil([&] { return window.linkChanges.size() == 2; }));
+    EXPECT_EQ(window.linkChanges[0], std::make_pair(TLinkKind::Push, true));
+    EXPECT_EQ(window.linkChanges[1], std::make_pair(TLinkKind::Trade, true));
+
+    // Before the trade channel was ever ready a loss changes nothing.
+    std::thread([&] { tradeConn().callback->OnClosed(&tradeConn()); }).join();
+    EXPECT_TRUE(routing.Links.IsLinkUp(0));
+
+    routing.TradeLinkState = 1;
+    routing.SwitchingPushServer = true; // expected loss: nothing shown, nothing started
+    std::thread([&] { pushConn().callback->OnClosed(&pushConn()); }).join();
+    pumpFor(30);
+    EXPECT_TRUE(routing.Links.IsLinkUp(1));
+    EXPECT_EQ(window.reconnects, 0);
+
+    std::thread([&] { tradeConn().callback->OnClosed(&tradeConn()); }).join();
+    EXPECT_FALSE(routing.Links.IsLinkUp(0));
+    ASSERT_TRUE(pumpUntil([&] { return window.reconnects == 1; }));
+    ASSERT_EQ(window.returns.size(), 1u);
+    EXPECT_EQ(window.returns[0].text, "与交易服务器通信中断，正在尝试重连...");
+    EXPECT_EQ(window.alerts, std::vector<QString>{"TradeDisConnect"});
+}
+
+TEST_F(CallbackFixture, EventsOfAReplacedConnectionAreIgnored) {
+    routing.TradeLinkState = 1;
+    routing.Links.SetLinkUp(0, true);
+    // An event presented for another connection than the callback's own is not taken.
+    std::thread([&] { tradeConn().callback->OnClosed(&pushConn()); }).join();
+    std::thread([&] { pushConn().callback->OnClosed(&tradeConn()); }).join();
+    // A site switch replaces the trade connection; the old one reports its loss as it goes.
+    tradeConn().closedOnDestroy = true;
+    trade->CreateTradeConnection();
+    pumpFor(30);
+    EXPECT_TRUE(routing.Links.IsLinkUp(0));
+    EXPECT_EQ(window.reconnects, 0);
+    EXPECT_TRUE(window.returns.empty());
+    EXPECT_TRUE(window.alerts.empty());
+    // The new connection's loss counts.
+    ScriptedConnection& fresh = *bus.connections.back();
+    ASSERT_EQ(trade->ConnectTrade(), 0);
+    std::thread([&] { fresh.callback->OnClosed(&fresh); }).join();
+    EXPECT_FALSE(routing.Links.IsLinkUp(0));
+    ASSERT_TRUE(pumpUntil([&] { return window.reconnects == 1; }));
+}
+
+TEST_F(CallbackFixture, ProbeIsAnsweredOnceOnThePushLink) {
+    const std::string probe = MessageBuilder(620000).integer(k3sdk::TagOrigin, 0).bytes();
+    deliverOn(pushConn(), probe);
+    ASSERT_EQ(pushConn().sentCount(), 1u);
+    EXPECT_EQ(pushConn().sent[0].mode, k3sdk::SendNoWait);
+    auto answer = pushConn().sentMessage(0);
+    EXPECT_TRUE(answer->IsAnswer());
+    EXPECT_STREQ(answer->GetItem(k3sdk::TagLoginName)->GetString(), "8001_H_X_1");
+    // Not a probe: no origin tag, or an origin other than 0; nothing reaches the answer queue.
+    deliverOn(pushConn(), MessageBuilder(620000).bytes());
+    deliverOn(pushConn(), MessageBuilder(620000).integer(k3sdk::TagOrigin, 1).bytes());
+    EXPECT_EQ(pushConn().sentCount(), 1u);
+    pumpFor(30);
+    EXPECT_EQ(gui.count(), 0u);
+}
+
+TEST_F(CallbackFixture, PushSubTypesReachTheirQueues) {
+    THqRecord hq;
+    std::memset(&hq, 0, sizeof hq);
+    std::memcpy(hq.Code, "cu2501", 6);
+    hq.CurrentPrice = 70000;
+    QByteArray shortArbi("SP a&b"); // shorter than the record: the rest must be zero
+    deliverOn(
+        pushConn(),
+        pushMessage(16, pushBody({{{{"futu_hq_raw", BizValue::bytes(recordBytes(hq).toByteArray())}}}})));
+    deliverOn(pushConn(), pushMessage(18, pushBody({{{{"futu_hq_raw", BizValue::bytes(shortArbi)}}}})));
+    deliverOn(pushConn(),
+              pushMessage(19, pushBody({{{{"msglevel", BizValue("2")}, {"content", BizValue("abc")}}}})));
+    deliverOn(pushConn(), pushMessage(21, pushBody({{{{"type", BizValue(1)},
+                                                      {"data_type", BizValue(2)},
+                                                      {"condition_sys_no", BizValue(3)},
+                                                      {"raw_data", BizValue::bytes("xyz")}}}})));
+    // A row without its raw field and an unknown sub-type are dropped.
+    deliverOn(pushConn(), pushMessage(16, pushBody({{{{"other", BizValue("1")}}}})));
+    deliverOn(pushConn(), pushMessage(99, pushBody({{{{"futu_hq_raw", BizValue::bytes("zz")}}}})));
+
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 3; }));
+    pumpFor(30);
+    ASSERT_EQ(gui.count(), 3u);
+    std::vector<HandOverEvent> quotes, others;
+    for (const auto& e : gui.events)
+        (e.kind == HandOverEvent::Quote || e.kind == HandOverEvent::ArbiQuote ? quotes : others).push_back(e);
+    ASSERT_EQ(quotes.size(), 2u);
+    EXPECT_EQ(quotes[0].kind, HandOverEvent::Quote);
+    EXPECT_EQ(quotes[0].bytes, recordBytes(hq).toByteArray());
+    EXPECT_EQ(quotes[1].kind, HandOverEvent::ArbiQuote);
+    ASSERT_EQ(quotes[1].bytes.size(), 128);
+    EXPECT_EQ(quotes[1].bytes.left(6), shortArbi);
+    EXPECT_EQ(quotes[1].bytes.mid(6), QByteArray(122, '\0'));
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].kind, HandOverEvent::Condition);
+    const auto cond = readConditionRecord(1, 2, 3, "xyz");
+    EXPECT_EQ(others[0].bytes, recordBytes(cond).toByteArray());
+    EXPECT_EQ(routing.Notices.TakeAll(), QStringList{"2abc"});
+}
+
+TEST_F(CallbackFixture, ReturnsOfTheOwnAccountReachTheGridOthersTheModule) {
+    routing.ModuleLoaded = true;
+    const auto returnPush = [](std::int32_t account, const char* type) {
+        return pushMessage(17,
+                           pushBody({{{{"business_type", BizValue(type)},
+                                       {"futu_hb_raw", BizValue::bytes(entrustReturnRaw(account, 7))}}}}));
+    };
+    deliverOn(pushConn(), returnPush(8001, "0"));
+    deliverOn(pushConn(), returnPush(8002, "0"));
+    deliverOn(pushConn(), returnPush(0, "0"));
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 1 && plugins.count("modulePush") == 2; }));
+    pumpFor(30);
+    ASSERT_EQ(gui.count(), 1u);
+    EXPECT_EQ(gui.events[0].kind, HandOverEvent::EntrustReturn);
+    EXPECT_EQ(gui.events[0].bytes, entrustReturnRaw(8001, 7));
+
+    // With agent ordering on, the own account's return goes to the module too.
+    routing.AgentOrdering = true;
+    deliverOn(pushConn(), returnPush(8001, "B"));
+    ASSERT_TRUE(pumpUntil([&] { return plugins.count("modulePush") == 3; }));
+    EXPECT_EQ(plugins.calls.back().a, 3); // a deal
+    EXPECT_EQ(gui.count(), 1u);
+}
+
+TEST_F(CallbackFixture, AnswersAreRoutedByMarkerAndOrderingMode) {
+    const auto answer = [](int fn, int marker, int status = 0) {
+        MessageBuilder m(fn);
+        m.integer(k3sdk::TagStatus, status).raw(k3sdk::TagBody, "body");
+        if (marker)
+            m.integer(k3sdk::TagRouteMarker, marker);
+        return m.bytes();
+    };
+    // Plain answer: the answer thread, marker kept.
+    deliverOn(tradeConn(), answer(1503, kMarkerRealPL));
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 1; }));
+    EXPECT_EQ(gui.events[0].funcNo, 1503);
+    EXPECT_EQ(gui.events[0].marker, kMarkerRealPL);
+    EXPECT_EQ(gui.events[0].bytes, "body");
+
+    // Condition marker: pl_trigger takes the whole message; else pl_guard the body; else on.
+    routing.ConditionPluginActive = true;
+    deliverOn(tradeConn(), answer(2001, kMarkerCondition));
+    routing.ConditionPluginActive = false;
+    routing.ConditionServerActive = true;
+    deliverOn(tradeConn(), answer(2002, kMarkerCondition));
+    routing.ConditionServerActive = false;
+    ASSERT_TRUE(pumpUntil([&] { return plugins.count("trigger") == 1 && plugins.count("guard") == 1; }));
+    EXPECT_EQ(plugins.calls[0].data, QByteArray::fromStdString(answer(2001, kMarkerCondition)));
+    EXPECT_EQ(plugins.calls[1].data, "body");
+
+    // Batch marker while the batch module is loaded.
+    routing.BatchOrderLoaded = true;
+    deliverOn(tradeConn(), answer(1050, kMarkerBatchOrder));
+    ASSERT_TRUE(pumpUntil([&] { return plugins.count("batch") == 1; }));
+
+    // Agent ordering: 1504 to the module only, 1505 to both; 1062 gives the whole message.
+    routing.ModuleLoaded = true;
+    routing.AgentOrdering = true;
+    deliverOn(tradeConn(), answer(1504, 0));
+    deliverOn(tradeConn(), answer(1505, 0));
+    deliverOn(tradeConn(), answer(1062, 0));
+    ASSERT_TRUE(pumpUntil([&] { return plugins.count("module") == 3; }));
+    pumpFor(30);
+    ASSERT_EQ(gui.count(), 2u);
+    EXPECT_EQ(gui.events[1].funcNo, 1505);
+    EXPECT_EQ(plugins.calls.back().data, QByteArray::fromStdString(answer(1062, 0)));
+
+    // Subscription answers are dropped; bus errors are shown and dropped.
+    deliverOn(tradeConn(), answer(620001, 0));
+    deliverOn(tradeConn(),
+              MessageBuilder(1504).integer(k3sdk::TagStatus, -1).text(k3sdk::TagErrorText, "down").bytes());
+    deliverOn(tradeConn(), answer(1504, 0, 1));
+    ASSERT_TRUE(pumpUntil([&] { return window.returns.size() == 2; }));
+    EXPECT_EQ(window.returns[0].text, "down");
+    EXPECT_EQ(window.returns[1].text, "请求不能成功转发！");
+    EXPECT_EQ(gui.count(), 2u);
+}
