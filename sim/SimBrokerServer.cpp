@@ -85,7 +85,8 @@ bool SimBrokerServer::start(QString* error) {
         return false;
     }
     const SimSiteSettings& site = broker_->config().site;
-    site_->setAnswer(siteRows(site, trade_->port(), push_->port()));
+    siteRows_ = siteRows(site, trade_->port(), push_->port());
+    site_->setAnswer(siteRows_);
     if (site.refuseVersion)
         site_->setRefusal(site.minVersion, site.updateOffered ? QStringLiteral("1") : QStringLiteral("0"),
                           site.updateType, site.updateAddress);
@@ -104,6 +105,11 @@ void SimBrokerServer::stop() {
     trade_->stop();
     push_->stop();
     started_ = false;
+}
+
+void SimBrokerServer::setSiteRow(int row, const QString& text) {
+    siteRows_.rows.insert(row, text);
+    site_->setAnswer(siteRows_);
 }
 
 void SimBrokerServer::dropConnections(Channel channel) {

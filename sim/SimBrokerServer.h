@@ -50,6 +50,8 @@ public:
     quint16 sitePort() const { return site_->port(); }
     // The site server: its answer follows the configuration until a test sets another.
     SiteServer& site() { return *site_; }
+    // Changes one further row of the configured site answer (e.g. the update address).
+    void setSiteRow(int row, const QString& text);
 
     SimBroker& broker() { return *broker_; }
     ServerControl& control() { return control_; }
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<TradeServer> trade_;
     std::unique_ptr<MarketClock> clock_;
     std::unique_ptr<SiteServer> site_;
+    SiteAnswerRows siteRows_;
     bool started_ = false;
 };
 

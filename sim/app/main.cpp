@@ -2,6 +2,8 @@
 // "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM.
 
 #include "SimBrokerServer.h"
+#include "UpdateService.h"
+#include "UpdateWebServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -53,6 +55,10 @@ int main(int argc, char** argv) {
          QStringLiteral("ms")},
         {QStringLiteral("burst"),
          QStringLiteral("Start in burst mode (every contract moves many times per step).")},
+        {QStringLiteral("update-dir"),
+         QStringLiteral("Folder of update files (Download/update.txt and the .Zzip files below it) to serve "
+                        "over HTTP and over the update service."),
+         QStringLiteral("folder")},
     });
     parser.process(app);
 
@@ -100,10 +106,24 @@ int main(int argc, char** argv) {
     }
     server.setBurst(parser.isSet(QStringLiteral("burst")));
 
-    // The update servers join here, printed the same way.
-
     std::printf("site %u\ntrade %u\npush %u\n", unsigned(server.sitePort()), unsigned(server.tradePort()),
                 unsigned(server.pushPort()));
+
+    std::unique_ptr<sim::UpdateWebServer> web;
+    std::unique_ptr<sim::UpdateService> service;
+    if (parser.isSet(QStringLiteral("update-dir"))) {
+        const QString folder = parser.value(QStringLiteral("update-dir"));
+        web = std::make_unique<sim::UpdateWebServer>(folder);
+        service = std::make_unique<sim::UpdateService>(folder);
+        if (!web->start() || !service->start()) {
+            std::fprintf(stderr, "simbroker: the update servers cannot listen\n");
+            return 1;
+        }
+        // The site answer names the web server as the update address unless one is configured.
+        if (server.broker().config().site.rows.value(9).isEmpty())
+            server.setSiteRow(9, web->baseUrl());
+        std::printf("update-http %d\nupdate-service %u\n", web->port(), unsigned(service->port()));
+    }
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);

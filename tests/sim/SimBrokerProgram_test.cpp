@@ -9,7 +9,10 @@
 #include "comm/uPushRecords.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace simtest;
@@ -96,6 +99,36 @@ TEST(SimBrokerProgram, PrintsItsPortsAndServesUntilStopped) {
     process.terminate(); // SIGTERM
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(SimBrokerProgram, ServesAnUpdateFolderAndNamesItInTheSiteAnswer) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Download")));
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/simbroker");
+    QProcess process;
+    process.start(program, {QStringLiteral("--update-dir"), folder.path()});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QMap<QByteArray, quint16> ports;
+    QByteArray out;
+    while (ports.size() < 5 && process.waitForReadyRead(10000)) {
+        out += process.readAllStandardOutput();
+        for (const QByteArray& line : out.split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2)
+                ports.insert(parts[0], quint16(parts[1].toUInt()));
+        }
+    }
+    ASSERT_TRUE(ports.contains("update-http")) << out.toStdString();
+    ASSERT_TRUE(ports.contains("update-service"));
+    const SiteQueryResult site =
+        QueryLoginServer(QStringLiteral("127.0.0.1"), ports.value("site"),
+                         site_protocol::requestText(QStringLiteral("80001"), QStringLiteral("1.0.1.0")));
+    ASSERT_TRUE(site.namesServers());
+    EXPECT_EQ(site.answer.row(SiteAnswerRow::UpdateAddress),
+              QStringLiteral("http://127.0.0.1:%1/").arg(ports.value("update-http")));
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 0);
 }
 
