@@ -71,6 +71,7 @@ struct Answer {
     int version = 0;   // of the body
     QList<QMap<QString, QString>> rows;
     QList<QMap<QString, QByteArray>> raws; // raw ('R') values by row
+    QByteArray body;                       // tag 8 as received
 
     QString field(const QString& name, int row = 0) const {
         return row < rows.size() ? rows[row].value(name) : QString();
@@ -171,7 +172,8 @@ public:
         answer.arrived = true;
         answer.status = message->GetItem(k3sdk::TagStatus)->GetInt();
         answer.errorText = gbk::decode(QByteArray(message->GetItem(k3sdk::TagErrorText)->GetString()));
-        readBody(itemRaw(*message, k3sdk::TagBody), answer);
+        answer.body = itemRaw(*message, k3sdk::TagBody);
+        readBody(answer.body, answer);
         return answer;
     }
 

@@ -6,6 +6,8 @@
 #include "SimBrokerServer.h"
 
 #include "comm/Session.h"
+#include "comm/uAnswerFields.h"
+#include "comm/uContractList.h"
 #include "comm/uPreParePack.h"
 #include "comm/uReqParams.h"
 
@@ -127,6 +129,41 @@ TEST_F(ClientBuildersTest, EveryRequestPassesTheServersChecks) {
     }
     // The cancellation went through.
     EXPECT_EQ(server_->broker().orders(QStringLiteral("80001")).front().status, QChar(u'6'));
+}
+
+TEST_F(ClientBuildersTest, ContractAnswerMakesTheClientsContractLine) {
+    const Answer login =
+        send(200, [&](TBizPacker& p) { TPreParePack::PackLogin(p, session_.loginInfo(), session_); });
+    ASSERT_EQ(login.status, 0);
+    session_.setCheckField(TBusinessToolKit::PadWithRandomDigits(login.field("init_date")));
+    auto query = identityRecord<TQueryReqParam>();
+    const Answer a = send(1510, [&](TBizPacker& p) { TPreParePack::PackQueryBailInfo(p, query, session_); });
+    ASSERT_EQ(a.status, 0);
+    // Read as the client's contract-list handler reads each row.
+    TBiz1Unpacker rows;
+    rows.Open(a.body);
+    QStringList lines;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        using namespace AnswerFields;
+        TContractFields k;
+        k.ExchType = text(rows, "futu_exch_type");
+        k.ContractCode = rawText(rows, "contract_code");
+        k.ContractName = text(rows, "contract_name");
+        k.AmountPerHand = rawText(rows, "amount_per_hand");
+        k.PriceStep = number(rows, "futu_price_step").value_or(-1);
+        k.HoldUnit = number(rows, "hold_unit").value_or(-1);
+        k.LimitedAmount = number(rows, "limited_amount").value_or(-1);
+        k.OpenBailRatio = number(rows, "open_bail_ratio").value_or(-1);
+        k.DropUnit = number(rows, "drop_unit").value_or(-1);
+        lines << ContractList::formatLine(k);
+    }
+    ASSERT_EQ(lines.size(), int(server_->broker().config().contracts.size()));
+    EXPECT_EQ(ContractList::findLine(lines, QStringLiteral("IF2409")),
+              QStringLiteral("F4,IF2409,沪深300指数2409,300,0.2,1,20,12%,1,1"));
+    EXPECT_EQ(ContractList::findLine(lines, QStringLiteral("T2409")),
+              QStringLiteral("F4,T2409,10年期国债2409,10000,0.005,1,50,2%,1,3"));
+    EXPECT_EQ(ContractList::findLine(lines, QStringLiteral("SR409")),
+              QStringLiteral("F1,SR409,白糖409,10,1,1,1000,7%,1,0"));
 }
 
 } // namespace
