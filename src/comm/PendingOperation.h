@@ -20,4 +20,10 @@ struct TPendingOperation {
     char UpLimitPrice[16] = {};
     char DownLimitPrice[16] = {};
     char FuturesAccount[13] = {};
+    // Kinds 2 and 3: the route marker the close order was sent with (0: none), so that its
+    // own order answer binds the operation; and the highest order number known when the
+    // operation began (stamped by the session), so that a fallback binding from the order
+    // rows never takes an earlier order that merely has the same fields.
+    std::int32_t OrderMarker = 0;
+    std::int32_t KnownEntrustNo = -1;
 };

@@ -191,11 +191,49 @@ void Session::appendContractLine(const QString& line) {
 void Session::clearContractLines() {
     std::lock_guard guard(m_lock);
     m_contractLines.clear();
+    m_contractPageCursors.clear();
+}
+
+bool Session::noteContractPageCursor(const QString& cursor) {
+    std::lock_guard guard(m_lock);
+    if (m_contractPageCursors.contains(cursor))
+        return false;
+    m_contractPageCursors.append(cursor);
+    return true;
+}
+
+std::int32_t Session::highestEntrustNo() const {
+    std::lock_guard guard(m_lock);
+    return m_highestEntrustNo;
+}
+
+void Session::noteEntrustNo(std::int32_t entrustNo) {
+    std::lock_guard guard(m_lock);
+    if (entrustNo > m_highestEntrustNo)
+        m_highestEntrustNo = entrustNo;
+}
+
+std::int32_t Session::nextOrderMarker() {
+    std::lock_guard guard(m_lock);
+    m_lastOrderMarker = m_lastOrderMarker >= 0x7FFFFFFF ? 1 : m_lastOrderMarker + 1;
+    return m_lastOrderMarker;
+}
+
+TAccountServiceState Session::accountServiceState() const {
+    std::lock_guard guard(m_lock);
+    return m_accountServices;
+}
+
+void Session::updateAccountServiceState(const std::function<void(TAccountServiceState&)>& change) {
+    std::lock_guard guard(m_lock);
+    change(m_accountServices);
 }
 
 void Session::addPendingOperation(const TPendingOperation& operation) {
+    TPendingOperation stamped = operation;
+    stamped.KnownEntrustNo = highestEntrustNo();
     std::lock_guard guard(m_pendingLock);
-    m_pending.push_back(operation);
+    m_pending.push_back(stamped);
 }
 
 void Session::withPendingOperations(const std::function<void(std::vector<TPendingOperation>&)>& visit) {

@@ -9,6 +9,7 @@
 // update functions run their callback under that lock: a callback must not call back
 // into the session. Pending operations have their own lock.
 
+#include "AccountServiceState.h"
 #include "OperatorRecords.h"
 #include "PendingOperation.h"
 
@@ -83,7 +84,21 @@ public:
     QStringList contractLines() const;
     void appendContractLine(const QString& line);
     void clearContractLines();
+    // Paging cursors the contract list has asked with since the list was cleared; false
+    // when the cursor was asked before (the server's cursor did not advance).
+    bool noteContractPageCursor(const QString& cursor);
 
+    // The highest order number seen in answers and returns; -1 before any.
+    std::int32_t highestEntrustNo() const;
+    void noteEntrustNo(std::int32_t entrustNo);
+    // A route marker for a close order of a pending operation: positive, never 0.
+    std::int32_t nextOrderMarker();
+
+    // Kept phrase and paging cursors of the account services.
+    TAccountServiceState accountServiceState() const;
+    void updateAccountServiceState(const std::function<void(TAccountServiceState&)>& change);
+
+    // Stamps KnownEntrustNo with the highest order number known now.
     void addPendingOperation(const TPendingOperation& operation);
     // Runs visit on the pending list under its lock; visit may change or remove entries.
     void withPendingOperations(const std::function<void(std::vector<TPendingOperation>&)>& visit);
@@ -104,6 +119,10 @@ private:
     QDate m_billDayDate;
     std::vector<TTradeCodeInfo> m_tradeCodes;
     QStringList m_contractLines;
+    QStringList m_contractPageCursors;
+    std::int32_t m_highestEntrustNo = -1;
+    std::int32_t m_lastOrderMarker = 0;
+    TAccountServiceState m_accountServices;
 
     mutable std::mutex m_pendingLock;
     std::vector<TPendingOperation> m_pending;

@@ -108,13 +108,13 @@ bool TProcessRecvData::HasHandler(int funcNo) const {
 }
 
 bool TProcessRecvData::ProcessRecvData(int funcNo, int status, const QString& recvTime,
-                                       TBizUnpacker& unpacker) {
+                                       TBizUnpacker& unpacker, int routeMarker) {
     const auto it = handlers_.find(funcNo);
     if (it == handlers_.end())
         return false;
     // A copy: a handler may register or unregister handlers while it runs.
     const Handler handler = it->second;
-    TReplyAnswer answer{funcNo, status, unpacker, recvTime};
+    TReplyAnswer answer{funcNo, status, unpacker, recvTime, routeMarker};
     try {
         handler(answer);
     } catch (const std::exception& e) {
@@ -129,7 +129,7 @@ bool TProcessRecvData::ProcessRecvData(int funcNo, int status, const QString& re
 }
 
 bool TProcessRecvData::ProcessAnswerBody(int funcNo, int status, const QString& recvTime,
-                                         QByteArrayView body) {
+                                         QByteArrayView body, int routeMarker) {
     if (!HasHandler(funcNo))
         return false;
     std::unique_ptr<TBizUnpacker> unpacker = CreateUnpackerFor(body);
@@ -138,7 +138,7 @@ bool TProcessRecvData::ProcessAnswerBody(int funcNo, int status, const QString& 
     } catch (const std::exception&) {
         return false;
     }
-    return ProcessRecvData(funcNo, status, recvTime, *unpacker);
+    return ProcessRecvData(funcNo, status, recvTime, *unpacker, routeMarker);
 }
 
 QString TProcessRecvData::ServerErrorText(TBizUnpacker& unpacker) {

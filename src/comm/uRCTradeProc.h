@@ -36,6 +36,7 @@ struct TReplyAnswer {
     int Status = 0;
     TBizUnpacker& Unpacker;
     QString RecvTime; // "HH:MM:SS ZZZ ->" from the answer thread; empty from a waited send
+    int RouteMarker = 0; // tag 12 as the answer echoed it (0 when the request had none)
 };
 
 class TProcessRecvData {
@@ -54,10 +55,12 @@ public:
 
     // Selects the handler and runs it. False when nothing ran, or when the handler threw
     // (what it wrote before the exception stays).
-    bool ProcessRecvData(int funcNo, int status, const QString& recvTime, TBizUnpacker& unpacker);
+    bool ProcessRecvData(int funcNo, int status, const QString& recvTime, TBizUnpacker& unpacker,
+                         int routeMarker = 0);
     // The answer thread's entry: reads the body with the version its first byte names.
     // A body that cannot be opened ends the answer (false).
-    bool ProcessAnswerBody(int funcNo, int status, const QString& recvTime, QByteArrayView body);
+    bool ProcessAnswerBody(int funcNo, int status, const QString& recvTime, QByteArrayView body,
+                           int routeMarker = 0);
 
     // The server error of a failed answer: error_no translated as a server error with the
     // trimmed error_info as default; without a translation the error_info, or error_no

@@ -14,6 +14,9 @@ namespace {
 constexpr TransKeyRow kRows[] = {
     // SQuillmark: the client's forms.
     {"SQuillmark.frmWaitting.Caption", "请稍候"},
+    // Updrift: the updater's window.
+    {"Updrift.frmMain.Caption", "在线升级"},
+    {"Updrift.frmMain.btn2.Caption", "取消"},
 };
 
 std::string_view trimmed(std::string_view s) {

@@ -1,0 +1,198 @@
+#include "TradeServer.h"
+
+#include "RequestBody.h"
+#include "SimBroker.h"
+
+#include "platform/Gbk.h"
+
+#include <QDateTime>
+
+namespace sim {
+
+namespace {
+
+QString itemText(k3sdk::IESBMessage& message, int tag) {
+    return gbk::decode(QByteArray(message.GetItem(tag)->GetString()));
+}
+
+QByteArray itemRaw(k3sdk::IESBMessage& message, int tag) {
+    int length = 0;
+    const char* bytes = message.GetItem(tag)->GetRaw(&length);
+    return QByteArray(bytes, length);
+}
+
+// Account numbers travel as integers in fund_account and as texts elsewhere.
+bool sameAccount(const QString& sent, const QString& account) {
+    bool okSent = false, okAccount = false;
+    const qlonglong a = sent.trimmed().toLongLong(&okSent);
+    const qlonglong b = account.trimmed().toLongLong(&okAccount);
+    if (okSent && okAccount)
+        return a == b;
+    return sent.trimmed() == account.trimmed();
+}
+
+} // namespace
+
+TradeServer::TradeServer(SimBroker& broker, ServerControl& control, SimScript* script,
+                         k3sdk::ServerOptions options)
+    : broker_(broker), control_(control), script_(script), bus_(std::move(options)) {
+    bus_.SetDefaultHandler([this](const k3sdk::RequestContext& c, k3sdk::IESBMessage& request,
+                                  k3sdk::IESBMessage& answer) { return handle(c, request, answer); });
+    bus_.SetConnectionOpened([this](const k3sdk::RequestContext& c) {
+        if (control_.refuseConnections(Channel::Trade))
+            bus_.DropConnection(c.connectionId);
+    });
+    bus_.SetConnectionClosed([this](const k3sdk::RequestContext& c) { sessions_.close(c.connectionId); });
+}
+
+TradeServer::~TradeServer() {
+    stop();
+}
+
+bool TradeServer::start(QString* error) {
+    if (bus_.Start())
+        return true;
+    if (error)
+        *error = QString::fromStdString(bus_.ErrorText());
+    return false;
+}
+
+void TradeServer::stop() {
+    late_.stop();
+    bus_.Stop();
+}
+
+quint16 TradeServer::port() const {
+    return bus_.Port();
+}
+
+void TradeServer::dropAllConnections() {
+    for (const auto& c : bus_.Connections())
+        bus_.DropConnection(c.connectionId);
+}
+
+bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
+                         k3sdk::IESBMessage& answer) {
+    TradeRequest req;
+    req.functionNo = request.GetItem(k3sdk::TagFunction)->GetInt();
+    req.connectionId = context.connectionId;
+    req.busLoginName = gbk::decode(QByteArray::fromStdString(context.loginName));
+    const RequestBody body = readRequestBody(itemRaw(request, k3sdk::TagBody));
+    req.packetVersion = body.version;
+    req.fieldNames = body.fieldNames;
+    req.rows = body.rows;
+
+    JournalEntry entry;
+    entry.timeMs = QDateTime::currentMSecsSinceEpoch();
+    entry.channel = Channel::Trade;
+    entry.connectionId = context.connectionId;
+    entry.loginName = req.busLoginName;
+    entry.tagLoginName = itemText(request, k3sdk::TagLoginName);
+    entry.functionNo = req.functionNo;
+    entry.subType = request.GetItem(k3sdk::TagPushType)->GetInt();
+    entry.routeMarker = request.GetItem(k3sdk::TagRouteMarker)->GetInt();
+    entry.packetVersion = body.version;
+    entry.bodyError = body.error;
+    entry.fieldNames = body.fieldNames;
+    entry.rows = body.rows;
+
+    const RequestTreatment treatment = control_.treat(req.functionNo, script_);
+    if (treatment.silent) {
+        control_.record(entry);
+        return false;
+    }
+
+    AnswerBody result;
+    if (treatment.busStatus != 0) {
+        answer.GetItem(k3sdk::TagStatus)->SetInt(treatment.busStatus);
+        answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(treatment.busText).constData());
+    } else {
+        if (treatment.errorNo != 0)
+            result.fail(treatment.errorNo, treatment.errorInfo);
+        else if (!body.error.isEmpty())
+            result.fail(int(TradeCheckError::BadRequest), tradeCheckErrorText(TradeCheckError::BadRequest));
+        else
+            answerWith(req, dispatch_.find(req.functionNo), result);
+        QByteArray packed;
+        try {
+            packed = result.pack(1);
+        } catch (const std::exception& e) {
+            AnswerBody fault;
+            fault.fail(int(TradeCheckError::BadRequest), QString::fromUtf8(e.what()));
+            packed = fault.pack(1);
+            result = fault;
+        }
+        answer.GetItem(k3sdk::TagStatus)->SetInt(result.status());
+        answer.GetItem(k3sdk::TagBody)->SetRaw(packed.constData(), int(packed.size()));
+    }
+
+    // Journalled once handled, so that whoever waits for the entry sees the effects.
+    control_.record(entry);
+    if (treatment.delayMs > 0) {
+        int length = 0;
+        const char* bytes = answer.GetBuffer(&length);
+        std::string serialized(bytes, std::size_t(length));
+        const int connection = context.connectionId;
+        late_.post(treatment.delayMs, [this, connection, serialized] {
+            auto message = NewESBMessage();
+            if (message->ParseBuffer(serialized.data(), int(serialized.size())))
+                bus_.Send(connection, *message);
+        });
+        return false;
+    }
+    return true;
+}
+
+AnswerBody TradeServer::answer(int connectionId, const QString& busLoginName, int functionNo,
+                               const QByteArray& body) {
+    TradeRequest req;
+    req.functionNo = functionNo;
+    req.connectionId = connectionId;
+    req.busLoginName = busLoginName;
+    const RequestBody read = readRequestBody(body);
+    req.packetVersion = read.version;
+    req.fieldNames = read.fieldNames;
+    req.rows = read.rows;
+    AnswerBody result;
+    if (!read.error.isEmpty())
+        result.fail(int(TradeCheckError::BadRequest), tradeCheckErrorText(TradeCheckError::BadRequest));
+    else
+        answerWith(req, dispatch_.find(functionNo), result);
+    return result;
+}
+
+void TradeServer::answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry,
+                             AnswerBody& answer) {
+    if (!entry) {
+        answer.fail(int(TradeCheckError::UnknownFunction),
+                    tradeCheckErrorText(TradeCheckError::UnknownFunction) +
+                        QStringLiteral("[%1]").arg(request.functionNo));
+        return;
+    }
+    const std::optional<TradeSession> session = sessions_.find(request.connectionId);
+    const auto refuse = [&answer](TradeCheckError error) {
+        answer.fail(int(error), tradeCheckErrorText(error));
+    };
+    if (entry->guard & GuardSession) {
+        if (!session)
+            return refuse(TradeCheckError::NotLoggedIn);
+        if (request.has(QStringLiteral("fund_account")) &&
+            !sameAccount(request.field(QStringLiteral("fund_account")), session->fundAccount))
+            return refuse(TradeCheckError::AccountMismatch);
+    }
+    if ((entry->guard & GuardCheckField) &&
+        (!session || !checkFieldCarries(request.field(QStringLiteral("check_field")), session->initDate)))
+        return refuse(TradeCheckError::CheckFieldMismatch);
+    if ((entry->guard & GuardPassword) &&
+        (!session ||
+         !broker_.passwordMatches(session->fundAccount, request.field(QStringLiteral("password")))))
+        return refuse(TradeCheckError::PasswordMismatch);
+    TradeCall call{broker_, sessions_, request, session ? &*session : nullptr};
+    try {
+        entry->handler(call, answer);
+    } catch (const std::exception& e) {
+        answer.fail(int(TradeCheckError::BadRequest), QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace sim

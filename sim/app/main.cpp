@@ -1,0 +1,140 @@
+// simbroker: the simulated brokerage on 127.0.0.1. Prints the ports it listens on, one
+// "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM.
+
+#include "SimBrokerServer.h"
+#include "UpdateService.h"
+#include "UpdateWebServer.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void onSignal(int) {
+    g_stop = true;
+}
+
+bool readPort(const QCommandLineParser& parser, const QString& name, std::optional<int>& out) {
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int port = parser.value(name).toInt(&ok);
+    if (!ok || port < 0 || port > 65535) {
+        std::fprintf(stderr, "simbroker: --%s needs a port from 0 to 65535\n", qPrintable(name));
+        return false;
+    }
+    out = port;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("simbroker"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated brokerage on 127.0.0.1 for tests and the demo."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("config"), QStringLiteral("Configuration file (INI, code page 936)."),
+         QStringLiteral("file")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the market's random walk."), QStringLiteral("n")},
+        {QStringLiteral("trade-port"), QStringLiteral("Port of the trade server (0: ephemeral)."),
+         QStringLiteral("port")},
+        {QStringLiteral("push-port"), QStringLiteral("Port of the push server (0: ephemeral)."),
+         QStringLiteral("port")},
+        {QStringLiteral("push-interval"), QStringLiteral("Milliseconds between quote pushes."),
+         QStringLiteral("ms")},
+        {QStringLiteral("burst"),
+         QStringLiteral("Start in burst mode (every contract moves many times per step).")},
+        {QStringLiteral("update-dir"),
+         QStringLiteral("Folder of update files (Download/update.txt and the .Zzip files below it) to serve "
+                        "over HTTP and over the update service."),
+         QStringLiteral("folder")},
+    });
+    parser.process(app);
+
+    sim::SimConfig config;
+    if (parser.isSet(QStringLiteral("config"))) {
+        QString error;
+        auto loaded = sim::SimConfig::load(parser.value(QStringLiteral("config")), &error);
+        if (!loaded) {
+            std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
+            return 2;
+        }
+        config = std::move(*loaded);
+    } else {
+        config = sim::SimConfig::loadDefault();
+    }
+
+    sim::SimBrokerOptions options;
+    if (!readPort(parser, QStringLiteral("trade-port"), options.tradePort) ||
+        !readPort(parser, QStringLiteral("push-port"), options.pushPort))
+        return 2;
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        const quint64 seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "simbroker: --seed needs a whole number\n");
+            return 2;
+        }
+        options.seed = seed;
+    }
+    if (parser.isSet(QStringLiteral("push-interval"))) {
+        bool ok = false;
+        const int ms = parser.value(QStringLiteral("push-interval")).toInt(&ok);
+        if (!ok || ms <= 0) {
+            std::fprintf(stderr, "simbroker: --push-interval needs a positive number of milliseconds\n");
+            return 2;
+        }
+        options.pushIntervalMs = ms;
+    }
+
+    sim::SimBrokerServer server(std::move(config), options);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "simbroker: cannot listen: %s\n", qPrintable(error));
+        return 1;
+    }
+    server.setBurst(parser.isSet(QStringLiteral("burst")));
+
+    std::printf("site %u\ntrade %u\npush %u\n", unsigned(server.sitePort()), unsigned(server.tradePort()),
+                unsigned(server.pushPort()));
+
+    std::unique_ptr<sim::UpdateWebServer> web;
+    std::unique_ptr<sim::UpdateService> service;
+    if (parser.isSet(QStringLiteral("update-dir"))) {
+        const QString folder = parser.value(QStringLiteral("update-dir"));
+        web = std::make_unique<sim::UpdateWebServer>(folder);
+        service = std::make_unique<sim::UpdateService>(folder);
+        if (!web->start() || !service->start()) {
+            std::fprintf(stderr, "simbroker: the update servers cannot listen\n");
+            return 1;
+        }
+        // The site answer names the web server as the update address unless one is configured.
+        if (server.broker().config().site.rows.value(9).isEmpty())
+            server.setSiteRow(9, web->baseUrl());
+        std::printf("update-http %d\nupdate-service %u\n", web->port(), unsigned(service->port()));
+    }
+    std::fflush(stdout);
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [] {
+        if (g_stop)
+            QCoreApplication::quit();
+    });
+    poll.start(100);
+    const int rc = app.exec();
+    server.stop();
+    return rc;
+}

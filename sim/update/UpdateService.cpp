@@ -1,0 +1,150 @@
+#include "UpdateService.h"
+
+#include "foundation/uSDK.h"
+#include "platform/Gbk.h"
+#include "platform/pakz.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace sim {
+
+namespace {
+constexpr char kMagic[] = "corvane";
+constexpr int kHeader = 12;
+
+bool safeRelative(const QString& path) {
+    if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\'))
+        return false;
+    for (const QString& segment : path.split(u'/'))
+        if (segment.isEmpty() || segment == u"." || segment == u"..")
+            return false;
+    return true;
+}
+} // namespace
+
+QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last) {
+    QByteArray packet(kMagic, 7);
+    char number[2];
+    qToLittleEndian<quint16>(function, number);
+    packet.append(number, 2);
+    qToLittleEndian<quint16>(quint16(payload.size()), number);
+    packet.append(number, 2);
+    packet.append(last ? '1' : '0');
+    packet.append(payload.data(), payload.size());
+    return packet;
+}
+
+UpdateService::UpdateService(QString folder, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), server_(new QTcpServer(this)) {
+    connect(server_, &QTcpServer::newConnection, this, &UpdateService::onConnection);
+}
+
+UpdateService::~UpdateService() = default;
+
+bool UpdateService::start() {
+    return server_->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 UpdateService::port() const {
+    return server_->serverPort();
+}
+
+void UpdateService::setEntries(const QList<Entry>& entries) {
+    QString text;
+    for (const Entry& e : entries) {
+        const qint64 size = QFileInfo(folder_ + u'/' + e.fileName).size();
+        text += e.fileName + u'&' + e.version + u'&' + QString::number(size) + u'#';
+    }
+    listText_ = text;
+}
+
+void UpdateService::setListText(const QString& text) {
+    listText_ = text;
+}
+
+void UpdateService::setFault(Fault fault, const QString& fileName, qint64 dropAfter) {
+    fault_ = fault;
+    faultFile_ = fileName;
+    dropAfter_ = dropAfter;
+}
+
+void UpdateService::onConnection() {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        ++connections_;
+        socket->setProperty("buffer", QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void UpdateService::onData(QTcpSocket* socket) {
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    while (buffer.size() >= kHeader) {
+        if (!buffer.startsWith(QByteArrayView(kMagic, 7))) {
+            socket->abort();
+            return;
+        }
+        const quint16 function = qFromLittleEndian<quint16>(buffer.constData() + 7);
+        const quint16 length = qFromLittleEndian<quint16>(buffer.constData() + 9);
+        if (buffer.size() < kHeader + length)
+            break;
+        const QString request = TToolKit::UnscrambleText(QString::fromLatin1(buffer.mid(kHeader, length)));
+        buffer.remove(0, kHeader + length);
+        if (function == kFileList && request == u"GetDownFileList") {
+            ++listRequests_;
+            answerList(socket);
+        } else if (function == kFile) {
+            fileRequests_.append(request);
+            answerFile(socket, request);
+        } else {
+            socket->abort();
+            return;
+        }
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+    socket->setProperty("buffer", buffer);
+}
+
+void UpdateService::answerList(QTcpSocket* socket) {
+    const QByteArray payload = pakz::Compress(TToolKit::ScrambleBytes(gbk::encode(listText_)));
+    const int size = int((payload.size() + listFragments_ - 1) / listFragments_);
+    sendFragments(socket, kFileList, payload, qMax(1, size), -1);
+}
+
+void UpdateService::answerFile(QTcpSocket* socket, const QString& name) {
+    QByteArray bytes;
+    if (safeRelative(name)) {
+        QFile file(folder_ + u'/' + name);
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+    }
+    const bool hit = faultFile_.isEmpty() || faultFile_ == name;
+    if (hit && fault_ == Fault::CorruptZzip)
+        for (qsizetype i = 0; i < qMin<qsizetype>(bytes.size(), 4); ++i)
+            bytes[i] = char(~bytes[i]);
+    sendFragments(socket, kFile, bytes, fileFragment_, hit && fault_ == Fault::DropMidFile ? dropAfter_ : -1);
+}
+
+void UpdateService::sendFragments(QTcpSocket* socket, quint16 function, const QByteArray& payload,
+                                  int fragmentSize, qint64 dropAfter) {
+    qsizetype offset = 0;
+    do {
+        const qsizetype n = qMin<qsizetype>(fragmentSize, payload.size() - offset);
+        if (dropAfter >= 0 && offset + n > dropAfter) {
+            socket->flush();
+            socket->disconnectFromHost();
+            return;
+        }
+        const bool last = offset + n >= payload.size();
+        socket->write(encodeUpdatePacket(function, QByteArrayView(payload).sliced(offset, n), last));
+        offset += n;
+    } while (offset < payload.size());
+}
+
+} // namespace sim

@@ -1,0 +1,204 @@
+#include "HttpDownloader.h"
+
+#include "platform/Gbk.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+namespace updrift {
+
+namespace {
+// The list is a short text; anything larger is not one.
+constexpr qint64 kMaxListBytes = 1 << 20;
+const QByteArray kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; .NET CLR 1.0.3705)";
+} // namespace
+
+QUrl EntryUrl(const QString& listed) {
+    QString text = listed.trimmed();
+    if (!text.contains(QStringLiteral("://")))
+        text.prepend(QStringLiteral("http://"));
+    QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return url;
+}
+
+HttpDownloader::HttpDownloader(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this)) {
+    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpDownloader::~HttpDownloader() {
+    abort();
+}
+
+QNetworkRequest HttpDownloader::makeRequest(const QUrl& url) const {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeout_);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setRawHeader("Pragma", "no-cache");
+    request.setRawHeader("Cache-Control", "no-cache");
+    request.setRawHeader("User-Agent", kUserAgent);
+    if (ssl_)
+        request.setSslConfiguration(*ssl_);
+    return request;
+}
+
+void HttpDownloader::dropReply() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    reply_ = nullptr;
+}
+
+void HttpDownloader::abort() {
+    dropReply();
+    if (file_.isOpen())
+        file_.close();
+}
+
+void HttpDownloader::fetchList(const QUrl& url) {
+    abort();
+    reply_ = manager_->get(makeRequest(url));
+    QNetworkReply* reply = reply_;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > kMaxListBytes && reply == reply_) {
+            dropReply();
+            emit listFetched(false, {}, QStringLiteral("update list too large"));
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (reply != reply_)
+            return;
+        reply_ = nullptr;
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError)
+            emit listFetched(false, {}, reply->errorString());
+        else if (status < 200 || status > 299)
+            emit listFetched(false, {}, QStringLiteral("HTTP %1").arg(status));
+        else
+            emit listFetched(true, reply->readAll(), {});
+    });
+}
+
+void HttpDownloader::download(const QUrl& url, const QString& target) {
+    abort();
+    url_ = url;
+    offset_ = total_ = bodyLength_ = received_ = 0;
+    rangeOk_ = false;
+    rangeError_.clear();
+    file_.setFileName(target);
+    if (!file_.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        // Reported after the caller has returned, as every other outcome.
+        QMetaObject::invokeMethod(
+            this, [this, target] { emit fileFinished(Outcome::Failed, target); }, Qt::QueuedConnection);
+        return;
+    }
+    offset_ = file_.size();
+    reply_ = manager_->head(makeRequest(url));
+    connect(reply_, &QNetworkReply::finished, this, &HttpDownloader::onHeadFinished);
+}
+
+void HttpDownloader::onHeadFinished() {
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError)
+        return finish(Outcome::Failed, reply->errorString());
+    if (status < 200 || status > 299)
+        return finish(Outcome::Failed, QStringLiteral("HTTP %1").arg(status));
+    bool ok = false;
+    total_ = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    // Without the full size no partial file could ever be told complete.
+    if (!ok || total_ < 0)
+        return finish(Outcome::Failed, QStringLiteral("no Content-Length"));
+    if (offset_ > total_) {
+        // Longer than the file on the server: not a beginning of it, start over.
+        if (!file_.resize(0))
+            return finish(Outcome::Failed, file_.errorString());
+        offset_ = 0;
+    }
+    if (offset_ == total_)
+        return finish(Outcome::Complete, {});
+
+    QNetworkRequest request = makeRequest(url_);
+    request.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(offset_) + '-');
+    reply_ = manager_->get(request);
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpDownloader::onGetMetaData);
+    connect(reply_, &QNetworkReply::readyRead, this, &HttpDownloader::onGetReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &HttpDownloader::onGetFinished);
+}
+
+void HttpDownloader::onGetMetaData() {
+    if (!reply_)
+        return;
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        return; // reported when the reply finishes
+    const QByteArray range = reply_->rawHeader("Content-Range");
+    static const QRegularExpression form(QStringLiteral(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(range));
+    if (range.isEmpty()) {
+        rangeError_ = QStringLiteral("no Content-Range");
+    } else if (status != 206 || !m.hasMatch() || m.captured(1).toLongLong() != offset_) {
+        // Appending any other part would corrupt the file.
+        rangeError_ = QStringLiteral("Content-Range %1 does not continue at %2")
+                          .arg(QString::fromLatin1(range))
+                          .arg(offset_);
+    } else {
+        rangeOk_ = true;
+        bodyLength_ = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        return;
+    }
+    finish(Outcome::NoRange, rangeError_);
+}
+
+void HttpDownloader::onGetReadyRead() {
+    if (!reply_ || !rangeOk_)
+        return;
+    const qint64 room = total_ - file_.size();
+    const QByteArray bytes = reply_->read(qMax<qint64>(0, qMin(room, reply_->bytesAvailable())));
+    reply_->skip(reply_->bytesAvailable()); // nothing past the announced size is kept
+    if (bytes.isEmpty())
+        return;
+    if (file_.write(bytes) != bytes.size() || !file_.flush())
+        return finish(Outcome::Failed, file_.errorString());
+    received_ += bytes.size();
+    const qint64 whole = bodyLength_ > 0 ? bodyLength_ : total_ - offset_;
+    emit progress(whole > 0 ? int(qMin<qint64>(100, received_ * 100 / whole)) : 100);
+}
+
+void HttpDownloader::onGetFinished() {
+    if (!reply_)
+        return;
+    onGetReadyRead();
+    if (!reply_)
+        return;
+    QNetworkReply* reply = reply_;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError)
+        return finish(Outcome::Failed, reply->errorString());
+    if (!rangeOk_)
+        return finish(Outcome::Failed, QStringLiteral("HTTP %1").arg(status));
+    if (file_.size() != total_)
+        return finish(Outcome::Failed, QStringLiteral("%1 of %2 bytes").arg(file_.size()).arg(total_));
+    finish(Outcome::Complete, {});
+}
+
+void HttpDownloader::finish(Outcome outcome, const QString& error) {
+    dropReply();
+    if (file_.isOpen())
+        file_.close();
+    emit fileFinished(outcome, error);
+}
+
+} // namespace updrift

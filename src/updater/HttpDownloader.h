@@ -1,0 +1,79 @@
+#pragma once
+// The HTTP side of the updater: fetches the update list and downloads one ".Zzip" file at a
+// time with a HEAD request for its size and a ranged GET that continues a partial file.
+// Everything is driven by the network's events on the calling thread; nothing blocks.
+
+#include <QByteArray>
+#include <QFile>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace updrift {
+
+// The address of a listed file: http or https, with "http://" assumed when the list gives
+// none; an invalid QUrl for any other scheme or a malformed address.
+QUrl EntryUrl(const QString& listed);
+
+class HttpDownloader : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        Complete, // the file on disk has the size the server announced
+        NoRange,  // the server did not continue the file from its end: nothing was written
+        Failed,   // network or file error; a partial file stays for the next run
+    };
+
+    explicit HttpDownloader(QObject* parent = nullptr);
+    ~HttpDownloader() override;
+
+    // Tests trust a certificate authority of their own; the program keeps the system's.
+    void setSslConfiguration(const QSslConfiguration& configuration) { ssl_ = configuration; }
+    // No byte within this time ends a request (60 s unless set).
+    void setTimeout(int milliseconds) { timeout_ = milliseconds; }
+
+    void fetchList(const QUrl& url);
+    // Appends to target (created when missing) until it has the full size.
+    void download(const QUrl& url, const QString& target);
+    // Ends what is running without a signal.
+    void abort();
+
+    qint64 offset() const { return offset_; }
+    qint64 total() const { return total_; }
+
+signals:
+    void listFetched(bool ok, const QByteArray& body, const QString& error);
+    void progress(int percent);
+    void fileFinished(updrift::HttpDownloader::Outcome outcome, const QString& error);
+
+private:
+    QNetworkRequest makeRequest(const QUrl& url) const;
+    void onHeadFinished();
+    void onGetMetaData();
+    void onGetReadyRead();
+    void onGetFinished();
+    void finish(Outcome outcome, const QString& error);
+    void dropReply();
+
+    QNetworkAccessManager* manager_;
+    QPointer<QNetworkReply> reply_;
+    std::optional<QSslConfiguration> ssl_;
+    int timeout_ = 60000;
+    QUrl url_;
+    QFile file_;
+    qint64 offset_ = 0;
+    qint64 total_ = 0;
+    qint64 bodyLength_ = 0;
+    qint64 received_ = 0;
+    bool rangeOk_ = false;
+    QString rangeError_;
+};
+
+} // namespace updrift
