@@ -174,11 +174,11 @@ bool TSiteSwitch::ApplyServerList(const SiteAnswer& answer) {
     // names no server. Taking either would move a lost channel to nowhere.
     if (answer.verdict != SiteAnswerVerdict::Servers || !answer.trade.usable() || !answer.push.usable())
         return false;
-    TCommRouting& routing = *context_.routing;
     const Site asked = site();
+    bool moved = false;
     try {
-        moveChannel(TChannel::Trade, answer.trade);
-        moveChannel(TChannel::Push, answer.push);
+        moved = moveChannel(TChannel::Trade, answer.trade);
+        moved = moveChannel(TChannel::Push, answer.push) || moved;
         ISiteSwitchWindow* window = context_.switchWindow;
         if (window)
             onGui([window, name = asked.name] {
@@ -193,7 +193,9 @@ bool TSiteSwitch::ApplyServerList(const SiteAnswer& answer) {
         // The answer was taken as far as it went; the messages below still tell the user.
     }
     done_ = true;
-    if (routing.SwitchingTradeServer || routing.SwitchingPushServer) {
+    // Whether this switch moved a channel, not the switching flags: a quick reconnection
+    // may have cleared those already.
+    if (moved) {
         show(1, kSwitchDone);
         log(kSwitchDone);
     }
