@@ -15,6 +15,7 @@
 
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,7 +89,9 @@ struct SwitchRig {
     std::vector<QString> queuedNow() {
         pumpFor(30);
         std::lock_guard lock(queuedMutex);
-        return queued;
+        std::vector<QString> sorted = queued; // two threads: their order is not fixed
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
     }
     // The site the answer comes from: number 3 of the list.
     void askSite() {
@@ -123,7 +126,7 @@ TEST(SiteSwitch, ServerListTable) {
          true,
          17001,
          17002,
-         {"T:NewTrade", "P:NewHQ"},
+         {"P:NewHQ", "T:NewTrade"},
          {"正在尝试切换交易服务器...", "正在尝试切换主推服务器..."},
          true,
          2},
