@@ -185,8 +185,13 @@ TEST_F(ReconnectFixture, TickQueuesByTheSwitchFlagsAndNeverPilesUpRequests) {
     for (int i = 0; i < 5; ++i)
         reconnect->ReconnectTimerTick({}); // one more waits; the rest are the same request
     release.set_value();
-    pumpFor(100);
-    EXPECT_EQ(tradeConn().connectCalls, 4); // two attempts of two tries each
+    const auto calls = [&] {
+        std::lock_guard lock(tradeConn().mutex);
+        return tradeConn().connectCalls;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return calls() >= 4; }));
+    threads.StopThreads(); // nothing runs on past the promise
+    EXPECT_EQ(calls(), 4); // two attempts of two tries each
     std::lock_guard lock(seenMutex);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0], "NewHQ");
