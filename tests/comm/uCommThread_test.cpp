@@ -89,7 +89,8 @@ TEST_F(HandOverThreadTest, ABurstGrowsTheRingOnceAndThenReusesIt) {
         ASSERT_TRUE(market.PutTyped(QByteArray::number(i), TQueueKind::Quote));
     EXPECT_EQ(market.NodeCount(), 101);
     market.Start();
-    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 100; }));
+    // The last hand-over returns before the thread frees its node: wait for both.
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 100 && market.IsEmpty(); }));
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(market.PutTyped(QByteArray::number(i), TQueueKind::Quote));
     EXPECT_EQ(market.NodeCount(), 101);
