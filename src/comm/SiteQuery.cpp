@@ -3,12 +3,22 @@
 #include "comm/SiteProtocol.h"
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +51,82 @@ QString missingBytes(const site_protocol::PacketReader& reader, qsizetype receiv
         .arg(reader.announced());
 }
 
+// A connected, non-blocking socket to host (a host name or a dotted address) and port, or
+// -1 with error set (cancelled when the stop token ended the wait).
+int connectInSlices(const QString& host, quint16 port, int timeoutMs, std::stop_token stop, bool& cancelled,
+                    QString& error) {
+    const QDeadlineTimer deadline(timeoutMs);
+    QList<QHostAddress> addresses;
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        addresses.append(literal);
+    else if (!host.isEmpty())
+        addresses = QHostInfo::fromName(host).addresses();
+    if (addresses.isEmpty()) {
+        error = QStringLiteral("the site address does not resolve");
+        return -1;
+    }
+    for (const QHostAddress& address : addresses) {
+        sockaddr_storage storage{};
+        socklen_t length = 0;
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+            in->sin_family = AF_INET;
+            in->sin_port = htons(port);
+            in->sin_addr.s_addr = htonl(address.toIPv4Address());
+            length = sizeof(sockaddr_in);
+        } else if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(port);
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+            length = sizeof(sockaddr_in6);
+        } else {
+            continue;
+        }
+        const int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = QString::fromLocal8Bit(std::strerror(errno));
+            continue;
+        }
+        int result = ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length);
+        if (result != 0 && errno == EINPROGRESS) {
+            while (true) {
+                if (stop.stop_requested()) {
+                    ::close(fd);
+                    cancelled = true;
+                    return -1;
+                }
+                if (deadline.hasExpired()) {
+                    errno = ETIMEDOUT;
+                    break;
+                }
+                pollfd pfd{fd, POLLOUT, 0};
+                const int ready = ::poll(
+                    &pfd, 1, static_cast<int>(std::min<qint64>(kWaitSliceMs, deadline.remainingTime())));
+                if (ready > 0) {
+                    int soError = 0;
+                    socklen_t soLength = sizeof soError;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &soLength);
+                    result = soError == 0 ? 0 : -1;
+                    errno = soError;
+                    break;
+                }
+                if (ready < 0 && errno != EINTR)
+                    break;
+            }
+        }
+        if (result == 0)
+            return fd;
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        if (deadline.hasExpired())
+            break;
+    }
+    return -1;
+}
+
 } // namespace
 
 SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QString& requestText,
@@ -54,9 +140,18 @@ SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QSt
     QTcpSocket socket;
     // A site is reached directly; the login's own proxy, when set, is a local relay.
     socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(address.trimmed(), port);
-    if (!socket.waitForConnected(timeouts.connectMs))
-        return failure(SiteQueryStatus::ConnectFailed, socket.errorString());
+    // Connected by hand in slices: QTcpSocket gives up a connection whose wait times out, so
+    // its own wait cannot be cut into slices that look at the stop token.
+    bool cancelled = false;
+    QString error;
+    const int fd = connectInSlices(address.trimmed(), port, timeouts.connectMs, stop, cancelled, error);
+    if (cancelled)
+        return failure(SiteQueryStatus::Cancelled, {});
+    if (fd < 0 || !socket.setSocketDescriptor(fd)) {
+        if (fd >= 0)
+            ::close(fd);
+        return failure(SiteQueryStatus::ConnectFailed, error.isEmpty() ? socket.errorString() : error);
+    }
 
     const QDeadlineTimer sendDeadline(timeouts.sendMs);
     if (socket.write(*packet) != packet->size())

@@ -40,8 +40,8 @@ struct SiteQueryTimeouts {
 
 // Asks the site at address (a host name or a dotted address, trimmed) and port, with
 // requestText as site_protocol::requestText builds it. Blocks the calling thread, which
-// needs no event loop. The stop token is heeded while sending and receiving; connecting
-// (a name look-up included) ends by itself. The site switch takes servers only from a
+// needs no event loop. The stop token is heeded while connecting, sending and receiving;
+// only a name look-up ends by itself (a dotted address needs none). The site switch takes servers only from a
 // result whose namesServers() is true and keeps the old servers otherwise.
 SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QString& requestText,
                                  const SiteQueryTimeouts& timeouts = {}, std::stop_token stop = {});

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 class GuiDispatcher;
@@ -188,14 +189,19 @@ public:
     using TBaseProessThread::TBaseProessThread;
     ~TRequestThread() override { Stop(); }
     void SetHandler(Handler handler);
+    // Stopped when the thread is asked to end, so that a job blocked on the network (a
+    // site query) gives up at once instead of waiting out its deadlines.
+    std::stop_token StopToken() const { return stop_.get_token(); }
 
 protected:
     bool PutText(const QString& text);
     void Handle(const TQueueNode& node) override;
+    void OnTerminate() override { stop_.request_stop(); }
 
 private:
     std::mutex handlerMutex_;
     Handler handler_;
+    std::stop_source stop_;
 };
 
 class TChangeLoginServerProessThread : public TRequestThread {

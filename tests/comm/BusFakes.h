@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -100,7 +101,12 @@ public:
             callback = cb;
         return attachResult;
     }
+    // Runs at the start of every Connect, outside the lock (a test may hold a connect here).
+    std::function<void()> onConnect;
+
     int Connect(int) override {
+        if (onConnect)
+            onConnect();
         std::lock_guard lock(mutex);
         ++connectCalls;
         const int result = connectResults.empty() ? 0 : connectResults.front();
