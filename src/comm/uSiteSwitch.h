@@ -34,9 +34,8 @@ class TSubscriptionRegistry;
 struct TCommRouting;
 enum class TChannel;
 
-// What switching and reconnection use of the main window. Null members are skipped where
-// the Part allows (tests leave out what they do not look at); session, routing and threads
-// are required.
+// What switching and reconnection use of the main window. Optional members may be null
+// (tests leave out what they do not look at); session, routing and threads are required.
 struct TSiteSwitchContext {
     Session* session = nullptr;
     TCommRouting* routing = nullptr;
