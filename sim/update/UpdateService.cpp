@@ -27,18 +27,6 @@ bool safeRelative(const QString& path) {
 }
 } // namespace
 
-QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last) {
-    QByteArray packet(kMagic, 7);
-    char number[2];
-    qToLittleEndian<quint16>(function, number);
-    packet.append(number, 2);
-    qToLittleEndian<quint16>(quint16(payload.size()), number);
-    packet.append(number, 2);
-    packet.append(last ? '1' : '0');
-    packet.append(payload.data(), payload.size());
-    return packet;
-}
-
 UpdateService::UpdateService(QString folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), server_(new QTcpServer(this)) {
     connect(server_, &QTcpServer::newConnection, this, &UpdateService::onConnection);

@@ -10,19 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include "updater/packet/UpdatePacket.h"
+
 class QTcpServer;
 class QTcpSocket;
 
 namespace sim {
 
-// One packet of the update service protocol.
-QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last);
+// One packet of the update service protocol, encoded as Updrift encodes it.
+inline QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last) {
+    return updrift::EncodePacket(function, payload, last);
+}
 
 class UpdateService : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kFileList = 19002;
-    static constexpr quint16 kFile = 19003;
+    static constexpr quint16 kFileList = updrift::kFuncFileList;
+    static constexpr quint16 kFile = updrift::kFuncFile;
 
     enum class Fault {
         None,
