@@ -71,11 +71,7 @@ public:
     QByteArray body() const {
         if (rows_.empty())
             return emptyBody();
-        std::unique_ptr<TBizPacker> packer;
-        if (version_ == 2)
-            packer = std::make_unique<TBiz2Packer>();
-        else
-            packer = std::make_unique<TBiz1Packer>();
+        const std::unique_ptr<TBizPacker> packer = CreatePacker(version_);
         packer->BeginPack();
         for (const auto& [name, type] : fields_) {
             if (type == 'I')
