@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,6 +58,11 @@ public:
     AnswerBuilder& empty(std::initializer_list<const char*> names) {
         for (const char* n : names)
             declare(n, BizValue(""));
+        return *this;
+    }
+    AnswerBuilder& empty(const QStringList& names) {
+        for (const QString& n : names)
+            declare(n.toLatin1().constData(), BizValue(""));
         return *this;
     }
     AnswerBuilder& version2() {
