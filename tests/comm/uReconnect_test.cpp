@@ -19,16 +19,8 @@
 
 namespace {
 
-struct ReconnectFixture : ::testing::Test {
-    QTemporaryDir dir;
+struct ReconnectFixture : ::testing::Test, SwitchClientParts {
     FakeBus bus;
-    Session session;
-    TCommRouting routing;
-    RecordingWindow window;
-    RecordingSwitchWindow switchWindow;
-    RecordingHandover gui;
-    GuiDispatcher dispatcher;
-    TRCThreadManager threads{dispatcher, gui, {}};
     TSubscriptionRegistry subscriptions;
     std::unique_ptr<TFuturesK3Comm> trade, push;
     std::unique_ptr<TSiteSwitch> sw;
@@ -51,15 +43,8 @@ struct ReconnectFixture : ::testing::Test {
         push->CreatePushConnection();   // connections[1]
         routing.TradeLinkState = 1;
 
-        TSiteSwitchContext s;
-        s.session = &session;
-        s.routing = &routing;
-        s.threads = &threads;
-        s.dispatcher = &dispatcher;
-        s.mainWindow = &window;
-        s.switchWindow = &switchWindow;
+        TSiteSwitchContext s = switchContext();
         s.subscriptions = &subscriptions;
-        s.clientIniPath = dir.filePath("Client.ini");
         sw = std::make_unique<TSiteSwitch>(s);
         sw->SetComms(trade.get(), push.get());
         reconnect = std::make_unique<TReconnect>(*sw);
