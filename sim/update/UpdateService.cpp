@@ -9,13 +9,10 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtEndian>
 
 namespace sim {
 
 namespace {
-constexpr char kMagic[] = "corvane";
-constexpr int kHeader = 12;
 
 bool safeRelative(const QString& path) {
     if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\'))
@@ -64,29 +61,32 @@ void UpdateService::setFault(Fault fault, const QString& fileName, qint64 dropAf
 void UpdateService::onConnection() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         ++connections_;
-        socket->setProperty("buffer", QByteArray());
+        readers_[socket];
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // The reader goes with the socket, not with the connection: an answer may cut the
+        // connection while its request is still being read.
+        connect(socket, &QObject::destroyed, this, [this, socket] { readers_.erase(socket); });
     }
 }
 
 void UpdateService::onData(QTcpSocket* socket) {
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-    while (buffer.size() >= kHeader) {
-        if (!buffer.startsWith(QByteArrayView(kMagic, 7))) {
+    updrift::UpdatePacketReader& reader = readers_[socket];
+    reader.append(socket->readAll());
+    updrift::UpdatePacket packet;
+    for (;;) {
+        const auto result = reader.next(packet);
+        if (result == updrift::UpdatePacketReader::Result::NeedMore)
+            return;
+        if (result == updrift::UpdatePacketReader::Result::Garbage) {
             socket->abort();
             return;
         }
-        const quint16 function = qFromLittleEndian<quint16>(buffer.constData() + 7);
-        const quint16 length = qFromLittleEndian<quint16>(buffer.constData() + 9);
-        if (buffer.size() < kHeader + length)
-            break;
-        const QString request = TToolKit::UnscrambleText(QString::fromLatin1(buffer.mid(kHeader, length)));
-        buffer.remove(0, kHeader + length);
-        if (function == kFileList && request == u"GetDownFileList") {
+        const QString request = TToolKit::UnscrambleText(QString::fromLatin1(packet.payload));
+        if (packet.function == kFileList && request == u"GetDownFileList") {
             ++listRequests_;
             answerList(socket);
-        } else if (function == kFile) {
+        } else if (packet.function == kFile) {
             fileRequests_.append(request);
             answerFile(socket, request);
         } else {
@@ -96,7 +96,6 @@ void UpdateService::onData(QTcpSocket* socket) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
     }
-    socket->setProperty("buffer", buffer);
 }
 
 void UpdateService::answerList(QTcpSocket* socket) {

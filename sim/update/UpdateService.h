@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <map>
 
 #include "updater/packet/UpdatePacket.h"
 
@@ -76,6 +77,7 @@ private:
     int listRequests_ = 0;
     QStringList fileRequests_;
     int connections_ = 0;
+    std::map<QTcpSocket*, updrift::UpdatePacketReader> readers_;
 };
 
 } // namespace sim
