@@ -46,10 +46,9 @@ protected:
     bool serve(const k3sdk::RequestContext& context, const JournalEntry& entry, k3sdk::IESBMessage& answer,
                const std::function<void(const RequestTreatment&)>& fill);
 
+private:
     ServerControl& control_;
     SimScript* script_;
-
-private:
     Channel channel_;
     DelayQueue late_;
 
