@@ -175,6 +175,11 @@ TEST_F(ReconnectFixture, TickQueuesByTheSwitchFlagsAndNeverPilesUpRequests) {
         return tradeConn().connectCalls;
     };
     EXPECT_TRUE(pumpUntil([&] { return calls() >= 4; }));
+    // The push thread runs its request on its own time: wait for it before stopping.
+    EXPECT_TRUE(pumpUntil([&] {
+        std::lock_guard lock(seenMutex);
+        return !seen.empty();
+    }));
     threads.StopThreads(); // nothing runs on past the promise
     EXPECT_EQ(calls(), 4); // two attempts of two tries each
     std::lock_guard lock(seenMutex);
