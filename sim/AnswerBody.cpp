@@ -63,11 +63,7 @@ int AnswerBody::status() const {
 }
 
 QByteArray AnswerBody::pack(int version) const {
-    std::unique_ptr<TBizPacker> packer;
-    if (version == 2)
-        packer = std::make_unique<TBiz2Packer>();
-    else
-        packer = std::make_unique<TBiz1Packer>();
+    const std::unique_ptr<TBizPacker> packer = CreatePacker(version);
     packer->BeginPack();
     if (failed()) {
         packer->AddIntField(QStringLiteral("error_no"));

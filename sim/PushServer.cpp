@@ -7,21 +7,9 @@
 
 #include "platform/Gbk.h"
 
-#include <QDateTime>
-
 namespace sim {
 
 namespace {
-
-QByteArray itemRaw(k3sdk::IESBMessage& message, int tag) {
-    int length = 0;
-    const char* bytes = message.GetItem(tag)->GetRaw(&length);
-    return QByteArray(bytes, length);
-}
-
-QString itemText(k3sdk::IESBMessage& message, int tag) {
-    return gbk::decode(QByteArray(message.GetItem(tag)->GetString()));
-}
 
 template <class Record> BizValue rawValue(const Record& record) {
     return BizValue::bytes(recordBytes(record).toByteArray());
@@ -35,14 +23,12 @@ bool isAccountType(int subType) {
 
 PushServer::PushServer(SimBroker& broker, ServerControl& control, SimScript* script,
                        k3sdk::ServerOptions options)
-    : broker_(broker), control_(control), script_(script), bus_(std::move(options)) {
+    : BusChannelServer(Channel::Push, control, script, std::move(options)), broker_(broker) {
     bus_.SetDefaultHandler([this](const k3sdk::RequestContext& c, k3sdk::IESBMessage& request,
                                   k3sdk::IESBMessage& answer) { return handle(c, request, answer); });
     bus_.SetConnectionOpened([this](const k3sdk::RequestContext& c) {
-        if (control_.refuseConnections(Channel::Push)) {
-            bus_.DropConnection(c.connectionId);
+        if (refusedConnection(c))
             return;
-        }
         std::lock_guard lock(mutex_);
         subscribers_[c.connectionId].loginName = gbk::decode(QByteArray::fromStdString(c.loginName));
     });
@@ -56,63 +42,20 @@ PushServer::~PushServer() {
     stop();
 }
 
-bool PushServer::start(QString* error) {
-    if (bus_.Start())
-        return true;
-    if (error)
-        *error = QString::fromStdString(bus_.ErrorText());
-    return false;
-}
-
-void PushServer::stop() {
-    late_.stop();
-    bus_.Stop();
-}
-
-quint16 PushServer::port() const {
-    return bus_.Port();
-}
-
-void PushServer::dropAllConnections() {
-    for (const auto& c : bus_.Connections())
-        bus_.DropConnection(c.connectionId);
-}
-
 bool PushServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
                         k3sdk::IESBMessage& answer) {
     const int fn = request.GetItem(k3sdk::TagFunction)->GetInt();
     const int subType = request.GetItem(k3sdk::TagPushType)->GetInt();
     const bool subscription = fn == 620001 || fn == 620002;
     // Subscriptions carry their body in tag 54, the snapshots in tag 8.
-    QByteArray bodyBytes = itemRaw(request, subscription ? k3sdk::TagSubscription : k3sdk::TagBody);
+    QByteArray bodyBytes = messageRaw(request, subscription ? k3sdk::TagSubscription : k3sdk::TagBody);
     if (bodyBytes.isEmpty())
-        bodyBytes = itemRaw(request, subscription ? k3sdk::TagBody : k3sdk::TagSubscription);
+        bodyBytes = messageRaw(request, subscription ? k3sdk::TagBody : k3sdk::TagSubscription);
     const RequestBody body = readRequestBody(bodyBytes);
 
-    JournalEntry entry;
-    entry.timeMs = QDateTime::currentMSecsSinceEpoch();
-    entry.channel = Channel::Push;
-    entry.connectionId = context.connectionId;
-    entry.loginName = gbk::decode(QByteArray::fromStdString(context.loginName));
-    entry.tagLoginName = itemText(request, k3sdk::TagLoginName);
-    entry.functionNo = fn;
-    entry.subType = subType;
-    entry.routeMarker = request.GetItem(k3sdk::TagRouteMarker)->GetInt();
-    entry.packetVersion = body.version;
-    entry.bodyError = body.error;
-    entry.fieldNames = body.fieldNames;
-    entry.rows = body.rows;
-
-    const RequestTreatment treatment = control_.treat(fn, script_);
-    if (treatment.silent) {
-        control_.record(entry);
-        return false;
-    }
-    AnswerBody result;
-    if (treatment.busStatus != 0) {
-        answer.GetItem(k3sdk::TagStatus)->SetInt(treatment.busStatus);
-        answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(treatment.busText).constData());
-    } else {
+    const JournalEntry entry = journalEntry(context, request, body);
+    return serve(context, entry, answer, [&](const RequestTreatment& treatment) {
+        AnswerBody result;
         if (treatment.errorNo != 0) {
             result.fail(treatment.errorNo, treatment.errorInfo);
         } else if (!body.error.isEmpty()) {
@@ -132,22 +75,7 @@ bool PushServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage
         const QByteArray packed = result.pack(2);
         answer.GetItem(k3sdk::TagStatus)->SetInt(result.status());
         answer.GetItem(k3sdk::TagBody)->SetRaw(packed.constData(), int(packed.size()));
-    }
-    // Journalled once handled, so that whoever waits for the entry sees the effects.
-    control_.record(entry);
-    if (treatment.delayMs > 0) {
-        int length = 0;
-        const char* bytes = answer.GetBuffer(&length);
-        std::string serialized(bytes, std::size_t(length));
-        const int connection = context.connectionId;
-        late_.post(treatment.delayMs, [this, connection, serialized] {
-            auto message = NewESBMessage();
-            if (message->ParseBuffer(serialized.data(), int(serialized.size())))
-                bus_.Send(connection, *message);
-        });
-        return false;
-    }
-    return true;
+    });
 }
 
 QString PushServer::canonicalCode(const QString& code, bool combination) const {
@@ -351,7 +279,7 @@ int PushServer::probeAll() {
                 ProbeRecord record;
                 record.connectionId = context.connectionId;
                 record.loginName = login;
-                record.answeredName = itemText(answer, k3sdk::TagLoginName);
+                record.answeredName = messageText(answer, k3sdk::TagLoginName);
                 record.matched = record.answeredName == login;
                 std::lock_guard lock(mutex_);
                 probes_.push_back(record);

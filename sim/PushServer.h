@@ -7,8 +7,7 @@
 // function 620003 with the sub-type in tag 53 and a version-2 body in tag 8.
 
 #include "AnswerBody.h"
-#include "DelayQueue.h"
-#include "ServerControl.h"
+#include "BusChannelServer.h"
 #include "SimRecords.h"
 
 #include "platform/k3sdk/K3SDKServer.h"
@@ -43,15 +42,11 @@ struct ProbeRecord {
     bool matched = false;
 };
 
-class PushServer {
+class PushServer : public BusChannelServer {
 public:
     // script: the account services' scripted answers, consulted with the control's rules.
     PushServer(SimBroker& broker, ServerControl& control, SimScript* script, k3sdk::ServerOptions options);
     ~PushServer();
-
-    bool start(QString* error = nullptr);
-    void stop();
-    quint16 port() const;
 
     // Pushes the current quotes of the codes (single contracts and combinations) to the
     // connections that subscribed to them; codes nobody subscribed are not sent.
@@ -74,10 +69,6 @@ public:
 
     // The codes or accounts a connection subscribed under a sub-type.
     QStringList subscriptions(int connectionId, int subType) const;
-    std::vector<k3sdk::RequestContext> connections() const { return bus_.Connections(); }
-    bool dropConnection(int connectionId) { return bus_.DropConnection(connectionId); }
-    void dropAllConnections();
-    void setHeartbeatsPaused(bool paused) { bus_.SetHeartbeatsPaused(paused); }
 
 private:
     struct Subscriber {
@@ -95,13 +86,9 @@ private:
     QString canonicalCode(const QString& code, bool combination) const;
 
     SimBroker& broker_;
-    ServerControl& control_;
-    SimScript* script_;
-    DelayQueue late_;
     mutable std::mutex mutex_;
     std::map<int, Subscriber> subscribers_;
     std::vector<ProbeRecord> probes_;
-    k3sdk::BusServer bus_;
 };
 
 } // namespace sim

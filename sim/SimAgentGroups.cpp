@@ -28,6 +28,20 @@ SimAgentGroup* SimAgentGroups::groupNumbered(qint64 number) {
     return nullptr;
 }
 
+SimAgentGroup* SimAgentGroups::ownedOpenGroup(const SimRow& request, SimAnswer& refusal) {
+    const auto number = intField(request, "combine_no");
+    SimAgentGroup* g = number ? groupNumbered(*number) : nullptr;
+    if (!g || g->owner != field(request, "fund_account")) {
+        refusal = SimAnswer::failure(SimError::NoSuchGroup);
+        return nullptr;
+    }
+    if (g->frozen) {
+        refusal = SimAnswer::failure(SimError::GroupFrozen);
+        return nullptr;
+    }
+    return g;
+}
+
 SimAnswer SimAgentGroups::query(const SimRow& request) const {
     const QString owner = field(request, "fund_account");
     if (!broker_.config().account(owner))
@@ -116,15 +130,12 @@ SimAnswer SimAgentGroups::checkMember(const SimRow& request) {
 }
 
 SimAnswer SimAgentGroups::addMember(const SimRow& request) {
-    const QString owner = field(request, "fund_account");
     const QString member = field(request, "fund_account_proxy");
-    const auto number = intField(request, "combine_no");
     std::lock_guard lock(mutex_);
-    SimAgentGroup* g = number ? groupNumbered(*number) : nullptr;
-    if (!g || g->owner != owner)
-        return SimAnswer::failure(SimError::NoSuchGroup);
-    if (g->frozen)
-        return SimAnswer::failure(SimError::GroupFrozen);
+    SimAnswer refusal;
+    SimAgentGroup* g = ownedOpenGroup(request, refusal);
+    if (!g)
+        return refusal;
     if (!broker_.config().account(member))
         return SimAnswer::failure(SimError::NoSuchAccount, member);
     if (g->members.contains(member))
@@ -137,16 +148,13 @@ SimAnswer SimAgentGroups::addMember(const SimRow& request) {
 }
 
 SimAnswer SimAgentGroups::removeMember(const SimRow& request) {
-    const QString owner = field(request, "fund_account");
     const QString member = field(request, "fund_account_proxy");
-    const auto number = intField(request, "combine_no");
     std::lock_guard lock(mutex_);
-    SimAgentGroup* g = number ? groupNumbered(*number) : nullptr;
-    if (!g || g->owner != owner)
-        return SimAnswer::failure(SimError::NoSuchGroup);
-    if (g->frozen)
-        return SimAnswer::failure(SimError::GroupFrozen);
-    if (member == owner)
+    SimAnswer refusal;
+    SimAgentGroup* g = ownedOpenGroup(request, refusal);
+    if (!g)
+        return refusal;
+    if (member == g->owner)
         return SimAnswer::failure(SimError::CannotRemoveOwner);
     if (!g->members.removeOne(member))
         return SimAnswer::failure(SimError::NoSuchMember, member);

@@ -30,6 +30,9 @@ public:
 private:
     SimAgentGroup* groupOf(const QString& owner);
     SimAgentGroup* groupNumbered(qint64 number);
+    // The group of combine_no when fund_account owns it and it is not frozen; otherwise
+    // null, with the refusal to answer. Called under the lock.
+    SimAgentGroup* ownedOpenGroup(const SimRow& request, SimAnswer& refusal);
 
     SimBroker& broker_;
     Clock clock_;

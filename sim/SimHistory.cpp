@@ -13,6 +13,17 @@ QString padded(qint64 number, int width) {
 }
 
 // A stable mix of the seed, the account and the date: the same history on every start.
+// The fields that say which order it is, alike in the order and the deal history.
+template <class Record> void setOrderFields(SimRow& row, const Record& r) {
+    row[QStringLiteral("entrust_no")] = QString::number(r.entrustNo);
+    row[QStringLiteral("futu_exch_type")] = r.exchange;
+    row[QStringLiteral("futures_account")] = r.futuresAccount;
+    row[QStringLiteral("contract_code")] = r.contractCode;
+    row[QStringLiteral("entrust_bs")] = QString(r.entrustBs);
+    row[QStringLiteral("futures_direction")] = QString(r.futuresDirection);
+    row[QStringLiteral("hedge_type")] = QString(r.hedgeType);
+}
+
 std::uint64_t daySeed(quint64 seed, const QString& account, const QString& date) {
     std::uint64_t h = 1469598103934665603ull ^ seed;
     for (QChar c : account + u'|' + date) {
@@ -96,13 +107,7 @@ SimRow historyOrderRow(const SimOrder& o, const SimConfig& config) {
     SimRow row;
     row[QStringLiteral("init_date")] = o.initDate;
     row[QStringLiteral("entrust_time")] = padded(o.entrustTime, 6);
-    row[QStringLiteral("entrust_no")] = QString::number(o.entrustNo);
-    row[QStringLiteral("futu_exch_type")] = o.exchange;
-    row[QStringLiteral("futures_account")] = o.futuresAccount;
-    row[QStringLiteral("contract_code")] = o.contractCode;
-    row[QStringLiteral("entrust_bs")] = QString(o.entrustBs);
-    row[QStringLiteral("futures_direction")] = QString(o.futuresDirection);
-    row[QStringLiteral("hedge_type")] = QString(o.hedgeType);
+    setOrderFields(row, o);
     row[QStringLiteral("futu_entrust_price")] = formatUnits(o.price, decimals);
     row[QStringLiteral("entrust_amount")] = QString::number(o.entrustAmount);
     row[QStringLiteral("business_amount")] = QString::number(o.businessAmount);
@@ -127,13 +132,7 @@ SimRow historyDealRow(const SimDeal& d) {
     row[QStringLiteral("futu_business_no")] = d.businessNo;
     row[QStringLiteral("init_date")] = d.initDate;
     row[QStringLiteral("business_time")] = padded(d.businessTime, 6);
-    row[QStringLiteral("entrust_no")] = QString::number(d.entrustNo);
-    row[QStringLiteral("futu_exch_type")] = d.exchange;
-    row[QStringLiteral("futures_account")] = d.futuresAccount;
-    row[QStringLiteral("contract_code")] = d.contractCode;
-    row[QStringLiteral("entrust_bs")] = QString(d.entrustBs);
-    row[QStringLiteral("futures_direction")] = QString(d.futuresDirection);
-    row[QStringLiteral("hedge_type")] = QString(d.hedgeType);
+    setOrderFields(row, d);
     row[QStringLiteral("open_drop_price")] = formatUnitsTrimmed(d.price);
     row[QStringLiteral("business_amount")] = QString::number(d.amount);
     row[QStringLiteral("frozen_fare")] = money(d.fee);

@@ -5,21 +5,9 @@
 
 #include "platform/Gbk.h"
 
-#include <QDateTime>
-
 namespace sim {
 
 namespace {
-
-QString itemText(k3sdk::IESBMessage& message, int tag) {
-    return gbk::decode(QByteArray(message.GetItem(tag)->GetString()));
-}
-
-QByteArray itemRaw(k3sdk::IESBMessage& message, int tag) {
-    int length = 0;
-    const char* bytes = message.GetItem(tag)->GetRaw(&length);
-    return QByteArray(bytes, length);
-}
 
 // Account numbers travel as integers in fund_account and as texts elsewhere.
 bool sameAccount(const QString& sent, const QString& account) {
@@ -35,40 +23,15 @@ bool sameAccount(const QString& sent, const QString& account) {
 
 TradeServer::TradeServer(SimBroker& broker, ServerControl& control, SimScript* script,
                          k3sdk::ServerOptions options)
-    : broker_(broker), control_(control), script_(script), bus_(std::move(options)) {
+    : BusChannelServer(Channel::Trade, control, script, std::move(options)), broker_(broker) {
     bus_.SetDefaultHandler([this](const k3sdk::RequestContext& c, k3sdk::IESBMessage& request,
                                   k3sdk::IESBMessage& answer) { return handle(c, request, answer); });
-    bus_.SetConnectionOpened([this](const k3sdk::RequestContext& c) {
-        if (control_.refuseConnections(Channel::Trade))
-            bus_.DropConnection(c.connectionId);
-    });
+    bus_.SetConnectionOpened([this](const k3sdk::RequestContext& c) { refusedConnection(c); });
     bus_.SetConnectionClosed([this](const k3sdk::RequestContext& c) { sessions_.close(c.connectionId); });
 }
 
 TradeServer::~TradeServer() {
     stop();
-}
-
-bool TradeServer::start(QString* error) {
-    if (bus_.Start())
-        return true;
-    if (error)
-        *error = QString::fromStdString(bus_.ErrorText());
-    return false;
-}
-
-void TradeServer::stop() {
-    late_.stop();
-    bus_.Stop();
-}
-
-quint16 TradeServer::port() const {
-    return bus_.Port();
-}
-
-void TradeServer::dropAllConnections() {
-    for (const auto& c : bus_.Connections())
-        bus_.DropConnection(c.connectionId);
 }
 
 bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessage& request,
@@ -77,36 +40,14 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
     req.functionNo = request.GetItem(k3sdk::TagFunction)->GetInt();
     req.connectionId = context.connectionId;
     req.busLoginName = gbk::decode(QByteArray::fromStdString(context.loginName));
-    const RequestBody body = readRequestBody(itemRaw(request, k3sdk::TagBody));
+    const RequestBody body = readRequestBody(messageRaw(request, k3sdk::TagBody));
     req.packetVersion = body.version;
     req.fieldNames = body.fieldNames;
     req.rows = body.rows;
 
-    JournalEntry entry;
-    entry.timeMs = QDateTime::currentMSecsSinceEpoch();
-    entry.channel = Channel::Trade;
-    entry.connectionId = context.connectionId;
-    entry.loginName = req.busLoginName;
-    entry.tagLoginName = itemText(request, k3sdk::TagLoginName);
-    entry.functionNo = req.functionNo;
-    entry.subType = request.GetItem(k3sdk::TagPushType)->GetInt();
-    entry.routeMarker = request.GetItem(k3sdk::TagRouteMarker)->GetInt();
-    entry.packetVersion = body.version;
-    entry.bodyError = body.error;
-    entry.fieldNames = body.fieldNames;
-    entry.rows = body.rows;
-
-    const RequestTreatment treatment = control_.treat(req.functionNo, script_);
-    if (treatment.silent) {
-        control_.record(entry);
-        return false;
-    }
-
-    AnswerBody result;
-    if (treatment.busStatus != 0) {
-        answer.GetItem(k3sdk::TagStatus)->SetInt(treatment.busStatus);
-        answer.GetItem(k3sdk::TagErrorText)->SetString(gbk::encode(treatment.busText).constData());
-    } else {
+    const JournalEntry entry = journalEntry(context, request, body);
+    return serve(context, entry, answer, [&](const RequestTreatment& treatment) {
+        AnswerBody result;
         if (treatment.errorNo != 0)
             result.fail(treatment.errorNo, treatment.errorInfo);
         else if (!body.error.isEmpty())
@@ -124,23 +65,7 @@ bool TradeServer::handle(const k3sdk::RequestContext& context, k3sdk::IESBMessag
         }
         answer.GetItem(k3sdk::TagStatus)->SetInt(result.status());
         answer.GetItem(k3sdk::TagBody)->SetRaw(packed.constData(), int(packed.size()));
-    }
-
-    // Journalled once handled, so that whoever waits for the entry sees the effects.
-    control_.record(entry);
-    if (treatment.delayMs > 0) {
-        int length = 0;
-        const char* bytes = answer.GetBuffer(&length);
-        std::string serialized(bytes, std::size_t(length));
-        const int connection = context.connectionId;
-        late_.post(treatment.delayMs, [this, connection, serialized] {
-            auto message = NewESBMessage();
-            if (message->ParseBuffer(serialized.data(), int(serialized.size())))
-                bus_.Send(connection, *message);
-        });
-        return false;
-    }
-    return true;
+    });
 }
 
 AnswerBody TradeServer::answer(int connectionId, const QString& busLoginName, int functionNo,

@@ -4,8 +4,7 @@
 // password as the function's table entry asks, and answers with the handler's version-1
 // body. Sessions live per bus connection and end with it.
 
-#include "DelayQueue.h"
-#include "ServerControl.h"
+#include "BusChannelServer.h"
 #include "TradeDispatch.h"
 #include "TradeSessions.h"
 
@@ -18,7 +17,7 @@ namespace sim {
 class SimBroker;
 class SimScript;
 
-class TradeServer {
+class TradeServer : public BusChannelServer {
 public:
     // script: the account services' scripted answers, consulted with the control's rules.
     TradeServer(SimBroker& broker, ServerControl& control, SimScript* script, k3sdk::ServerOptions options);
@@ -27,15 +26,6 @@ public:
     // The table to extend before start().
     TradeDispatch& dispatch() { return dispatch_; }
     TradeSessions& sessions() { return sessions_; }
-
-    bool start(QString* error = nullptr);
-    void stop();
-    quint16 port() const;
-
-    std::vector<k3sdk::RequestContext> connections() const { return bus_.Connections(); }
-    bool dropConnection(int connectionId) { return bus_.DropConnection(connectionId); }
-    void dropAllConnections();
-    void setHeartbeatsPaused(bool paused) { bus_.SetHeartbeatsPaused(paused); }
 
     // One request body answered as the bus handler answers it (checks and handler), without
     // the control's rules and the journal: for tests and fuzzing.
@@ -47,12 +37,8 @@ private:
     void answerWith(const TradeRequest& request, const TradeDispatch::Entry* entry, AnswerBody& answer);
 
     SimBroker& broker_;
-    ServerControl& control_;
-    SimScript* script_;
     TradeDispatch dispatch_;
     TradeSessions sessions_;
-    DelayQueue late_;
-    k3sdk::BusServer bus_;
 };
 
 } // namespace sim

@@ -9,13 +9,10 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QtEndian>
 
 namespace sim {
 
 namespace {
-constexpr char kMagic[] = "corvane";
-constexpr int kHeader = 12;
 
 bool safeRelative(const QString& path) {
     if (path.isEmpty() || path.startsWith(u'/') || path.contains(u'\\'))
@@ -26,18 +23,6 @@ bool safeRelative(const QString& path) {
     return true;
 }
 } // namespace
-
-QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last) {
-    QByteArray packet(kMagic, 7);
-    char number[2];
-    qToLittleEndian<quint16>(function, number);
-    packet.append(number, 2);
-    qToLittleEndian<quint16>(quint16(payload.size()), number);
-    packet.append(number, 2);
-    packet.append(last ? '1' : '0');
-    packet.append(payload.data(), payload.size());
-    return packet;
-}
 
 UpdateService::UpdateService(QString folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)), server_(new QTcpServer(this)) {
@@ -76,29 +61,32 @@ void UpdateService::setFault(Fault fault, const QString& fileName, qint64 dropAf
 void UpdateService::onConnection() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         ++connections_;
-        socket->setProperty("buffer", QByteArray());
+        readers_[socket];
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        // The reader goes with the socket, not with the connection: an answer may cut the
+        // connection while its request is still being read.
+        connect(socket, &QObject::destroyed, this, [this, socket] { readers_.erase(socket); });
     }
 }
 
 void UpdateService::onData(QTcpSocket* socket) {
-    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
-    while (buffer.size() >= kHeader) {
-        if (!buffer.startsWith(QByteArrayView(kMagic, 7))) {
+    updrift::UpdatePacketReader& reader = readers_[socket];
+    reader.append(socket->readAll());
+    updrift::UpdatePacket packet;
+    for (;;) {
+        const auto result = reader.next(packet);
+        if (result == updrift::UpdatePacketReader::Result::NeedMore)
+            return;
+        if (result == updrift::UpdatePacketReader::Result::Garbage) {
             socket->abort();
             return;
         }
-        const quint16 function = qFromLittleEndian<quint16>(buffer.constData() + 7);
-        const quint16 length = qFromLittleEndian<quint16>(buffer.constData() + 9);
-        if (buffer.size() < kHeader + length)
-            break;
-        const QString request = TToolKit::UnscrambleText(QString::fromLatin1(buffer.mid(kHeader, length)));
-        buffer.remove(0, kHeader + length);
-        if (function == kFileList && request == u"GetDownFileList") {
+        const QString request = TToolKit::UnscrambleText(QString::fromLatin1(packet.payload));
+        if (packet.function == kFileList && request == u"GetDownFileList") {
             ++listRequests_;
             answerList(socket);
-        } else if (function == kFile) {
+        } else if (packet.function == kFile) {
             fileRequests_.append(request);
             answerFile(socket, request);
         } else {
@@ -108,7 +96,6 @@ void UpdateService::onData(QTcpSocket* socket) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             return;
     }
-    socket->setProperty("buffer", buffer);
 }
 
 void UpdateService::answerList(QTcpSocket* socket) {

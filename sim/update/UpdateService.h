@@ -9,20 +9,25 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <map>
+
+#include "updater/packet/UpdatePacket.h"
 
 class QTcpServer;
 class QTcpSocket;
 
 namespace sim {
 
-// One packet of the update service protocol.
-QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last);
+// One packet of the update service protocol, encoded as Updrift encodes it.
+inline QByteArray encodeUpdatePacket(quint16 function, QByteArrayView payload, bool last) {
+    return updrift::EncodePacket(function, payload, last);
+}
 
 class UpdateService : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 kFileList = 19002;
-    static constexpr quint16 kFile = 19003;
+    static constexpr quint16 kFileList = updrift::kFuncFileList;
+    static constexpr quint16 kFile = updrift::kFuncFile;
 
     enum class Fault {
         None,
@@ -72,6 +77,7 @@ private:
     int listRequests_ = 0;
     QStringList fileRequests_;
     int connections_ = 0;
+    std::map<QTcpSocket*, updrift::UpdatePacketReader> readers_;
 };
 
 } // namespace sim

@@ -258,25 +258,23 @@ bool TFuturesK3Comm::pushLinkUp() const {
     return context_.routing && context_.routing->Links.IsLinkUp(1);
 }
 
+// The step list goes on whatever happens to the request.
+struct TFuturesK3Comm::StepGuard {
+    const TFuturesK3Comm* comm;
+    bool post;
+    ~StepGuard() {
+        if (post)
+            comm->postStep();
+    }
+};
+
 TSendResult TFuturesK3Comm::SendPacked(const TRequestOptions& options, const PackFn& pack,
                                        TWaitedAnswer* answer) {
-    // The step list goes on whatever happens to the request.
-    struct StepGuard {
-        const TFuturesK3Comm* comm;
-        bool post;
-        ~StepGuard() {
-            if (post)
-                comm->postStep();
-        }
-    } step{this, options.PostStep};
+    const StepGuard step{this, options.PostStep};
 
     QByteArray packed;
     try {
-        std::unique_ptr<TBizPacker> packer;
-        if (options.Version == 2)
-            packer = std::make_unique<TBiz2Packer>();
-        else
-            packer = std::make_unique<TBiz1Packer>();
+        const std::unique_ptr<TBizPacker> packer = CreatePacker(options.Version);
         pack(*packer);
         packed = QByteArray(packer->GetBuffer(), packer->GetLength());
     } catch (const RequestRefused& e) {
@@ -301,14 +299,7 @@ TSendResult TFuturesK3Comm::SendPacked(const TRequestOptions& options, const Pac
 
 TSendResult TFuturesK3Comm::SendBody(const TRequestOptions& options, QByteArrayView body,
                                      TWaitedAnswer* answer) {
-    struct StepGuard {
-        const TFuturesK3Comm* comm;
-        bool post;
-        ~StepGuard() {
-            if (post)
-                comm->postStep();
-        }
-    } step{this, options.PostStep};
+    const StepGuard step{this, options.PostStep};
     return send(options, body.toByteArray(), answer);
 }
 

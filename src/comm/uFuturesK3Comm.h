@@ -283,6 +283,7 @@ private:
     TSendResult finishWaited(const TRequestOptions& options, k3sdk::IConnectionInterface& connection,
                              int handle, TWaitedAnswer* answer);
     void postStep() const;
+    struct StepGuard;
     QString pushLoginName() const;
     bool tradeLinkUp() const;
     bool pushLinkUp() const;

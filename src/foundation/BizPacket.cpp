@@ -15,3 +15,9 @@ std::unique_ptr<TBizUnpacker> CreateUnpackerFor(QByteArrayView body) {
         return std::make_unique<TBiz2Unpacker>();
     return std::make_unique<TBiz1Unpacker>();
 }
+
+std::unique_ptr<TBizPacker> CreatePacker(int version) {
+    if (version == 2)
+        return std::make_unique<TBiz2Packer>();
+    return std::make_unique<TBiz1Packer>();
+}

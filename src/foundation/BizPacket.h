@@ -167,3 +167,5 @@ public:
 bool IsBiz2Body(QByteArrayView body);
 // A reader of the version the body's first byte names (version 1 when empty), not yet opened.
 std::unique_ptr<TBizUnpacker> CreateUnpackerFor(QByteArrayView body);
+// A writer of version 2 when version is 2, of version 1 otherwise.
+std::unique_ptr<TBizPacker> CreatePacker(int version);

@@ -118,6 +118,15 @@ void UpdaterFlow::onWebTick() {
         view_.ShowPage(1);
         DownloadFiles();
         break;
+    default:
+        RunLaterStep();
+        break;
+    }
+}
+
+// The steps after the download are the same in both modes.
+void UpdaterFlow::RunLaterStep() {
+    switch (step_) {
     case Inflate:
         DecompressFiles();
         break;
@@ -143,17 +152,8 @@ void UpdaterFlow::onTcpTick() {
         view_.ShowPage(1);
         RequestNextFile();
         break;
-    case Inflate:
-        DecompressFiles();
-        break;
-    case Confirm:
-        ConfirmUpdate();
-        break;
-    case HandOver:
-        StartReplacer();
-        close();
-        break;
     default:
+        RunLaterStep();
         break;
     }
 }

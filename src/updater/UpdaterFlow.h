@@ -85,6 +85,7 @@ private:
     void close();
     void onWebTick();
     void onTcpTick();
+    void RunLaterStep();
 
     // HTTP mode.
     void FetchUpdateList();

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,11 @@ public:
             declare(n, BizValue(""));
         return *this;
     }
+    AnswerBuilder& empty(const QStringList& names) {
+        for (const QString& n : names)
+            declare(n.toLatin1().constData(), BizValue(""));
+        return *this;
+    }
     AnswerBuilder& version2() {
         version_ = 2;
         return *this;
@@ -71,11 +77,7 @@ public:
     QByteArray body() const {
         if (rows_.empty())
             return emptyBody();
-        std::unique_ptr<TBizPacker> packer;
-        if (version_ == 2)
-            packer = std::make_unique<TBiz2Packer>();
-        else
-            packer = std::make_unique<TBiz1Packer>();
+        const std::unique_ptr<TBizPacker> packer = CreatePacker(version_);
         packer->BeginPack();
         for (const auto& [name, type] : fields_) {
             if (type == 'I')

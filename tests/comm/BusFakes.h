@@ -2,10 +2,13 @@
 // Scripted stand-ins for the bus library and recording stand-ins for the main window and
 // the plug-in host, for the bus client tests.
 
+#include "comm/CommRouting.h"
 #include "comm/IMainWindowLink.h"
 #include "comm/IPluginBridges.h"
+#include "comm/Session.h"
 #include "comm/WindowMessages.h"
 #include "comm/uFuturesK3Comm.h"
+#include "comm/uRCTradeProc.h"
 #include "foundation/BizPacket.h"
 #include "foundation/BizPacketImpl.h"
 #include "platform/k3sdk/K3SDK.h"
@@ -332,5 +335,29 @@ public:
         for (const Got& g : got)
             n += g.message == message;
         return n;
+    }
+};
+
+// One bus client over the fakes with the session, link state, window, plug-in host, step
+// receiver and reply processor it is given at the login.
+struct BusClientParts {
+    FakeBus bus;
+    Session session;
+    TCommRouting routing;
+    RecordingWindow window;
+    RecordingPlugins plugins;
+    MessageSink steps;
+    TProcessRecvData replies{window};
+    std::unique_ptr<TFuturesK3Comm> comm;
+
+    void makeComm() {
+        TCommContext context;
+        context.session = &session;
+        context.mainWindow = &window;
+        context.plugins = &plugins;
+        context.routing = &routing;
+        context.replies = &replies;
+        context.stepReceiver = &steps;
+        comm = std::make_unique<TFuturesK3Comm>(context, bus.factory());
     }
 };

@@ -12,25 +12,9 @@
 
 namespace {
 
-struct SenderFixture : ::testing::Test {
-    FakeBus bus;
-    Session session;
-    TCommRouting routing;
-    RecordingWindow window;
-    RecordingPlugins plugins;
-    MessageSink steps;
-    TProcessRecvData replies{window};
-    std::unique_ptr<TFuturesK3Comm> comm;
-
+struct SenderFixture : ::testing::Test, BusClientParts {
     void SetUp() override {
-        TCommContext c;
-        c.session = &session;
-        c.mainWindow = &window;
-        c.plugins = &plugins;
-        c.routing = &routing;
-        c.replies = &replies;
-        c.stepReceiver = &steps;
-        comm = std::make_unique<TFuturesK3Comm>(c, bus.factory());
+        makeComm();
         comm->CreateTradeConnection(); // connections[0]
         comm->CreatePushConnection();  // connections[1]
         routing.Links.SetLinkUp(0, true);

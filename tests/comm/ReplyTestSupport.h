@@ -3,6 +3,7 @@
 // records the window messages posted to it, and recording stand-ins for the main window,
 // its account services, the login sink and the requests the answers send.
 
+#include "AnswerBuilder.h"
 #include "comm/IAccountRequests.h"
 #include "comm/IAccountServiceSink.h"
 #include "comm/ILoginSink.h"
@@ -27,27 +28,16 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 }
 
 // A version-1 answer body with the given fields and rows (each row one text per field).
-// The writer always posts a last row, so an answer without rows is written by hand.
 inline QByteArray PackAnswer(const QStringList& fields, const std::vector<QStringList>& rows) {
-    if (rows.empty()) {
-        QByteArray body = QByteArray::number(fields.size()).rightJustified(4, '0') + '\x01' +
-                          QByteArray("00000000") + '\x01';
-        for (const QString& f : fields)
-            body += f.toLatin1() + '\x01';
-        return body;
-    }
-    TBiz1Packer p;
-    p.BeginPack();
-    for (const QString& f : fields)
-        p.AddStrField(f, 4000);
+    AnswerBuilder answer(0);
+    answer.empty(fields);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (r > 0)
-            p.AddRecord();
+            answer.row();
         for (int i = 0; i < fields.size(); ++i)
-            p.GetField(fields[i])->SetValue(rows[r].value(i));
+            answer.with(fields[i].toLatin1().constData(), rows[r].value(i));
     }
-    p.EndPack();
-    return QByteArray(p.GetBuffer(), p.GetLength());
+    return answer.body();
 }
 
 inline QByteArray ErrorAnswer(const QString& errorNo, const QString& errorInfo) {

@@ -1,14 +1,23 @@
 #pragma once
 // Shared pieces of the site switch and reconnection tests: push requests read back as
-// short texts, a recording switch window, and hand-written site answers.
+// short texts, a recording switch window, the client parts every rig wires, shown texts
+// by kind, and hand-written site answers.
 
+#include "BusFakes.h"
+#include "CommTestSupport.h"
+#include "comm/CommRouting.h"
+#include "comm/GuiDispatcher.h"
 #include "comm/ISiteSwitchWindow.h"
+#include "comm/Session.h"
+#include "comm/uCommThread.h"
+#include "comm/uSiteSwitch.h"
 #include "foundation/BizPacket.h"
 #include "platform/Gbk.h"
 #include "platform/k3sdk/K3SDK.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,6 +58,41 @@ public:
     void ShowSiteName(const QString& name) override { siteNames.push_back(name); }
     void RebuildConnectMenu() override { ++menus; }
     void RefreshShownData() override { ++refreshes; }
+};
+
+// The texts of one kind that the main window showed.
+inline std::vector<QString> texts(const std::vector<ShownMessage>& shown, int kind) {
+    std::vector<QString> out;
+    for (const ShownMessage& m : shown)
+        if (m.kind == kind)
+            out.push_back(m.text);
+    return out;
+}
+
+// What every switch and reconnection rig wires: the bus clients, the switch and the
+// reconnection are the rig's own members, so they go before these.
+struct SwitchClientParts {
+    QTemporaryDir dir;
+    Session session;
+    TCommRouting routing;
+    RecordingWindow window;
+    RecordingSwitchWindow switchWindow;
+    RecordingHandover gui;
+    GuiDispatcher dispatcher;
+    TRCThreadManager threads{dispatcher, gui, {}};
+
+    // The switch's context over these parts, with Client.ini in dir.
+    TSiteSwitchContext switchContext() {
+        TSiteSwitchContext s;
+        s.session = &session;
+        s.routing = &routing;
+        s.threads = &threads;
+        s.dispatcher = &dispatcher;
+        s.mainWindow = &window;
+        s.switchWindow = &switchWindow;
+        s.clientIniPath = dir.filePath("Client.ini");
+        return s;
+    }
 };
 
 // Row 0 of a site answer naming the two servers, fields 0 to 17, then rows 1 and 2.

@@ -14,26 +14,11 @@
 
 namespace {
 
-struct CommFixture : ::testing::Test {
-    FakeBus bus;
-    Session session;
-    TCommRouting routing;
-    RecordingWindow window;
-    RecordingPlugins plugins;
-    MessageSink steps;
+struct CommFixture : ::testing::Test, BusClientParts {
     MessageSink loginWindow;
-    TProcessRecvData replies{window};
-    std::unique_ptr<TFuturesK3Comm> comm;
 
     void SetUp() override {
-        TCommContext context;
-        context.session = &session;
-        context.mainWindow = &window;
-        context.plugins = &plugins;
-        context.routing = &routing;
-        context.replies = &replies;
-        context.stepReceiver = &steps;
-        comm = std::make_unique<TFuturesK3Comm>(context, bus.factory());
+        makeComm();
         session.setLoginResultReceiver(&loginWindow);
     }
     void TearDown() override { comm.reset(); }

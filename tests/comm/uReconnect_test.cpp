@@ -19,16 +19,8 @@
 
 namespace {
 
-struct ReconnectFixture : ::testing::Test {
-    QTemporaryDir dir;
+struct ReconnectFixture : ::testing::Test, SwitchClientParts {
     FakeBus bus;
-    Session session;
-    TCommRouting routing;
-    RecordingWindow window;
-    RecordingSwitchWindow switchWindow;
-    RecordingHandover gui;
-    GuiDispatcher dispatcher;
-    TRCThreadManager threads{dispatcher, gui, {}};
     TSubscriptionRegistry subscriptions;
     std::unique_ptr<TFuturesK3Comm> trade, push;
     std::unique_ptr<TSiteSwitch> sw;
@@ -51,15 +43,8 @@ struct ReconnectFixture : ::testing::Test {
         push->CreatePushConnection();   // connections[1]
         routing.TradeLinkState = 1;
 
-        TSiteSwitchContext s;
-        s.session = &session;
-        s.routing = &routing;
-        s.threads = &threads;
-        s.dispatcher = &dispatcher;
-        s.mainWindow = &window;
-        s.switchWindow = &switchWindow;
+        TSiteSwitchContext s = switchContext();
         s.subscriptions = &subscriptions;
-        s.clientIniPath = dir.filePath("Client.ini");
         sw = std::make_unique<TSiteSwitch>(s);
         sw->SetComms(trade.get(), push.get());
         reconnect = std::make_unique<TReconnect>(*sw);
@@ -190,6 +175,11 @@ TEST_F(ReconnectFixture, TickQueuesByTheSwitchFlagsAndNeverPilesUpRequests) {
         return tradeConn().connectCalls;
     };
     EXPECT_TRUE(pumpUntil([&] { return calls() >= 4; }));
+    // The push thread runs its request on its own time: wait for it before stopping.
+    EXPECT_TRUE(pumpUntil([&] {
+        std::lock_guard lock(seenMutex);
+        return !seen.empty();
+    }));
     threads.StopThreads(); // nothing runs on past the promise
     EXPECT_EQ(calls(), 4); // two attempts of two tries each
     std::lock_guard lock(seenMutex);

@@ -20,25 +20,9 @@
 
 namespace {
 
-std::vector<QString> texts(const std::vector<ShownMessage>& shown, int kind) {
-    std::vector<QString> out;
-    for (const ShownMessage& m : shown)
-        if (m.kind == kind)
-            out.push_back(m.text);
-    return out;
-}
-
 // One switch with its session, scripted bus and threads; fresh for each case.
-struct SwitchRig {
-    QTemporaryDir dir;
+struct SwitchRig : SwitchClientParts {
     FakeBus bus;
-    Session session;
-    TCommRouting routing;
-    RecordingWindow window;
-    RecordingSwitchWindow switchWindow;
-    RecordingHandover gui;
-    GuiDispatcher dispatcher;
-    TRCThreadManager threads{dispatcher, gui, {}};
     std::unique_ptr<TFuturesK3Comm> trade, push;
     std::unique_ptr<TSiteSwitch> sw;
     std::mutex queuedMutex;
@@ -67,14 +51,7 @@ struct SwitchRig {
         trade->CreateTradeConnection();
         push->CreatePushConnection();
 
-        TSiteSwitchContext s;
-        s.session = &session;
-        s.routing = &routing;
-        s.threads = &threads;
-        s.dispatcher = &dispatcher;
-        s.mainWindow = &window;
-        s.switchWindow = &switchWindow;
-        s.clientIniPath = dir.filePath("Client.ini");
+        TSiteSwitchContext s = switchContext();
         s.queryTimeouts = {1000, 500, 500};
         sw = std::make_unique<TSiteSwitch>(s);
         sw->SetComms(trade.get(), push.get());
@@ -203,8 +180,13 @@ TEST(SiteSwitch, ServerListTable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SwitchRig rig;
-        auto& [dir, bus, session, routing, window, switchWindow, gui, dispatcher, threads, trade, push, sw,
-               queuedMutex, queued] = rig;
+        auto& dir = rig.dir;
+        auto& bus = rig.bus;
+        auto& session = rig.session;
+        auto& routing = rig.routing;
+        auto& window = rig.window;
+        auto& switchWindow = rig.switchWindow;
+        auto& sw = rig.sw;
         routing.Links.SetLinkUp(0, row.tradeUp);
         routing.Links.SetLinkUp(1, row.pushUp);
         routing.PushLinkUp = row.pushUp;

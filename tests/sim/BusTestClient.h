@@ -40,11 +40,7 @@ inline Field F(const QString& name, int scale, const QString& value) {
 
 // One packet of one or more rows; every row has the fields of the first.
 inline QByteArray pack(int version, const std::vector<std::vector<Field>>& rows) {
-    std::unique_ptr<TBizPacker> packer;
-    if (version == 2)
-        packer = std::make_unique<TBiz2Packer>();
-    else
-        packer = std::make_unique<TBiz1Packer>();
+    const std::unique_ptr<TBizPacker> packer = CreatePacker(version);
     packer->BeginPack();
     for (const Field& f : rows.front()) {
         if (f.type == 'F')

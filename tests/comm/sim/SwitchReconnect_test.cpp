@@ -30,25 +30,9 @@ quint16 closedPort() {
     return server.serverPort();
 }
 
-std::vector<QString> texts(const std::vector<ShownMessage>& shown, int kind) {
-    std::vector<QString> out;
-    for (const ShownMessage& m : shown)
-        if (m.kind == kind)
-            out.push_back(m.text);
-    return out;
-}
-
 // The client side as the main window wires it: session, link state, threads, both bus
 // clients, the switch and the reconnection, and a 100 ms stand-in for the reconnect timer.
-struct ClientRig {
-    QTemporaryDir dir;
-    Session session;
-    TCommRouting routing;
-    RecordingWindow window;
-    RecordingSwitchWindow switchWindow;
-    RecordingHandover gui;
-    GuiDispatcher dispatcher;
-    TRCThreadManager threads{dispatcher, gui, {}};
+struct ClientRig : SwitchClientParts {
     TSubscriptionRegistry subscriptions;
     std::unique_ptr<TFuturesK3Comm> trade, push;
     std::unique_ptr<TSiteSwitch> sw;
@@ -87,15 +71,8 @@ struct ClientRig {
         trade->CreateTradeConnection();
         push->CreatePushConnection();
 
-        TSiteSwitchContext s;
-        s.session = &session;
-        s.routing = &routing;
-        s.threads = &threads;
-        s.dispatcher = &dispatcher;
-        s.mainWindow = &window;
-        s.switchWindow = &switchWindow;
+        TSiteSwitchContext s = switchContext();
         s.subscriptions = &subscriptions;
-        s.clientIniPath = ini;
         s.clientVersion = "1.2.3.4";
         s.queryTimeouts = {2000, 1000, 2000};
         sw = std::make_unique<TSiteSwitch>(s);

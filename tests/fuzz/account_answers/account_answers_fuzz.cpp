@@ -1,5 +1,7 @@
 // Any body as the answer of any login, post-login or account-service function, failed or
 // not: byte 0 picks the function, byte 1 the status, the rest is the body.
+#include "../FuzzHarness.h"
+
 #include "comm/IAccountRequests.h"
 #include "comm/IAccountServiceSink.h"
 #include "comm/ILoginSink.h"
@@ -29,18 +31,6 @@ void walk(TBizUnpacker& u) {
             if (TBizField* f = u.GetField(i))
                 (void)f->AsString();
 }
-
-struct Window : IMainWindowLink {
-    void ShowReturnMsg(int, const QString&) override {}
-    void ShowHintMsg(int, const QString&) override {}
-    void WriteLog(int, const QString&) override {}
-    void LinkStateChanged(TLinkKind, bool) override {}
-    void PlayLinkAlert(const QString&) override {}
-    void StartReconnect() override {}
-    void QueryFund() override {}
-    void QueryFundForProfitModule() override {}
-    void OnUnifiedAuthFail(const QString&) override {}
-};
 
 struct Sinks : IAccountServiceSink, ILoginSink, IAccountRequests {
     void ClearBankCombo() override {}
@@ -73,7 +63,7 @@ struct Sinks : IAccountServiceSink, ILoginSink, IAccountRequests {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    static Window window;
+    static NullMainWindow window;
     static Sinks sinks;
     static TProcessRecvData processor(window);
     static Session session;

@@ -2,31 +2,19 @@
 // every plug-in route switched on: the callback parses, routes and never reads past what
 // it was given.
 
+#include "../FuzzHarness.h"
+
 #include "comm/CommRouting.h"
 #include "comm/IMainWindowLink.h"
 #include "comm/IPluginBridges.h"
 #include "comm/Session.h"
 #include "comm/uFuturesK3Comm.h"
 
-#include <QCoreApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace {
-
-class NullWindow : public IMainWindowLink {
-public:
-    void ShowReturnMsg(int, const QString&) override {}
-    void ShowHintMsg(int, const QString&) override {}
-    void WriteLog(int, const QString&) override {}
-    void LinkStateChanged(TLinkKind, bool) override {}
-    void PlayLinkAlert(const QString&) override {}
-    void StartReconnect() override {}
-    void QueryFund() override {}
-    void QueryFundForProfitModule() override {}
-    void OnUnifiedAuthFail(const QString&) override {}
-};
 
 class NullPlugins : public IPluginBridges {
 public:
@@ -61,7 +49,7 @@ public:
 struct Harness {
     Session session;
     TCommRouting routing;
-    NullWindow window;
+    NullMainWindow window;
     NullPlugins plugins;
     std::vector<SinkConnection*> connections;
     std::unique_ptr<TFuturesK3Comm> comm;
@@ -94,10 +82,7 @@ struct Harness {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "bus_dispatch_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    ensureCoreApplication("bus_dispatch_fuzz");
     static Harness h;
     for (SinkConnection* c : h.connections)
         c->callback->OnReceived(c, 0, data, int(size));

@@ -4,7 +4,8 @@
 
 #include "SimBrokerServer.h"
 
-#include <QCoreApplication>
+#include "../FuzzHarness.h"
+
 #include <QDateTime>
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,7 @@ const int kFunctions[] = {200,  201,  404,  418,  452,  1002, 1003,   1004,   10
                           1527, 1528, 1532, 1533, 1534, 1535, 719001, 719022, 4242};
 
 sim::SimBrokerServer& server() {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    ensureCoreApplication("fuzz");
     sim::SimBrokerOptions options;
     options.runMarketClock = false;
     // A fixed day, so that the seeds' check field carries the session's trading date.

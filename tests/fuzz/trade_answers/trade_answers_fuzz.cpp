@@ -6,6 +6,8 @@
 // Input: byte 0 picks the function, byte 1 the status, the route marker and the windows
 // that wait; the rest is the body.
 
+#include "../FuzzHarness.h"
+
 #include "comm/CommRouting.h"
 #include "comm/IMainWindowLink.h"
 #include "comm/IOrderPanelSink.h"
@@ -22,14 +24,13 @@
 #include "comm/uReqParams.h"
 #include "foundation/BizPacket.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-class NullWindow : public IMainWindowLink,
+class NullWindow : public NullMainWindow,
                    public ITradeWindowSink,
                    public IOrderPanelSink,
                    public IQueryGridSink,
@@ -40,15 +41,6 @@ public:
     int sends = 0;
     int page = 0;
 
-    void ShowReturnMsg(int, const QString&) override {}
-    void ShowHintMsg(int, const QString&) override {}
-    void WriteLog(int, const QString&) override {}
-    void LinkStateChanged(TLinkKind, bool) override {}
-    void PlayLinkAlert(const QString&) override {}
-    void StartReconnect() override {}
-    void QueryFund() override {}
-    void QueryFundForProfitModule() override {}
-    void OnUnifiedAuthFail(const QString&) override {}
     int ActiveTradePage() const override { return page; }
     bool ShowHoldInOrderBook() const override { return true; }
     bool BankPageVisible() const override { return true; }
@@ -153,10 +145,7 @@ constexpr int kFunctions[] = {1510, 1533, 1002, 1003, 1004, 1005, 1059,   1504, 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static int argc = 1;
-    static char name[] = "trade_answers_fuzz";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    ensureCoreApplication("trade_answers_fuzz");
     static Harness h;
     if (size < 2)
         return 0;
