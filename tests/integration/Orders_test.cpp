@@ -1,0 +1,178 @@
+// Orders of the client against simbroker: a fill with its return, position and funds; a
+// resting order cancelled; cancel-all; a refused order; a cancel-and-reprice whose
+// replacement the handlers send once the order shows withdrawn.
+
+#include "ClientAgainstSimbroker.h"
+
+#include "comm/IQueryGridSink.h"
+
+namespace {
+
+const QString kAccount = QStringLiteral("80001");
+const QString kPassword = QStringLiteral("111111");
+
+class ClientOrders : public ClientAgainstSimbroker {
+protected:
+    void SetUp() override {
+        ClientAgainstSimbroker::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(kAccount, kPassword));
+    }
+    // The order as simbroker keeps it.
+    std::optional<sim::SimOrder> serverOrder(int entrustNo) {
+        for (const sim::SimOrder& o : server->broker().orders(kAccount, QString()))
+            if (o.entrustNo == entrustNo)
+                return o;
+        return std::nullopt;
+    }
+    int holdLots(const QList<ClientTradeWindow::Row>& rows, const QString& code, const QString& side) {
+        int lots = 0;
+        for (const auto& row : rows)
+            if (row.value(QStringLiteral("contract_code")) == code &&
+                row.value(QStringLiteral("entrust_bs")) == side)
+                lots += row.value(QStringLiteral("real_amount")).toDouble();
+        return lots;
+    }
+};
+
+TEST_F(ClientOrders, MarketableOrderFillsAndShowsInReturnsPositionsAndFunds) {
+    // Positions and funds before.
+    window.page = 3;
+    ASSERT_EQ(trade->SendQueryHold(query()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.lastFill(GridFill::Hold) != nullptr; }));
+    const int before =
+        holdLots(window.lastFill(GridFill::Hold)->rows, QStringLiteral("SR409"), QStringLiteral("1"));
+    ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return !session.operatorRecord().FetchBalance.isEmpty(); }));
+    const double fetchBefore = session.operatorRecord().FetchBalance.toDouble();
+
+    // A buy at the up limit is marketable.
+    const int no = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("6360"), QStringLiteral("2")));
+    ASSERT_GT(no, 0) << window.calls.join('\n').toStdString();
+    EXPECT_TRUE(window.lastCall(QStringLiteral("hint(0,")).contains(QStringLiteral(" ->")));
+    EXPECT_EQ(session.highestEntrustNo(), no);
+
+    // Its returns reach the return hand-over, the last one filled.
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto returns = entrustReturnsOf(no);
+        return !returns.empty() && returns.back().EntrustStatus == '8';
+    })) << entrustReturnsOf(no).size();
+    EXPECT_FALSE(gui.offGuiThread);
+    EXPECT_TRUE(pumpUntil([&] {
+        for (const HandOverEvent& e : gui.events)
+            if (e.kind == HandOverEvent::BusinessReturn && readBusinessReturn(e.bytes).EntrustNo == no)
+                return true;
+        return false;
+    }));
+
+    // The order answer re-queried the orders; positions and funds show the fill.
+    EXPECT_TRUE(window.has(QStringLiteral("QueryEntrust(99999999)")));
+    const std::size_t fills = window.fills.size();
+    ASSERT_EQ(trade->SendQueryHold(query()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.fills.size() > fills && window.lastFill(GridFill::Hold); }));
+    EXPECT_EQ(holdLots(window.lastFill(GridFill::Hold)->rows, QStringLiteral("SR409"), QStringLiteral("1")),
+              before + 2);
+    const QString fetchShown = session.operatorRecord().FetchBalance;
+    ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return session.operatorRecord().FetchBalance != fetchShown; }));
+    EXPECT_LT(session.operatorRecord().FetchBalance.toDouble(), fetchBefore);
+    ASSERT_NE(window.lastFill(GridFill::Fund), nullptr);
+}
+
+TEST_F(ClientOrders, RestingOrderIsCancelled) {
+    const int no = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("5640"), QStringLiteral("1")));
+    ASSERT_GT(no, 0) << window.calls.join('\n').toStdString();
+    ASSERT_TRUE(serverOrder(no).has_value());
+
+    TEntrustReqParam cancel = order(QString(), QString(), QString(), QString(), QString());
+    cancel.EntrustNo = no;
+    ASSERT_EQ(trade->SendWithdraw(cancel).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.has(QStringLiteral("sound(withdrawn)")); }))
+        << window.calls.join('\n').toStdString();
+    EXPECT_TRUE(window.lastCall(QStringLiteral("hint(0,")).endsWith(replies.SuccessText(1005) + u')'))
+        << window.calls.join('\n').toStdString();
+    EXPECT_EQ(server->control().requestsOf(1005).back().field(QStringLiteral("entrust_no")),
+              QString::number(no));
+    // The withdrawal comes back as a return.
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto returns = entrustReturnsOf(no);
+        return !returns.empty() && returns.back().EntrustStatus == '6';
+    }));
+}
+
+TEST_F(ClientOrders, CancelAllWithdrawsEveryRestingOrder) {
+    const int first = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
+                                       QStringLiteral("5640"), QStringLiteral("1")));
+    const int second = placeOrder(order(QStringLiteral("m2409"), QStringLiteral("2"), QStringLiteral("1"),
+                                        QStringLiteral("3498"), QStringLiteral("1")));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(trade->SendWithdrawAll().Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto a = entrustReturnsOf(first), b = entrustReturnsOf(second);
+        return !a.empty() && a.back().EntrustStatus == '6' && !b.empty() && b.back().EntrustStatus == '6';
+    })) << window.calls.join('\n').toStdString();
+    EXPECT_TRUE(pumpUntil([&] { return window.countCalls(QStringLiteral("sound(withdrawn)")) == 1; }));
+    EXPECT_EQ(serverOrder(first)->status, QChar(u'6'));
+    EXPECT_EQ(serverOrder(second)->status, QChar(u'6'));
+}
+
+TEST_F(ClientOrders, OrderOffThePriceStepShowsTheServersError) {
+    const std::size_t orders = server->broker().orders(kAccount, QString()).size();
+    const int no = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("6000.5"), QStringLiteral("1")));
+    EXPECT_EQ(no, -1);
+    const QString hint = window.lastCall(QStringLiteral("hint("));
+    EXPECT_TRUE(hint.startsWith(QStringLiteral("hint(-1,"))) << hint.toStdString();
+    EXPECT_TRUE(hint.contains(QStringLiteral("委托指令发送失败")));
+    EXPECT_TRUE(hint.contains(QStringLiteral("委托价格不是最小变动价位的整数倍"))) << hint.toStdString();
+    EXPECT_TRUE(window.has(QStringLiteral("sound(failed)")));
+    EXPECT_EQ(server->broker().orders(kAccount, QString()).size(), orders);
+}
+
+// Cancel-and-reprice: the replacement goes out once the order query shows the order
+// withdrawn, at the new price and never with more lots than were withdrawn.
+TEST_F(ClientOrders, CancelAndRepriceSendsTheReplacementAfterTheWithdrawal) {
+    const int no = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("5640"), QStringLiteral("3")));
+    ASSERT_GT(no, 0);
+    ASSERT_TRUE(pumpUntil([&] { return window.has(QStringLiteral("QueryEntrust(99999999)")); }));
+    // Let the order answer's re-query come back before the operation exists.
+    const std::size_t queries = server->control().requestsOf(1504).size();
+    ASSERT_TRUE(pumpUntil([&] { return window.lastFill(GridFill::Entrust) != nullptr; }));
+
+    TPendingOperation op;
+    op.Kind = 1;
+    op.EntrustNo = no;
+    std::memcpy(op.ContractCode, "SR409", 5);
+    op.EntrustBS[0] = '1';
+    op.FuturesDirection[0] = '1';
+    std::memcpy(op.Price, "5650", 4);
+    std::memcpy(op.Amount, "5", 1); // more than the order holds: only the withdrawn 3 go
+    session.addPendingOperation(op);
+
+    const std::size_t ordersSent = server->control().requestsOf(1004).size();
+    TEntrustReqParam cancel = order(QString(), QString(), QString(), QString(), QString());
+    cancel.EntrustNo = no;
+    ASSERT_EQ(trade->SendWithdraw(cancel).Status, TSendStatus::Sent);
+
+    // Withdrawal answer, order re-query, the withdrawn row, the replacement.
+    ASSERT_TRUE(waitJournal(1004, ordersSent + 1)) << window.calls.join('\n').toStdString();
+    EXPECT_GT(server->control().requestsOf(1504).size(), queries);
+    const sim::JournalEntry replacement = server->control().requestsOf(1004).back();
+    EXPECT_EQ(replacement.field(QStringLiteral("contract_code")), QStringLiteral("SR409"));
+    EXPECT_EQ(replacement.field(QStringLiteral("entrust_bs")), QStringLiteral("1"));
+    EXPECT_EQ(replacement.field(QStringLiteral("futu_entrust_price")).toDouble(), 5650.0);
+    EXPECT_EQ(replacement.field(QStringLiteral("entrust_amount")), QStringLiteral("3"));
+    EXPECT_EQ(session.pendingOperationCount(), 0u);
+    EXPECT_EQ(window.orderLog.size(), 1) << window.orderLog.join('\n').toStdString();
+
+    // The replacement is an order of its own on the server, and nothing else goes out.
+    ASSERT_TRUE(pumpUntil([&] { return window.countCalls(QStringLiteral("hint(0,")) == 2; }));
+    EXPECT_EQ(server->control().requestsOf(1004).size(), ordersSent + 1);
+}
+
+} // namespace
