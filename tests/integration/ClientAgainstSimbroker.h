@@ -88,6 +88,26 @@ public:
     }
 };
 
+// The account pages as the main window runs them: the next bill page and the transfer
+// records that the answers ask for go out on the bus.
+class ClientAccountSink : public RecordingAccountSink {
+public:
+    using RecordingAccountSink::RecordingAccountSink;
+    std::function<void(const QString& position)> onQueryBill;
+    std::function<void()> onQueryTransferRecords;
+
+    void QueryBill(const QString& position) override {
+        RecordingAccountSink::QueryBill(position);
+        if (onQueryBill)
+            onQueryBill(position);
+    }
+    void QueryTransferRecords() override {
+        RecordingAccountSink::QueryTransferRecords();
+        if (onQueryTransferRecords)
+            onQueryTransferRecords();
+    }
+};
+
 class ClientAgainstSimbroker : public ::testing::Test {
 protected:
     static constexpr int kDeadlineMs = 5000;
@@ -138,7 +158,7 @@ protected:
     TCommRouting routing;
     ClientTradeWindow window;
     CallLog log;
-    RecordingAccountSink accountSink{log};
+    ClientAccountSink accountSink{log};
     RecordingLoginSink loginSink{log};
     MessageRecorder loginDialog;
     MessageRecorder stepReceiver;
@@ -231,6 +251,21 @@ inline void ClientAgainstSimbroker::SetUp() {
         TQueryReqParam q = query();
         setFieldText(q.PositionStr, position);
         trade->SendQueryBailInfo(q);
+    };
+
+    accountSink.onQueryBill = [this](const QString& position) {
+        // "e": the bill has ended; otherwise the frame of the page that came.
+        bool ok = false;
+        const int frame = position.trimmed().toInt(&ok);
+        if (position == QLatin1String("e") || !ok)
+            return;
+        TQueryReqParam q = query();
+        q.Date = session.tradingDate().toInt();
+        q.BillFrame = frame + 1;
+        trade->SendQueryBill(q);
+    };
+    accountSink.onQueryTransferRecords = [this] {
+        trade->SendQueryTransfers(session.loginInfo(), QString());
     };
 
     trade->SetTradeConfig(op, {});
