@@ -1,0 +1,106 @@
+// Quotes on the push link (subscription and snapshot) and scripted server failures as the
+// client reports them: a refusal, silence, and an answer that comes after a waited send
+// gave up.
+
+#include "ClientAgainstSimbroker.h"
+
+#include "comm/uPreParePack.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+namespace {
+
+class ClientQuotesAndFailures : public ClientAgainstSimbroker {
+protected:
+    void SetUp() override {
+        ClientAgainstSimbroker::SetUp();
+        if (HasFatalFailure())
+            return;
+        const TSendResult r = login(QStringLiteral("80001"), QStringLiteral("111111"));
+        ASSERT_EQ(r.Status, TSendStatus::Answered) << r.Text.toStdString();
+        ASSERT_EQ(loginDialog.lParams(WM_LOGIN_RESULT), std::vector<std::intptr_t>{0});
+    }
+    int countCalls(const QString& text) const { return int(window.calls.count(text)); }
+};
+
+TEST_F(ClientQuotesAndFailures, SubscriptionDeliversOnlyTheSubscribedCodes) {
+    const QStringList subscribed{QStringLiteral("SR409"), QStringLiteral("cu2409")};
+    ASSERT_EQ(push->SendSubscribeQuotes(subscribed, 16).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitJournal(620001, 1));
+    // Each step of the market's clock moves some contracts; step until both subscribed
+    // codes came.
+    ASSERT_TRUE(pumpUntil([&] {
+        const QStringList codes = quoteCodes();
+        if (codes.contains(subscribed[0]) && codes.contains(subscribed[1]))
+            return true;
+        now_ += 500; // one quote interval of the configuration
+        server->tickMarket();
+        return false;
+    })) << quoteCodes().join(u' ').toStdString();
+    for (const QString& code : quoteCodes())
+        EXPECT_TRUE(subscribed.contains(code)) << code.toStdString();
+    EXPECT_FALSE(gui.offGuiThread);
+
+    // A snapshot of another contract comes as the answer and reaches the same hand-over.
+    const std::size_t from = gui.events.size();
+    ASSERT_EQ(push->SendQueryQuotes({QStringLiteral("m2409")}).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return quoteCodes(from).contains(QStringLiteral("m2409")); }))
+        << quoteCodes(from).join(u' ').toStdString();
+    const auto snapshots = server->control().requestsOf(620200);
+    ASSERT_EQ(snapshots.size(), 1u);
+}
+
+TEST_F(ClientQuotesAndFailures, ScriptedRefusalShowsTheServersText) {
+    server->script().fail(1508, 4711, QStringLiteral("资金查询暂停服务"), 1);
+    ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] {
+        return window.lastCall(QStringLiteral("status(0,")).contains(QStringLiteral("资金查询暂停服务"));
+    })) << window.calls.join('\n').toStdString();
+    EXPECT_TRUE(session.operatorRecord().FetchBalance.isEmpty());
+}
+
+TEST_F(ClientQuotesAndFailures, SilenceReportsNothing) {
+    window.page = 3;
+    server->script().silence(1503, 1);
+    ASSERT_EQ(trade->SendQueryHold(query()).Status, TSendStatus::Sent);
+    const int before = int(window.calls.size());
+    // A later request on the same link is answered; the silent one never is.
+    ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.lastFill(GridFill::Fund) != nullptr; }));
+    EXPECT_EQ(window.lastFill(GridFill::Hold), nullptr);
+    for (int i = before; i < window.calls.size(); ++i)
+        EXPECT_FALSE(window.calls[i].startsWith(QStringLiteral("status(0,")) &&
+                     window.calls[i].size() > QStringLiteral("status(0,)").size())
+            << window.calls[i].toStdString();
+    EXPECT_EQ(server->control().requestsOf(1503).size(), 1u);
+}
+
+TEST_F(ClientQuotesAndFailures, LateAnswerAfterAWaitedTimeOutIsDropped) {
+    window.page = 3; // funds fill their grid: each applied answer is one fill
+    constexpr int kLateMs = 400;
+    server->script().delay(1508, kLateMs, 2);
+
+    TRequestOptions o;
+    o.FuncNo = 1508;
+    o.Mode = TWaitMode::Waited;
+    o.TimeoutMs = 100;
+    const TQueryReqParam q = query();
+    TWaitedAnswer answer;
+    const TSendResult waited = trade->SendPacked(
+        o, [&](TBizPacker& p) { TPreParePack::PackQueryFund(p, q, session); }, &answer);
+    // A waited send that gets no answer leaves the report to its caller.
+    EXPECT_EQ(waited.Status, TSendStatus::NoAnswer);
+
+    // The next fund query is answered just as late, after the first: once it is applied, the
+    // first one has reached the client too, and must not have been applied.
+    ASSERT_EQ(trade->SendQueryFund(q).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.lastFill(GridFill::Fund) != nullptr; }, 5000));
+    int fundFills = 0;
+    for (const auto& fill : window.fills)
+        fundFills += fill.dispatchNo == GridFill::Fund;
+    EXPECT_EQ(fundFills, 1);
+    EXPECT_EQ(server->control().requestsOf(1508).size(), 2u);
+}
+
+} // namespace
