@@ -54,7 +54,7 @@ TEST_F(ClientAgainstSimbroker, WrongPasswordIsRefusedWithTheServersText) {
     EXPECT_NE(r.Status, TSendStatus::NoAnswer) << r.Text.toStdString();
     ASSERT_EQ(loginDialog.lParams(WM_LOGIN_RESULT), std::vector<std::intptr_t>{-1});
     const QString text = session.loginError();
-    EXPECT_TRUE(text.contains(QStringLiteral("密码"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("交易密码错误"))) << text.toStdString();
     EXPECT_FALSE(session.isLoggedIn());
 }
 

@@ -60,6 +60,21 @@ TEST_F(ClientQuotesAndFailures, ScriptedRefusalShowsTheServersText) {
     EXPECT_TRUE(session.operatorRecord().FetchBalance.isEmpty());
 }
 
+TEST_F(ClientQuotesAndFailures, BusErrorOfAWaitedSendShowsTheBusText) {
+    sim::FunctionRule rule;
+    rule.busStatus = -1;
+    rule.busText = QStringLiteral("后台服务不可用");
+    rule.times = 1;
+    server->control().setRule(1056, rule);
+    TReqHeader fundPass = headerOf(headed<TQueryReqParam>());
+    setFieldText(fundPass.Password, QStringLiteral("222222"));
+    const TSendResult r = trade->SendCheckFundPass(fundPass);
+    EXPECT_EQ(r.Status, TSendStatus::BusError);
+    EXPECT_EQ(r.Text, QStringLiteral("后台服务不可用"));
+    ASSERT_TRUE(waitStatus(QStringLiteral("status(0,后台服务不可用)"))) << window.calls.join('\n').toStdString();
+    EXPECT_FALSE(log.calls.contains(QStringLiteral("RefreshBankPage")));
+}
+
 TEST_F(ClientQuotesAndFailures, SilenceReportsNothing) {
     window.page = 3;
     server->script().silence(1503, 1);
