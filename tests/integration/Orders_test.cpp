@@ -175,4 +175,48 @@ TEST_F(ClientOrders, CancelAndRepriceSendsTheReplacementAfterTheWithdrawal) {
     EXPECT_EQ(server->control().requestsOf(1004).size(), ordersSent + 1);
 }
 
+// Reverse open: the close goes out with a route marker, simbroker echoes it in the order
+// answer, which binds the operation to that very order; once the order rows show the close
+// filled, the opening order follows. An earlier close of the same contract that still
+// rests is not taken for it.
+TEST_F(ClientOrders, ReverseOpenFollowsItsOwnFilledClose) {
+    // The earlier close: one lot at the up limit rests.
+    const int stale = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("2"),
+                                       QStringLiteral("6360"), QStringLiteral("1")));
+    ASSERT_GT(stale, 0) << window.calls.join('\n').toStdString();
+
+    TPendingOperation op;
+    op.Kind = 2;
+    std::memcpy(op.ContractCode, "SR409", 5);
+    op.EntrustBS[0] = '2';
+    op.FuturesDirection[0] = '2';
+    std::memcpy(op.Price, "5640", 4); // at the down limit: marketable
+    op.Amount[0] = '2';
+    op.HedgeType[0] = '0';
+    op.OrderMarker = session.nextOrderMarker();
+    session.addPendingOperation(op);
+
+    const std::size_t ordersSent = server->control().requestsOf(1004).size();
+    TEntrustReqParam close = order(QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("2"),
+                                   QStringLiteral("5640"), QStringLiteral("2"));
+    ASSERT_TRUE(sender->SendMarkedEntrust(close, op.OrderMarker).Ok());
+
+    // The close's answer, its fill in the order rows, then the opening order.
+    ASSERT_TRUE(waitJournal(1004, ordersSent + 2))
+        << window.calls.join('\n').toStdString() << window.orderLog.join('\n').toStdString();
+    const auto sent = server->control().requestsOf(1004);
+    EXPECT_EQ(sent[ordersSent].routeMarker, op.OrderMarker);
+    const sim::JournalEntry open = sent.back();
+    EXPECT_EQ(open.field(QStringLiteral("contract_code")), QStringLiteral("SR409"));
+    EXPECT_EQ(open.field(QStringLiteral("entrust_bs")), QStringLiteral("2"));
+    EXPECT_EQ(open.field(QStringLiteral("futures_direction")), QStringLiteral("1"));
+    EXPECT_EQ(open.field(QStringLiteral("entrust_amount")), QStringLiteral("2"));
+    EXPECT_EQ(open.field(QStringLiteral("futu_entrust_price")).toDouble(), 5640.0);
+    EXPECT_EQ(session.pendingOperationCount(), 0u);
+    // The stale close still rests, untouched.
+    EXPECT_TRUE(serverOrder(stale)->resting());
+    pumpUntil([&] { return window.countCalls(QStringLiteral("hint(0,")) == 3; });
+    EXPECT_EQ(server->control().requestsOf(1004).size(), ordersSent + 2);
+}
+
 } // namespace

@@ -71,7 +71,8 @@ TEST_F(ClientQuotesAndFailures, BusErrorOfAWaitedSendShowsTheBusText) {
     const TSendResult r = trade->SendCheckFundPass(fundPass);
     EXPECT_EQ(r.Status, TSendStatus::BusError);
     EXPECT_EQ(r.Text, QStringLiteral("后台服务不可用"));
-    ASSERT_TRUE(waitStatus(QStringLiteral("status(0,后台服务不可用)"))) << window.calls.join('\n').toStdString();
+    ASSERT_TRUE(waitStatus(QStringLiteral("status(0,后台服务不可用)")))
+        << window.calls.join('\n').toStdString();
     EXPECT_FALSE(log.calls.contains(QStringLiteral("RefreshBankPage")));
 }
 
