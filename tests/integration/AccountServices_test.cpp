@@ -56,6 +56,10 @@ protected:
 
 TEST_F(ClientAccountServices, TransferChangesTheFundsAndShowsInTheRecords) {
     ASSERT_NO_FATAL_FAILURE(loginAs(QStringLiteral("80001"), QStringLiteral("111111")));
+    // The banks the transfer page offers.
+    ASSERT_EQ(trade->SendQueryTransferAccounts(session.loginInfo()).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitLog(QStringLiteral("AddBankAccount(1|6222020200001234567|工商银行|)")))
+        << log.calls.join('\n').toStdString();
     const double before = fetchBalance();
 
     ASSERT_EQ(trade->SendBankTransfer(bank("1", "1000", 1011)).Status, TSendStatus::Sent);
@@ -246,6 +250,20 @@ TEST_F(ClientAccountServices, AgentGroupCreatedWithAMemberCheckedAddedAndRemoved
     ASSERT_TRUE(pumpUntil([&] { return log.count(QStringLiteral("OnAgentGroupReply(")) == 3; }));
     EXPECT_EQ(log.calls.filter(QStringLiteral("OnAgentGroupReply(")).value(2),
               QStringLiteral("OnAgentGroupReply(1,0)"));
+}
+
+TEST_F(ClientAccountServices, ReservedPhraseIsSetAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(loginAs(QStringLiteral("80001"), QStringLiteral("111111")));
+    const QString phrase = QStringLiteral("新的预留信息");
+    TIdentityInfoReqParam set = headed<TIdentityInfoReqParam>();
+    setFieldText(set.Remark, phrase);
+    session.updateAccountServiceState([&](TAccountServiceState& s) { s.PendingIdentityInfo = phrase; });
+    EXPECT_EQ(trade->SendSetIdentityInfo(set).Status, TSendStatus::Answered);
+    EXPECT_EQ(session.operatorRecord().IdentityInfo, phrase);
+
+    session.updateOperator([](TROperator& op) { op.IdentityInfo.clear(); });
+    ASSERT_EQ(trade->SendQueryIdentityInfo(session.loginInfo()).Status, TSendStatus::Sent);
+    EXPECT_TRUE(pumpUntil([&] { return session.operatorRecord().IdentityInfo == phrase; }));
 }
 
 TEST_F(ClientAccountServices, ChangedPasswordIsTheOneTheNextLoginNeeds) {
