@@ -227,8 +227,8 @@ TEST_F(ClientAccountServices, AgentGroupCreatedWithAMemberCheckedAddedAndRemoved
         << window.calls.join('\n').toStdString() << log.calls.join('\n').toStdString();
     EXPECT_EQ(log.calls.filter(QStringLiteral("OnAgentGroupReply(")).value(0),
               QStringLiteral("OnAgentGroupReply(1,0)"));
-    const auto group = server->control().requestsOf(1017);
-    ASSERT_FALSE(group.empty());
+    // The handler read the group back with a waited request of its own.
+    EXPECT_EQ(server->control().requestsOf(1017).size(), 1u);
 
     // The member's password is checked before it is added; a wrong one is refused.
     const sim::SimAnswer groups = server->services().agentGroups().query(

@@ -140,16 +140,18 @@ protected:
     // when the hint line reports a failure.
     int placeOrder(const TEntrustReqParam& o);
 
-    // Waits for the status line or the account-service log to show text; true when it did.
+    // Wait for the window's calls or the account-service log to hold the line.
     bool waitStatus(const QString& text, int timeoutMs = kDeadlineMs);
     bool waitLog(const QString& text, int timeoutMs = kDeadlineMs);
-    // Waits for a request of the function to be journalled after `after` entries.
+    // Waits until the server's journal holds count requests of the function.
     bool waitJournal(int functionNo, std::size_t count, int timeoutMs = kDeadlineMs);
 
-    // How many return hand-overs (kind EntrustReturn or BusinessReturn) carried this order.
+    // The order returns of this order that reached the return hand-over, in order; the
+    // codes of the quotes handed over from event fromEvent on.
     std::vector<TEntrustReturn> entrustReturnsOf(int entrustNo) const;
     QStringList quoteCodes(std::size_t fromEvent = 0) const;
 
+    // simbroker's clock: a Monday in trading hours; the market steps when a test moves it.
     std::atomic<qint64> now_{QDateTime(QDate(2024, 9, 2), QTime(10, 0)).toMSecsSinceEpoch()};
     std::unique_ptr<sim::SimBrokerServer> server;
 

@@ -6,9 +6,6 @@
 
 #include "comm/uPreParePack.h"
 
-#include <QElapsedTimer>
-#include <QSet>
-
 namespace {
 
 class ClientQuotesAndFailures : public ClientAgainstSimbroker {
@@ -21,7 +18,6 @@ protected:
         ASSERT_EQ(r.Status, TSendStatus::Answered) << r.Text.toStdString();
         ASSERT_EQ(loginDialog.lParams(WM_LOGIN_RESULT), std::vector<std::intptr_t>{0});
     }
-    int countCalls(const QString& text) const { return int(window.calls.count(text)); }
 };
 
 TEST_F(ClientQuotesAndFailures, SubscriptionDeliversOnlyTheSubscribedCodes) {
