@@ -8,9 +8,6 @@
 
 namespace {
 
-const QString kAccount = QStringLiteral("80001");
-const QString kPassword = QStringLiteral("111111");
-
 class ClientOrders : public ClientAgainstSimbroker {
 protected:
     void SetUp() override {
@@ -19,6 +16,8 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(kAccount, kPassword));
     }
+    QString kAccount = QStringLiteral("80001");
+    QString kPassword = QStringLiteral("111111");
     // The order as simbroker keeps it.
     std::optional<sim::SimOrder> serverOrder(int entrustNo) {
         for (const sim::SimOrder& o : server->broker().orders(kAccount, QString()))
@@ -217,6 +216,50 @@ TEST_F(ClientOrders, ReverseOpenFollowsItsOwnFilledClose) {
     EXPECT_TRUE(serverOrder(stale)->resting());
     pumpUntil([&] { return window.countCalls(QStringLiteral("hint(0,")) == 3; });
     EXPECT_EQ(server->control().requestsOf(1004).size(), ordersSent + 2);
+}
+
+// An account with room for an order larger than the market's depth, which fills in part.
+class ClientOrdersLargeAccount : public ClientOrders {
+protected:
+    ClientOrdersLargeAccount() {
+        kAccount = QStringLiteral("80003");
+        kPassword = QStringLiteral("000000");
+    }
+};
+
+// Cancel-and-reprice of an order that filled in part: the replacement carries the lots the
+// withdrawal freed, not the lots the operation asked for.
+TEST_F(ClientOrdersLargeAccount, ReplacementAfterAPartialFillNeverExceedsTheWithdrawnLots) {
+    // The depth holds at most 5 x 60 lots: 400 at the up limit fill in part and rest.
+    const int no = placeOrder(order(QStringLiteral("MA409"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("2675"), QStringLiteral("400")));
+    ASSERT_GT(no, 0) << window.calls.join('\n').toStdString();
+    const std::optional<sim::SimOrder> placed = serverOrder(no);
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_EQ(placed->status, QChar(u'7'));
+    const int filled = placed->businessAmount;
+    ASSERT_GT(filled, 0);
+
+    TPendingOperation op;
+    op.Kind = 1;
+    op.EntrustNo = no;
+    std::memcpy(op.ContractCode, "MA409", 5);
+    op.EntrustBS[0] = '1';
+    op.FuturesDirection[0] = '1';
+    std::memcpy(op.Price, "2330", 4);
+    std::memcpy(op.Amount, "400", 3);
+    session.addPendingOperation(op);
+
+    const std::size_t ordersSent = server->control().requestsOf(1004).size();
+    TEntrustReqParam cancel = order(QString(), QString(), QString(), QString(), QString());
+    cancel.EntrustNo = no;
+    ASSERT_EQ(trade->SendWithdraw(cancel).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitJournal(1004, ordersSent + 1)) << window.calls.join('\n').toStdString();
+    EXPECT_EQ(serverOrder(no)->status, QChar(u'5'));
+    const sim::JournalEntry replacement = server->control().requestsOf(1004).back();
+    EXPECT_EQ(replacement.field(QStringLiteral("contract_code")), QStringLiteral("MA409"));
+    EXPECT_EQ(replacement.field(QStringLiteral("futu_entrust_price")).toDouble(), 2330.0);
+    EXPECT_EQ(replacement.field(QStringLiteral("entrust_amount")), QString::number(400 - filled));
 }
 
 } // namespace
