@@ -218,6 +218,44 @@ TEST_F(ClientOrders, ReverseOpenFollowsItsOwnFilledClose) {
     EXPECT_EQ(server->control().requestsOf(1004).size(), ordersSent + 2);
 }
 
+// The contract check goes to the window whose contract it names; a check answered after
+// the window moved on to another contract is dropped. The price check shows the possible
+// lots; the waited check hands its fields to the caller.
+TEST_F(ClientOrders, ContractChecksReachTheirWindow) {
+    window.state.PanelContract = QStringLiteral("cu2409");
+    ASSERT_EQ(trade
+                  ->SendCheckContract(order(QStringLiteral("cu2409"), QStringLiteral("1"),
+                                            QStringLiteral("1"), QString(), QString()))
+                  .Status,
+              TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.countCalls(QStringLiteral("PanelCheck(")) == 1; }))
+        << window.calls.join('\n').toStdString();
+    EXPECT_EQ(window.lastCall(QStringLiteral("PanelCheck(")), QStringLiteral("PanelCheck(cu2409,F3,10000)"));
+
+    window.state.PanelContract = QStringLiteral("SR409"); // the user moved on
+    ASSERT_EQ(trade
+                  ->SendCheckContract(order(QStringLiteral("cu2409"), QStringLiteral("1"),
+                                            QStringLiteral("1"), QString(), QString()))
+                  .Status,
+              TSendStatus::Sent);
+    ASSERT_TRUE(waitJournal(1002, 2));
+    ASSERT_EQ(trade
+                  ->SendCheckEntrustPrice(order(QStringLiteral("SR409"), QStringLiteral("1"),
+                                                QStringLiteral("1"), QStringLiteral("6000"), QString()))
+                  .Status,
+              TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return window.countCalls(QStringLiteral("PanelAmounts(")) == 1; }))
+        << window.calls.join('\n').toStdString();
+    EXPECT_EQ(window.countCalls(QStringLiteral("PanelCheck(")), 1);
+    EXPECT_NE(window.lastCall(QStringLiteral("PanelAmounts(")), QStringLiteral("PanelAmounts(0,0)"));
+
+    TContractPriceInfo info = zeroRecord<TContractPriceInfo>();
+    ASSERT_TRUE(trade->SendCheckContractFetch(QStringLiteral("SR409"), info));
+    EXPECT_EQ(fieldText(info.uplimited_price).toDouble(), 6360.0);
+    EXPECT_EQ(fieldText(info.downlimited_price).toDouble(), 5640.0);
+    EXPECT_EQ(fieldText(info.futu_exch_type), QStringLiteral("F1"));
+}
+
 // An account with room for an order larger than the market's depth, which fills in part.
 class ClientOrdersLargeAccount : public ClientOrders {
 protected:
