@@ -47,6 +47,24 @@ TEST_F(ClientQuotesAndFailures, SubscriptionDeliversOnlyTheSubscribedCodes) {
     ASSERT_EQ(snapshots.size(), 1u);
 }
 
+// The push link answers the server's probe with its own login name, and a system message
+// of the subscribed account lands in the notice list.
+TEST_F(ClientQuotesAndFailures, ProbeIsAnsweredAndSystemMessagesArrive) {
+    ASSERT_EQ(push->SendSubscribeSysMsg(QStringLiteral("80001"), session.operatorRecord().BranchNo).Status,
+              TSendStatus::Sent);
+    ASSERT_TRUE(waitJournal(620001, 1));
+    EXPECT_EQ(server->push().pushSystemMessage(QStringLiteral("80001"), 2, QStringLiteral("模拟系统消息")),
+              1);
+    ASSERT_TRUE(pumpUntil([&] { return routing.Notices.Count() == 1; }));
+    EXPECT_EQ(routing.Notices.TakeAll(), QStringList{QStringLiteral("2模拟系统消息")});
+
+    ASSERT_EQ(server->push().probeAll(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return !server->push().probeRecords().empty(); }));
+    const sim::ProbeRecord probe = server->push().probeRecords().front();
+    EXPECT_TRUE(probe.matched) << probe.answeredName.toStdString();
+    EXPECT_EQ(probe.answeredName, session.operatorRecord().PushLoginName);
+}
+
 TEST_F(ClientQuotesAndFailures, ScriptedRefusalShowsTheServersText) {
     server->script().fail(1508, 4711, QStringLiteral("资金查询暂停服务"), 1);
     ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
