@@ -47,6 +47,32 @@ TEST_F(ClientQuotesAndFailures, SubscriptionDeliversOnlyTheSubscribedCodes) {
     ASSERT_EQ(snapshots.size(), 1u);
 }
 
+// Combination quotes come as their own records, by subscription and by snapshot.
+TEST_F(ClientQuotesAndFailures, CombinationQuotesArriveAsTheirOwnRecords) {
+    const QString spread = QStringLiteral("SP a2409&a2501");
+    ASSERT_EQ(push->SendSubscribeQuotes({spread}, 18).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitJournal(620001, 1));
+    const auto arbiCodes = [&] {
+        QStringList codes;
+        for (const HandOverEvent& e : gui.events)
+            if (e.kind == HandOverEvent::ArbiQuote)
+                codes << readArbiHqRecord(e.bytes).code().trimmed();
+        return codes;
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        if (!arbiCodes().isEmpty())
+            return true;
+        now_ += 500;
+        server->tickMarket();
+        return false;
+    }));
+    EXPECT_EQ(arbiCodes().front(), spread);
+    EXPECT_TRUE(quoteCodes().isEmpty()); // no single-contract quote was asked for
+
+    ASSERT_EQ(push->SendQueryArbiQuotes({QStringLiteral("SP m2409&m2501")}).Status, TSendStatus::Sent);
+    ASSERT_TRUE(pumpUntil([&] { return arbiCodes().contains(QStringLiteral("SP m2409&m2501")); }));
+}
+
 // The push link answers the server's probe with its own login name, and a system message
 // of the subscribed account lands in the notice list.
 TEST_F(ClientQuotesAndFailures, ProbeIsAnsweredAndSystemMessagesArrive) {
