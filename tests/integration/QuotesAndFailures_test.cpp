@@ -159,4 +159,31 @@ TEST_F(ClientQuotesAndFailures, LateAnswerAfterAWaitedTimeOutIsDropped) {
     EXPECT_EQ(server->control().requestsOf(1508).size(), 2u);
 }
 
+// The server cuts the trade link: the loss is reported, requests fail plainly while it is
+// down, and a new connection with a new login serves again.
+TEST_F(ClientQuotesAndFailures, LostTradeLinkIsReportedAndANewConnectionServesAgain) {
+    routing.TradeLinkState = 1; // as the login dialog sets it once the trade link was ready
+    server->dropConnections(sim::Channel::Trade);
+    const QString lost = QStringLiteral("status(0,与交易服务器通信中断，正在尝试重连...)");
+    ASSERT_TRUE(pumpUntil([&] { return !routing.Links.IsLinkUp(0) && window.has(lost); }))
+        << window.calls.join('\n').toStdString();
+    EXPECT_TRUE(routing.Links.IsLinkUp(1)); // the push link is another connection
+    EXPECT_FALSE(trade->IsTradeReady());
+
+    const TSendResult refused = trade->SendQueryFund(query());
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_FALSE(refused.Text.isEmpty());
+    EXPECT_TRUE(window.has(QStringLiteral("status(0,") + refused.Text + u')'));
+
+    trade->CreateTradeConnection();
+    ASSERT_EQ(trade->ConnectTrade(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return routing.Links.IsLinkUp(0); }));
+    const TSendResult again = login(QStringLiteral("80001"), QStringLiteral("111111"));
+    ASSERT_EQ(again.Status, TSendStatus::Answered) << again.Text.toStdString();
+    EXPECT_EQ(loginDialog.lParams(WM_LOGIN_RESULT), std::vector<std::intptr_t>{0});
+    session.updateOperator([](TROperator& op) { op.FetchBalance.clear(); });
+    ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
+    EXPECT_TRUE(pumpUntil([&] { return !session.operatorRecord().FetchBalance.isEmpty(); }));
+}
+
 } // namespace
