@@ -170,7 +170,10 @@ TEST_F(ClientOrders, CancelAndRepriceSendsTheReplacementAfterTheWithdrawal) {
     EXPECT_EQ(window.orderLog.size(), 1) << window.orderLog.join('\n').toStdString();
 
     // The replacement is an order of its own on the server, and nothing else goes out.
-    ASSERT_TRUE(pumpUntil([&] { return window.countCalls(QStringLiteral("hint(0,")) == 2; }));
+    // Hint lines: the first order, the withdrawal, the replacement's order answer.
+    ASSERT_TRUE(pumpUntil([&] { return window.countCalls(QStringLiteral("hint(0,")) == 3; }))
+        << window.calls.join('\n').toStdString();
+    EXPECT_TRUE(window.lastCall(QStringLiteral("hint(0,")).contains(QStringLiteral("委托号：")));
     EXPECT_EQ(server->control().requestsOf(1004).size(), ordersSent + 1);
 }
 
