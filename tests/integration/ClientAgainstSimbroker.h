@@ -74,6 +74,12 @@ public:
                 return &*it;
         return nullptr;
     }
+    int fillCount(int dispatchNo) const {
+        int n = 0;
+        for (const Fill& f : fills)
+            n += f.dispatchNo == dispatchNo;
+        return n;
+    }
     int countCalls(const QString& prefix) const {
         int n = 0;
         for (const QString& c : calls)

@@ -68,9 +68,9 @@ TEST_F(ClientOrders, MarketableOrderFillsAndShowsInReturnsPositionsAndFunds) {
 
     // The order answer re-queried the orders; positions and funds show the fill.
     EXPECT_TRUE(window.has(QStringLiteral("QueryEntrust(99999999)")));
-    const std::size_t fills = window.fills.size();
+    const int holdFills = window.fillCount(GridFill::Hold);
     ASSERT_EQ(trade->SendQueryHold(query()).Status, TSendStatus::Sent);
-    ASSERT_TRUE(pumpUntil([&] { return window.fills.size() > fills && window.lastFill(GridFill::Hold); }));
+    ASSERT_TRUE(pumpUntil([&] { return window.fillCount(GridFill::Hold) > holdFills; }));
     EXPECT_EQ(holdLots(window.lastFill(GridFill::Hold)->rows, QStringLiteral("SR409"), QStringLiteral("1")),
               before + 2);
     const QString fetchShown = session.operatorRecord().FetchBalance;

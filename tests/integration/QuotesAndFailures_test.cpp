@@ -152,10 +152,7 @@ TEST_F(ClientQuotesAndFailures, LateAnswerAfterAWaitedTimeOutIsDropped) {
     // first one has reached the client too, and must not have been applied.
     ASSERT_EQ(trade->SendQueryFund(q).Status, TSendStatus::Sent);
     ASSERT_TRUE(pumpUntil([&] { return window.lastFill(GridFill::Fund) != nullptr; }, 5000));
-    int fundFills = 0;
-    for (const auto& fill : window.fills)
-        fundFills += fill.dispatchNo == GridFill::Fund;
-    EXPECT_EQ(fundFills, 1);
+    EXPECT_EQ(window.fillCount(GridFill::Fund), 1);
     EXPECT_EQ(server->control().requestsOf(1508).size(), 2u);
 }
 
