@@ -91,7 +91,7 @@ TEST_F(ClientAccountServices, BillInPagesAndItsConfirmationOnce) {
     TQueryReqParam q = query();
     q.Date = session.tradingDate().toInt();
     q.BillFrame = 0;
-    ASSERT_EQ(trade->SendQueryBill(q).Status, TSendStatus::Sent);
+    ASSERT_EQ(queryBill(q).Status, TSendStatus::Sent);
     ASSERT_TRUE(waitLog(QStringLiteral("QueryBill(e)"))) << log.calls.join('\n').toStdString();
     EXPECT_TRUE(waitStatus(statusOk(1521)));
     // Several paged answers, then the plain last one.
@@ -116,6 +116,24 @@ TEST_F(ClientAccountServices, BillInPagesAndItsConfirmationOnce) {
     EXPECT_NE(again.AnswerStatus, 0);
     EXPECT_EQ(session.operatorRecord().TabConfirmFlag, QStringLiteral("0"));
     EXPECT_EQ(server->control().requestsOf(1008).size(), 2u);
+
+    // The month's bill, asked and paged as a month.
+    log.calls.clear();
+    const std::size_t asked = server->control().requestsOf(1521).size();
+    TQueryReqParam month = query();
+    month.BillMonthly = 1;
+    month.Date = session.tradingDate().toInt();
+    month.BillFrame = 1;
+    session.updateAccountServiceState([](TAccountServiceState& s) { s.BillFrame = -1; });
+    ASSERT_EQ(queryBill(month).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitLog(QStringLiteral("QueryBill(e)"))) << log.calls.join('\n').toStdString();
+    const auto requests = server->control().requestsOf(1521);
+    ASSERT_GT(requests.size(), asked);
+    for (std::size_t i = asked; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].field(QStringLiteral("begin_date")), QStringLiteral("20240901"));
+        EXPECT_EQ(requests[i].field(QStringLiteral("end_date")), QStringLiteral("20240930"));
+    }
+    EXPECT_GT(log.count(QStringLiteral("AppendBillText(")), 1);
 }
 
 TEST_F(ClientAccountServices, AppointmentBookedListedDrawnAndCancelled) {

@@ -129,6 +129,13 @@ protected:
     // Logs in and subscribes the account's returns on the push link.
     void loginAndSubscribe(const QString& account, const QString& password);
 
+    // Asks for a bill; its further pages are asked the same way.
+    TSendResult queryBill(const TQueryReqParam& q) {
+        lastBill = q;
+        return trade->SendQueryBill(q);
+    }
+    TQueryReqParam lastBill = zeroRecord<TQueryReqParam>();
+
     // Records headed with the login record's account, password and station.
     TQueryReqParam query() const;
     TEntrustReqParam order(const QString& code, const QString& bs, const QString& direction,
@@ -267,10 +274,10 @@ inline void ClientAgainstSimbroker::SetUp() {
         const int frame = position.trimmed().toInt(&ok);
         if (position == QLatin1String("e") || !ok)
             return;
-        TQueryReqParam q = query();
-        q.Date = session.tradingDate().toInt();
+        // The next page of the same bill.
+        TQueryReqParam q = lastBill;
         q.BillFrame = frame + 1;
-        trade->SendQueryBill(q);
+        queryBill(q);
     };
     accountSink.onQueryTransferRecords = [this] {
         trade->SendQueryTransfers(session.loginInfo(), QString());

@@ -137,8 +137,21 @@ TEST_F(ClientAgainstSimbrokerLongList, PostLoginPathEndsWithTheContractFiles) {
         ASSERT_EQ(fields.size(), ContractList::kFieldCount) << line.toStdString();
         listed << fields[ContractList::kContractCode];
     }
-    for (const sim::SimContract& k : c.contracts)
-        EXPECT_TRUE(listed.contains(k.code)) << k.code.toStdString();
+    // Each line carries the configured contract's values as the client reads them off the wire.
+    for (const sim::SimContract& k : c.contracts) {
+        ASSERT_TRUE(listed.contains(k.code)) << k.code.toStdString();
+        TContractFields f;
+        f.ExchType = k.exchange;
+        f.ContractCode = k.code;
+        f.ContractName = k.name;
+        f.AmountPerHand = QString::number(k.multiplier);
+        f.PriceStep = double(k.priceStep) / 10000;
+        f.HoldUnit = k.openUnit;
+        f.LimitedAmount = k.maxAmount;
+        f.OpenBailRatio = double(k.marginRatio) / 10000;
+        f.DropUnit = k.closeUnit;
+        EXPECT_EQ(ContractList::findLine(lines, k.code).value_or(QString()), ContractList::formatLine(f));
+    }
     // A comma in a name does not shift the fields.
     const auto comma = ContractList::findLine(lines, QStringLiteral("ZX007"));
     ASSERT_TRUE(comma.has_value());
