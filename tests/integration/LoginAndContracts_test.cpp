@@ -58,6 +58,23 @@ TEST_F(ClientAgainstSimbroker, WrongPasswordIsRefusedWithTheServersText) {
     EXPECT_FALSE(session.isLoggedIn());
 }
 
+// A login by client number: the answer's account number becomes the login record's, so the
+// requests that follow name the account the server knows.
+TEST_F(ClientAgainstSimbroker, LoginByClientNumberContinuesWithTheAccountNumber) {
+    session.setLoginKind(QStringLiteral("6"));
+    const TSendResult r = login(QStringLiteral("C80001"), QStringLiteral("111111"));
+    ASSERT_EQ(r.Status, TSendStatus::Answered) << r.Text.toStdString();
+    ASSERT_EQ(loginDialog.lParams(WM_LOGIN_RESULT), std::vector<std::intptr_t>{0});
+    EXPECT_EQ(server->control().requestsOf(200).back().field(QStringLiteral("input_content")),
+              QStringLiteral("6"));
+    EXPECT_EQ(fieldText(session.loginInfo().FundAccount), QStringLiteral("80001"));
+    EXPECT_EQ(session.operatorRecord().FundAccount, QStringLiteral("80001"));
+    ASSERT_EQ(trade->SendQueryFund(query()).Status, TSendStatus::Sent);
+    EXPECT_TRUE(pumpUntil([&] { return !session.operatorRecord().FetchBalance.isEmpty(); }));
+    EXPECT_EQ(server->control().requestsOf(1508).back().field(QStringLiteral("fund_account")),
+              QStringLiteral("80001"));
+}
+
 // A list longer than one page: the default contracts and enough further ones for a second
 // page, one of them with a comma in its name.
 class ClientAgainstSimbrokerLongList : public ClientAgainstSimbroker {
