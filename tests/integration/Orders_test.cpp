@@ -119,17 +119,38 @@ TEST_F(ClientOrders, CancelAllWithdrawsEveryRestingOrder) {
     EXPECT_EQ(serverOrder(second)->status, QChar(u'6'));
 }
 
-TEST_F(ClientOrders, OrderOffThePriceStepShowsTheServersError) {
-    const std::size_t orders = server->broker().orders(kAccount, QString()).size();
-    const int no = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
-                                    QStringLiteral("6000.5"), QStringLiteral("1")));
-    EXPECT_EQ(no, -1);
-    const QString hint = window.lastCall(QStringLiteral("hint("));
-    EXPECT_TRUE(hint.startsWith(QStringLiteral("hint(-1,"))) << hint.toStdString();
-    EXPECT_TRUE(hint.contains(QStringLiteral("委托指令发送失败")));
-    EXPECT_TRUE(hint.contains(QStringLiteral("委托价格不是最小变动价位的整数倍"))) << hint.toStdString();
-    EXPECT_TRUE(window.has(QStringLiteral("sound(failed)")));
-    EXPECT_EQ(server->broker().orders(kAccount, QString()).size(), orders);
+// A refused order shows the server's own reason in the hint line and leaves no order behind.
+TEST_F(ClientOrders, RefusedOrdersShowTheServersReason) {
+    const struct {
+        const char* code;
+        const char* bs;
+        const char* direction;
+        const char* price;
+        const char* amount;
+        const char* reason;
+    } cases[] = {
+        {"SR409", "1", "1", "6000.5", "1", "委托价格不是最小变动价位的整数倍"},
+        {"SR409", "1", "1", "7000", "1", "委托价格超出涨跌停板"},
+        {"SR409", "2", "2", "5640", "11", "可平仓数量不足"}, // 10 lots are held
+        {"SR409", "2", "4", "5640", "1", "该交易所不区分平今仓，请用平仓"},
+        {"IF2409", "1", "1", "3500", "21", "委托数量超过单笔最大下单量"},
+        {"XX999", "1", "1", "100", "1", "合约代码不存在"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const std::size_t orders = server->broker().orders(kAccount, QString()).size();
+        const int failed = window.countCalls(QStringLiteral("sound(failed)"));
+        const int no = placeOrder(order(QString::fromLatin1(c.code), QString::fromLatin1(c.bs),
+                                        QString::fromLatin1(c.direction), QString::fromLatin1(c.price),
+                                        QString::fromLatin1(c.amount)));
+        EXPECT_EQ(no, -1);
+        const QString hint = window.lastCall(QStringLiteral("hint("));
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("hint(-1,"))) << hint.toStdString();
+        EXPECT_TRUE(hint.contains(QStringLiteral("委托指令发送失败")));
+        EXPECT_TRUE(hint.contains(QString::fromUtf8(c.reason))) << hint.toStdString();
+        EXPECT_EQ(window.countCalls(QStringLiteral("sound(failed)")), failed + 1);
+        EXPECT_EQ(server->broker().orders(kAccount, QString()).size(), orders);
+    }
 }
 
 // Cancel-and-reprice: the replacement goes out once the order query shows the order
