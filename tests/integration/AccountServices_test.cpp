@@ -69,6 +69,17 @@ TEST_F(ClientAccountServices, TransferChangesTheFundsAndShowsInTheRecords) {
         << log.calls.join('\n').toStdString();
     EXPECT_DOUBLE_EQ(fetchBalance(), before + 1000);
 
+    // Refused transfers say why and move nothing.
+    TBankReqParam wrongPassword = bank("2", "100", 1011);
+    setFieldText(wrongPassword.FundPassword, QStringLiteral("000001"));
+    ASSERT_EQ(trade->SendBankTransfer(wrongPassword).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitStatus(QStringLiteral("status(0,『转帐操作』失败：资金密码错误)")))
+        << window.calls.join('\n').toStdString();
+    ASSERT_EQ(trade->SendBankTransfer(bank("2", "99999999", 1011)).Status, TSendStatus::Sent);
+    ASSERT_TRUE(waitStatus(QStringLiteral("status(0,『转帐操作』失败：可取资金不足)")))
+        << window.calls.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(fetchBalance(), before + 1000);
+
     // The bank balance is a record of its own.
     ASSERT_EQ(trade->SendQueryBankBalance(bank("4", "", 1013)).Status, TSendStatus::Sent);
     ASSERT_TRUE(waitStatus(statusOk(1013))) << window.calls.join('\n').toStdString();
