@@ -27,7 +27,8 @@ struct TOrderState {
 
 struct TFollowUpOrder {
     TEntrustReqParam Order;
-    QString LogText; // the order-log line
+    QString LogText;    // the order-log line
+    QString FailedText; // the line that says the order could not be sent
 };
 
 // What became of the operation whose order decided.
@@ -67,6 +68,9 @@ public:
                                                    const Session& session);
     // The order-log line of a second order.
     static QString LogLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
+    // The line of a second order that could not be sent (the operation is over: the user
+    // places the order by hand).
+    static QString FailedLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
     static QString TimeStamp(const QDateTime& now); // "HH:MM:SS ZZZ ->"
 };
 

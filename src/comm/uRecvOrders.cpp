@@ -162,6 +162,12 @@ void TRecvOrders::SendFollowUp(const TTradeAnswerContext& c, const TFollowUpResu
     if (!result.Send)
         return;
     // Follow-up orders go straight to the order sender, without confirmation.
-    if (c.sender && c.sender->SendEntrust(result.Send->Order))
+    if (c.sender && c.sender->SendEntrust(result.Send->Order)) {
         c.replies->MainWindow().WriteLog(1, result.Send->LogText);
+        return;
+    }
+    // The operation is already over and its first order withdrawn or filled: the trader
+    // must learn that the second order is not in the market.
+    c.replies->MainWindow().WriteLog(1, result.Send->FailedText);
+    c.replies->MainWindow().ShowHintMsg(-1, result.Send->FailedText);
 }

@@ -399,3 +399,61 @@ TEST_F(TradeAnswerTest, OrderRowsThatCannotBeReadContinueNothingTheyCannotTell) 
 }
 
 } // namespace
+
+namespace {
+
+// Two cancel-and-reprice operations on one order (the dialog confirmed twice before the
+// withdrawal came back): the order is withdrawn once, so one replacement follows, the
+// newest; the older operation must not send a second one on the next row or return.
+TEST_F(TradeAnswerTest, SecondCancelAndRepriceOnTheSameOrderSendsNoSecondReplacement) {
+    session.addPendingOperation(operation(1, 30, "SR501", "1", "1", "3600", "4"));
+    session.addPendingOperation(operation(1, 30, "SR501", "1", "1", "3700", "4"));
+    AnswerBuilder a = answer(1504);
+    orderRow(a, 30, "6", "3500", "4", "SR501", "1", "1");
+    ASSERT_TRUE(run(a));
+    ASSERT_TRUE(run(a));
+    ASSERT_EQ(w.sent.size(), 1u);
+    EXPECT_EQ(fieldText(w.sent[0].Price), "3700");
+    EXPECT_EQ(session.pendingOperationCount(), 0u);
+}
+
+// Lots a row reports that no order can have must not become the replacement's lots: cut
+// to the order record's width they would name another number, and a negative filled
+// amount would free more lots than were ordered.
+TEST_F(TradeAnswerTest, ReplacementLotsAreNeverCutOrInflatedFromTheRowsAmounts) {
+    const struct {
+        const char* entrustAmount;
+        const char* businessAmount;
+    } bad[] = {{"123456789012", "0"}, {"10", "-5"}, {"-10", "-15"}, {"9223372036854775807", "-1"}};
+    session.updateOperator([](TROperator& op) { op.WithdrawOnlyPrice = true; });
+    for (const auto& b : bad) {
+        SCOPED_TRACE(std::string(b.entrustAmount) + "/" + b.businessAmount);
+        w.sent.clear();
+        w.orderLog.clear();
+        session.withPendingOperations(
+            [](auto& p) { p = {operation(1, 30, "SR501", "1", "1", "3600", "10")}; });
+        AnswerBuilder a = answer(1504);
+        orderRow(a, 30, "6", "3500", b.entrustAmount, "SR501", "1", "1", b.businessAmount);
+        ASSERT_TRUE(run(a));
+        EXPECT_TRUE(w.sent.empty());
+        EXPECT_EQ(session.pendingOperationCount(), 0u);
+        EXPECT_EQ(w.orderLog.size(), 1); // "…新委托未发送…"
+    }
+}
+
+// A second order the sender could not send (link down, bus refused) ends its operation:
+// the order log and the hint line say so, instead of nothing at all.
+TEST_F(TradeAnswerTest, FollowUpThatCouldNotBeSentIsReportedNotDroppedSilently) {
+    w.sendFails = true;
+    session.addPendingOperation(operation(2, 12, "SR501", "2", "1", "3500", "5"));
+    AnswerBuilder a = answer(1504);
+    orderRow(a, 12, "8");
+    ASSERT_TRUE(run(a));
+    EXPECT_EQ(session.pendingOperationCount(), 0u);
+    const QString line = "09:30:01 250 ->反向开仓[方式1]，新委托发送失败，请手工下单：SR501|编码80001234| "
+                         "卖出(投机)|开仓|3500|5|";
+    EXPECT_EQ(w.orderLog, QStringList{line});
+    EXPECT_TRUE(w.has("hint(-1," + line + ")"));
+}
+
+} // namespace
