@@ -106,13 +106,19 @@ void fillEntrustHead(TEntrustReqParam& order, const Session& session) {
 bool TFollowUpOrders::BindByOrderAnswer(List& pending, std::int32_t marker, std::int32_t entrustNo) {
     if (marker <= 0 || entrustNo < 0)
         return false;
-    for (TPendingOperation& op : pending) {
-        if ((op.Kind == 2 || op.Kind == 3) && op.OrderMarker == marker) {
-            bindTo(op, entrustNo);
-            return true;
-        }
-    }
-    return false;
+    const auto own = std::find_if(pending.begin(), pending.end(), [marker](const TPendingOperation& op) {
+        return (op.Kind == 2 || op.Kind == 3) && op.OrderMarker == marker;
+    });
+    if (own == pending.end())
+        return false;
+    // The order is this operation's own close. Another operation that a look-alike row bound
+    // to it was bound wrongly: left bound, both would open when this close fills. It waits
+    // again, for its own answer or the time-out.
+    for (TPendingOperation& other : pending)
+        if (&other != &*own && (other.Kind == 2 || other.Kind == 3) && other.EntrustNo == entrustNo)
+            other.EntrustNo = -1;
+    bindTo(*own, entrustNo);
+    return true;
 }
 
 std::optional<TPendingOperation> TFollowUpOrders::DropRefusedClose(List& pending, std::int32_t marker) {

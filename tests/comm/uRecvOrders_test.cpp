@@ -457,3 +457,36 @@ TEST_F(TradeAnswerTest, FollowUpThatCouldNotBeSentIsReportedNotDroppedSilently) 
 }
 
 } // namespace
+
+namespace {
+
+// A reverse open and a market reverse of one position at price 0 have closes with the same
+// seven fields. When a look-alike row bound the first operation to the second's close before
+// the closes' own answers came, the second's answer must take that order over: two
+// operations bound to one close would send two opening orders when it fills.
+TEST_F(TradeAnswerTest, CloseBoundToTwoOperationsOpensOnlyOnce) {
+    TPendingOperation first = operation(3, -1, "SR501", "2", "2", "0", "5");
+    first.OrderMarker = session.nextOrderMarker();
+    TPendingOperation second = operation(2, -1, "SR501", "2", "2", "0", "5");
+    second.OrderMarker = session.nextOrderMarker();
+    session.addPendingOperation(first);
+    session.addPendingOperation(second);
+
+    AnswerBuilder rows = answer(1504);
+    orderRow(rows, 21, "2", "0", "5");
+    ASSERT_TRUE(run(rows, kTime)); // the look-alike binding takes the first operation
+    ASSERT_EQ(pendingOf(session).at(0).EntrustNo, 21);
+
+    ASSERT_TRUE(run(answer(1004).with("entrust_no", 21LL).marker(second.OrderMarker), kTime));
+    const auto pending = pendingOf(session);
+    EXPECT_EQ(pending.at(0).EntrustNo, -1);
+    EXPECT_EQ(pending.at(1).EntrustNo, 21);
+
+    AnswerBuilder filled = answer(1504);
+    orderRow(filled, 21, "8", "0", "5");
+    ASSERT_TRUE(run(filled, kTime));
+    ASSERT_TRUE(run(filled, kTime));
+    EXPECT_EQ(w.sent.size(), 1u);
+}
+
+} // namespace
