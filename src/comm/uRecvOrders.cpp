@@ -157,17 +157,19 @@ void TRecvOrders::RecvQueryEntrust(const TTradeAnswerContext& c, TReplyAnswer& a
 }
 
 void TRecvOrders::SendFollowUp(const TTradeAnswerContext& c, const TFollowUpResult& result) {
+    // A second order that does not go out ends its operation while the first order is
+    // already withdrawn or filled: the trader must learn that it is not in the market.
+    const auto notSent = [&c](const QString& text) {
+        c.replies->MainWindow().WriteLog(1, text);
+        c.replies->MainWindow().ShowHintMsg(-1, text);
+    };
     if (!result.RefusedText.isEmpty())
-        c.replies->MainWindow().WriteLog(1, result.RefusedText);
+        notSent(result.RefusedText);
     if (!result.Send)
         return;
     // Follow-up orders go straight to the order sender, without confirmation.
-    if (c.sender && c.sender->SendEntrust(result.Send->Order)) {
+    if (c.sender && c.sender->SendEntrust(result.Send->Order))
         c.replies->MainWindow().WriteLog(1, result.Send->LogText);
-        return;
-    }
-    // The operation is already over and its first order withdrawn or filled: the trader
-    // must learn that the second order is not in the market.
-    c.replies->MainWindow().WriteLog(1, result.Send->FailedText);
-    c.replies->MainWindow().ShowHintMsg(-1, result.Send->FailedText);
+    else
+        notSent(result.Send->FailedText);
 }

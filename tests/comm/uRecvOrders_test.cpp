@@ -490,3 +490,22 @@ TEST_F(TradeAnswerTest, CloseBoundToTwoOperationsOpensOnlyOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// A second order that is due but cannot be built (the withdrawal freed no lots the order
+// record can carry) ends its operation with the original order gone: the hint line says
+// so, not only the order log.
+TEST_F(TradeAnswerTest, FollowUpThatCannotBeBuiltIsShownInTheHintLine) {
+    session.updateOperator([](TROperator& op) { op.WithdrawOnlyPrice = true; });
+    session.addPendingOperation(operation(1, 30, "SR501", "1", "1", "3600", "10"));
+    AnswerBuilder a = answer(1504);
+    orderRow(a, 30, "6", "3500", "123456789012", "SR501", "1", "1");
+    ASSERT_TRUE(run(a, kTime));
+    EXPECT_TRUE(w.sent.empty());
+    const QString line = "09:30:01 250 ->撤单改价，新委托未发送：SR501|123456789012";
+    EXPECT_EQ(w.orderLog, QStringList{line});
+    EXPECT_TRUE(w.has("hint(-1," + line + ")"));
+}
+
+} // namespace
