@@ -134,6 +134,11 @@ std::optional<TPendingOperation> TFollowUpOrders::DropRefusedClose(List& pending
     return dropped;
 }
 
+QString TFollowUpOrders::RefusedCloseLine(const QDateTime& now, int kind) {
+    return TimeStamp(now) + msg(kind == 2 ? QStringLiteral("[反向开仓|方式1]平仓委托失败，发送新委托取消")
+                                          : QStringLiteral("[市价反手|方式1]平仓委托失败，发送新委托取消"));
+}
+
 void TFollowUpOrders::BindFollowUpOrders(List& pending, TBizUnpacker& rows) {
     if (pending.empty())
         return;

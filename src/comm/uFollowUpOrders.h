@@ -46,6 +46,8 @@ public:
     static bool BindByOrderAnswer(List& pending, std::int32_t marker, std::int32_t entrustNo);
     // The close order was refused: its operation is removed, so nothing can open later.
     static std::optional<TPendingOperation> DropRefusedClose(List& pending, std::int32_t marker);
+    // The order-log line of an operation that ended because its close was refused.
+    static QString RefusedCloseLine(const QDateTime& now, int kind);
 
     // Fallback from the rows of an order query: a waiting kind 2 or 3 operation is bound to
     // a row with its seven fields only when the row's order is newer than every order known

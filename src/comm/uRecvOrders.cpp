@@ -65,10 +65,8 @@ void TRecvOrders::RecvEntrust(const TTradeAnswerContext& c, TReplyAnswer& answer
                 dropped = TFollowUpOrders::DropRefusedClose(pending, answer.RouteMarker);
             });
             if (dropped)
-                c.replies->MainWindow().WriteLog(
-                    1, TFollowUpOrders::TimeStamp(nowOf(c)) +
-                           msg(dropped->Kind == 2 ? "[反向开仓|方式1]平仓委托失败，发送新委托取消"
-                                                  : "[市价反手|方式1]平仓委托失败，发送新委托取消"));
+                c.replies->MainWindow().WriteLog(1,
+                                                 TFollowUpOrders::RefusedCloseLine(nowOf(c), dropped->Kind));
         }
         return;
     }
