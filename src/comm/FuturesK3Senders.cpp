@@ -8,6 +8,7 @@
 #include "foundation/BizPacket.h"
 #include "foundation/BizPacketImpl.h"
 #include "foundation/uTranslation.h"
+#include "platform/Gbk.h"
 #include "uFuturesK3Comm.h"
 #include "uPreParePack.h"
 #include "uRCTradeProc.h"
@@ -187,6 +188,11 @@ TSendResult TFuturesK3Comm::SendTerminalAuth(const QString& authId, const TLogin
 bool TFuturesK3Comm::SendCheckContractFetch(const QString& contractCode, TContractPriceInfo& out) {
     if (!tradeLinkUp())
         return false;
+    // Cut to the record's width the code would name another contract, and its prices
+    // would price this one's orders.
+    const QString code = contractCode.trimmed();
+    if (code.isEmpty() || gbk::byteLength(code) > qsizetype(sizeof TEntrustReqParam::ContractCode))
+        return false;
     const Session& s = sessionOf(context_);
     const TLoginInfo login = s.loginInfo();
     const TROperator op = s.operatorRecord();
@@ -194,13 +200,14 @@ bool TFuturesK3Comm::SendCheckContractFetch(const QString& contractCode, TContra
     std::memcpy(order.FundAccount, login.FundAccount, sizeof order.FundAccount);
     std::memcpy(order.Password, login.Password, sizeof order.Password);
     setFieldText(order.Station, op.ClientIP + QLatin1Char(';') + op.MacAddress);
-    setFieldText(order.ContractCode, contractCode);
+    setFieldText(order.ContractCode, code);
 
     TWaitedAnswer answer;
     const TSendResult r = SendPacked(
         trade(1002, TWaitMode::Waited), [&](TBizPacker& p) { TPreParePack::PackCheckContract(p, order, s); },
         &answer);
-    if (r.Status != TSendStatus::Answered)
+    // A refused check carries no prices: read as zeros they would become market orders.
+    if (r.Status != TSendStatus::Answered || r.AnswerStatus != 0)
         return false;
     TBiz1Unpacker unpacker;
     try {

@@ -61,6 +61,26 @@ const char* actionOf(int kind) {
     }
 }
 
+// The lots a withdrawal freed: the order's lots less those filled. Amounts that cannot
+// belong to one order (negative, or more filled than ordered) free nothing, so they never
+// turn into a larger replacement.
+std::int64_t withdrawnLots(const TOrderState& order) {
+    if (order.EntrustAmount < 0 || order.BusinessAmount < 0 || order.BusinessAmount > order.EntrustAmount)
+        return 0;
+    return order.EntrustAmount - order.BusinessAmount;
+}
+
+const char* failedActionOf(int kind) {
+    switch (kind) {
+    case 1:
+        return "撤单改价，新委托发送失败，请手工下单:";
+    case 2:
+        return "反向开仓[方式1]，新委托发送失败，请手工下单：";
+    default:
+        return "市价反手[方式1]，新委托发送失败，请手工下单：";
+    }
+}
+
 std::optional<TOrderState> rowState(TBizUnpacker& row) {
     const auto no = integer(row, "entrust_no");
     if (!no || *no < 0 || *no > 0x7FFFFFFF)
@@ -86,13 +106,19 @@ void fillEntrustHead(TEntrustReqParam& order, const Session& session) {
 bool TFollowUpOrders::BindByOrderAnswer(List& pending, std::int32_t marker, std::int32_t entrustNo) {
     if (marker <= 0 || entrustNo < 0)
         return false;
-    for (TPendingOperation& op : pending) {
-        if ((op.Kind == 2 || op.Kind == 3) && op.OrderMarker == marker) {
-            bindTo(op, entrustNo);
-            return true;
-        }
-    }
-    return false;
+    const auto own = std::find_if(pending.begin(), pending.end(), [marker](const TPendingOperation& op) {
+        return (op.Kind == 2 || op.Kind == 3) && op.OrderMarker == marker;
+    });
+    if (own == pending.end())
+        return false;
+    // The order is this operation's own close. Another operation that a look-alike row bound
+    // to it was bound wrongly: left bound, both would open when this close fills. It waits
+    // again, for its own answer or the time-out.
+    for (TPendingOperation& other : pending)
+        if (&other != &*own && (other.Kind == 2 || other.Kind == 3) && other.EntrustNo == entrustNo)
+            other.EntrustNo = -1;
+    bindTo(*own, entrustNo);
+    return true;
 }
 
 std::optional<TPendingOperation> TFollowUpOrders::DropRefusedClose(List& pending, std::int32_t marker) {
@@ -106,6 +132,11 @@ std::optional<TPendingOperation> TFollowUpOrders::DropRefusedClose(List& pending
     TPendingOperation dropped = *it;
     pending.erase(it);
     return dropped;
+}
+
+QString TFollowUpOrders::RefusedCloseLine(const QDateTime& now, int kind) {
+    return TimeStamp(now) + msg(kind == 2 ? QStringLiteral("[反向开仓|方式1]平仓委托失败，发送新委托取消")
+                                          : QStringLiteral("[市价反手|方式1]平仓委托失败，发送新委托取消"));
 }
 
 void TFollowUpOrders::BindFollowUpOrders(List& pending, TBizUnpacker& rows) {
@@ -156,7 +187,7 @@ std::optional<TFollowUpResult> TFollowUpOrders::Continue(List& pending, const TO
             if (s == u"5" || s == u"6") {
                 // The replacement never sends more than the withdrawal freed: with the preference
                 // it keeps the remaining lots, otherwise the lots asked, at most the remaining.
-                const std::int64_t withdrawn = order.EntrustAmount - order.BusinessAmount;
+                const std::int64_t withdrawn = withdrawnLots(order);
                 std::int64_t amount = withdrawn;
                 if (!session.operatorRecord().WithdrawOnlyPrice) {
                     std::int64_t asked = 0;
@@ -167,20 +198,28 @@ std::optional<TFollowUpResult> TFollowUpOrders::Continue(List& pending, const TO
                 }
                 const auto record = OrderOf(op, QString::number(amount), session);
                 if (amount > 0 && record)
-                    result.Send = TFollowUpOrder{*record, LogLine(now, op.Kind, *record)};
+                    result.Send = TFollowUpOrder{*record, LogLine(now, op.Kind, *record),
+                                                 FailedLine(now, op.Kind, *record)};
                 else
                     result.RefusedText = TimeStamp(now) + msg(QStringLiteral("撤单改价，新委托未发送：")) +
                                          fieldText(op.ContractCode) + u'|' + QString::number(amount);
             }
-            if (s == u"5" || s == u"6" || s == u"8" || s == u"D")
-                pending.erase(std::next(it).base());
+            if (s == u"5" || s == u"6" || s == u"8" || s == u"D") {
+                // The order is withdrawn once, so one replacement at most follows it: every
+                // cancel-and-reprice still waiting for the same order ends with this one.
+                const std::int32_t decided = op.EntrustNo;
+                std::erase_if(pending, [decided](const TPendingOperation& other) {
+                    return other.Kind == 1 && other.EntrustNo == decided;
+                });
+            }
             return result;
         }
         if ((op.Kind == 2 || op.Kind == 3) && s == u"8") {
             TFollowUpResult result;
             const auto record = OrderOf(op, fieldText(op.Amount), session);
             if (record)
-                result.Send = TFollowUpOrder{*record, LogLine(now, op.Kind, *record)};
+                result.Send = TFollowUpOrder{*record, LogLine(now, op.Kind, *record),
+                                             FailedLine(now, op.Kind, *record)};
             else
                 result.RefusedText = TimeStamp(now) + msg(QStringLiteral("反向开仓，新委托未发送：")) +
                                      fieldText(op.ContractCode);
@@ -198,6 +237,9 @@ std::optional<TEntrustReqParam> TFollowUpOrders::OrderOf(const TPendingOperation
     const QString code = fieldText(op.ContractCode).trimmed();
     if (code.isEmpty() || gbk::byteLength(code) > qsizetype(sizeof order.ContractCode))
         return std::nullopt;
+    // Cutting the lots to the member's width would send another number of lots.
+    if (gbk::byteLength(amount) > qsizetype(sizeof order.Amount))
+        return std::nullopt;
     setFieldText(order.ContractCode, code);
     std::memcpy(order.EntrustBS, op.EntrustBS, sizeof order.EntrustBS);
     std::memcpy(order.FuturesDirection, op.FuturesDirection, sizeof order.FuturesDirection);
@@ -212,13 +254,24 @@ QString TFollowUpOrders::TimeStamp(const QDateTime& now) {
     return now.time().toString(QStringLiteral("HH:mm:ss zzz")) + QStringLiteral(" ->");
 }
 
+namespace {
+
+QString orderDescription(int kind, const TEntrustReqParam& o) {
+    const QString colon = kind == 1 ? QStringLiteral(":") : QString();
+    return fieldText(o.ContractCode) + u'|' + dict(QStringLiteral("编码")) + colon +
+           fieldText(o.FuturesAccount) + u'|' + dict(TBusinessToolKit::GetBSName(fieldText(o.EntrustBS))) +
+           u'(' + dict(TBusinessToolKit::GetHedgeName(fieldText(o.HedgeType))) + u')' + u'|' +
+           dict(TBusinessToolKit::GetKPName(fieldText(o.FuturesDirection))) + u'|' + fieldText(o.Price) +
+           u'|' + fieldText(o.Amount) + u'|';
+}
+
+} // namespace
+
 QString TFollowUpOrders::LogLine(const QDateTime& now, int kind, const TEntrustReqParam& o) {
     const QString colon = kind == 1 ? QStringLiteral(":") : QString();
-    QString line = TimeStamp(now) + msg(QString::fromUtf8(actionOf(kind))) + colon;
-    line += fieldText(o.ContractCode) + u'|' + dict(QStringLiteral("编码")) + colon +
-            fieldText(o.FuturesAccount) + u'|' + dict(TBusinessToolKit::GetBSName(fieldText(o.EntrustBS))) +
-            u'(' + dict(TBusinessToolKit::GetHedgeName(fieldText(o.HedgeType))) + u')' + u'|' +
-            dict(TBusinessToolKit::GetKPName(fieldText(o.FuturesDirection))) + u'|' + fieldText(o.Price) +
-            u'|' + fieldText(o.Amount) + u'|';
-    return line;
+    return TimeStamp(now) + msg(QString::fromUtf8(actionOf(kind))) + colon + orderDescription(kind, o);
+}
+
+QString TFollowUpOrders::FailedLine(const QDateTime& now, int kind, const TEntrustReqParam& o) {
+    return TimeStamp(now) + msg(QString::fromUtf8(failedActionOf(kind))) + orderDescription(kind, o);
 }

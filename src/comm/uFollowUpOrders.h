@@ -27,7 +27,8 @@ struct TOrderState {
 
 struct TFollowUpOrder {
     TEntrustReqParam Order;
-    QString LogText; // the order-log line
+    QString LogText;    // the order-log line
+    QString FailedText; // the line that says the order could not be sent
 };
 
 // What became of the operation whose order decided.
@@ -45,6 +46,8 @@ public:
     static bool BindByOrderAnswer(List& pending, std::int32_t marker, std::int32_t entrustNo);
     // The close order was refused: its operation is removed, so nothing can open later.
     static std::optional<TPendingOperation> DropRefusedClose(List& pending, std::int32_t marker);
+    // The order-log line of an operation that ended because its close was refused.
+    static QString RefusedCloseLine(const QDateTime& now, int kind);
 
     // Fallback from the rows of an order query: a waiting kind 2 or 3 operation is bound to
     // a row with its seven fields only when the row's order is newer than every order known
@@ -67,6 +70,9 @@ public:
                                                    const Session& session);
     // The order-log line of a second order.
     static QString LogLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
+    // The line of a second order that could not be sent (the operation is over: the user
+    // places the order by hand).
+    static QString FailedLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
     static QString TimeStamp(const QDateTime& now); // "HH:MM:SS ZZZ ->"
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
 #include "uCommThread.h"
+#include "uFollowUpOrders.h"
 #include "uFuturesK3Comm.h"
 #include "uPushRecords.h"
 
@@ -156,8 +157,25 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
         const QString text = status == -1
                                  ? gbk::decode(QByteArray(message->GetItem(k3sdk::TagErrorText)->GetString()))
                                  : QStringLiteral("请求不能成功转发！");
-        if (window)
-            owner_->OnGuiThread([window, text] { window->ShowReturnMsg(0, text); });
+        // A close order of a pending operation that the bus did not deliver never reaches
+        // the order handler: its operation ends here, or a look-alike order could later
+        // bind it and open a position the trader did not ask for.
+        const int closeMarker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
+        Session* session = funcNo == 1004 && closeMarker > 0 ? c.session : nullptr;
+        if (window || session)
+            owner_->OnGuiThread([window, text, session, closeMarker] {
+                if (window)
+                    window->ShowReturnMsg(0, text);
+                if (!session)
+                    return;
+                std::optional<TPendingOperation> dropped;
+                session->withPendingOperations([&](std::vector<TPendingOperation>& pending) {
+                    dropped = TFollowUpOrders::DropRefusedClose(pending, closeMarker);
+                });
+                if (dropped && window)
+                    window->WriteLog(
+                        1, TFollowUpOrders::RefusedCloseLine(QDateTime::currentDateTime(), dropped->Kind));
+            });
         return;
     }
     int bodyLength = 0;

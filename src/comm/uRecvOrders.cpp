@@ -65,10 +65,8 @@ void TRecvOrders::RecvEntrust(const TTradeAnswerContext& c, TReplyAnswer& answer
                 dropped = TFollowUpOrders::DropRefusedClose(pending, answer.RouteMarker);
             });
             if (dropped)
-                c.replies->MainWindow().WriteLog(
-                    1, TFollowUpOrders::TimeStamp(nowOf(c)) +
-                           msg(dropped->Kind == 2 ? "[反向开仓|方式1]平仓委托失败，发送新委托取消"
-                                                  : "[市价反手|方式1]平仓委托失败，发送新委托取消"));
+                c.replies->MainWindow().WriteLog(1,
+                                                 TFollowUpOrders::RefusedCloseLine(nowOf(c), dropped->Kind));
         }
         return;
     }
@@ -157,11 +155,19 @@ void TRecvOrders::RecvQueryEntrust(const TTradeAnswerContext& c, TReplyAnswer& a
 }
 
 void TRecvOrders::SendFollowUp(const TTradeAnswerContext& c, const TFollowUpResult& result) {
+    // A second order that does not go out ends its operation while the first order is
+    // already withdrawn or filled: the trader must learn that it is not in the market.
+    const auto notSent = [&c](const QString& text) {
+        c.replies->MainWindow().WriteLog(1, text);
+        c.replies->MainWindow().ShowHintMsg(-1, text);
+    };
     if (!result.RefusedText.isEmpty())
-        c.replies->MainWindow().WriteLog(1, result.RefusedText);
+        notSent(result.RefusedText);
     if (!result.Send)
         return;
     // Follow-up orders go straight to the order sender, without confirmation.
     if (c.sender && c.sender->SendEntrust(result.Send->Order))
         c.replies->MainWindow().WriteLog(1, result.Send->LogText);
+    else
+        notSent(result.Send->FailedText);
 }

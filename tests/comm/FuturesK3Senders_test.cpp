@@ -271,6 +271,22 @@ TEST_F(SenderFixture, CheckContractFetchFillsTheRecord) {
     EXPECT_EQ(fieldText(info.sale_amount), "0");
 }
 
+// A refused contract check has no prices; filled with zeros they would make the quick
+// close a market order. A code longer than the request's field would check another contract.
+TEST_F(SenderFixture, ContractFetchOfARefusedCheckOrOfACodeThatDoesNotFitGivesNothing) {
+    tradeConn().answers[1002] = {
+        {answerMessage(
+             1002, -51,
+             answerBody({{"error_no", "-51"}, {"error_info", "合约不存在"}, {"uplimited_price", "3800"}})),
+         0}};
+    TContractPriceInfo info;
+    EXPECT_FALSE(comm->SendCheckContractFetch("cu2501", info));
+    EXPECT_EQ(tradeConn().sentCount(), 1u);
+    EXPECT_FALSE(comm->SendCheckContractFetch("cu2501-C-60000", info));
+    EXPECT_FALSE(comm->SendCheckContractFetch("  ", info));
+    EXPECT_EQ(tradeConn().sentCount(), 1u);
+}
+
 TEST_F(SenderFixture, EntrustFetchWithAFailedStatusShowsTheErrorAndGivesNothing) {
     tradeConn().answers[1504] = {
         {answerMessage(1504, -61, answerBody({{"error_no", "-61"}, {"error_info", " no "}})), 0},

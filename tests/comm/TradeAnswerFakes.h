@@ -130,7 +130,10 @@ public:
     }
 
     // IOrderSender
+    bool sendFails = false; // the sender refuses (link down, bus refused)
     bool SendEntrust(const TEntrustReqParam& order) override {
+        if (sendFails)
+            return false;
         sent.push_back(order);
         return true;
     }

@@ -304,3 +304,29 @@ TEST_F(CallbackFixture, AnswersAreRoutedByMarkerAndOrderingMode) {
     EXPECT_EQ(window.returns[1].text, "请求不能成功转发！");
     EXPECT_EQ(gui.count(), 2u);
 }
+
+// A close order of a reverse open that the bus could not deliver (status -1 or 1) never
+// reaches the order handler; its operation must end at once, not wait to be bound to a
+// look-alike order that would then open a position.
+TEST_F(CallbackFixture, UndeliveredCloseOfAPendingOperationEndsIt) {
+    TPendingOperation op;
+    op.Kind = 2;
+    op.OrderMarker = session.nextOrderMarker();
+    session.addPendingOperation(op);
+    TPendingOperation other = op;
+    other.OrderMarker = session.nextOrderMarker();
+    session.addPendingOperation(other);
+
+    deliverOn(tradeConn(), MessageBuilder(1004)
+                               .integer(k3sdk::TagStatus, 1)
+                               .integer(k3sdk::TagRouteMarker, op.OrderMarker)
+                               .bytes());
+    ASSERT_TRUE(pumpUntil([&] { return session.pendingOperationCount() == 1; }));
+    ASSERT_EQ(window.returns.size(), 1u);
+    EXPECT_EQ(window.returns[0].text, "请求不能成功转发！");
+    ASSERT_EQ(window.logs.size(), 1u);
+    EXPECT_EQ(window.logs[0].kind, 1);
+    EXPECT_TRUE(window.logs[0].text.endsWith("[反向开仓|方式1]平仓委托失败，发送新委托取消"));
+    session.withPendingOperations(
+        [&](auto& pending) { EXPECT_EQ(pending.at(0).OrderMarker, other.OrderMarker); });
+}

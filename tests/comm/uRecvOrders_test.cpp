@@ -399,3 +399,113 @@ TEST_F(TradeAnswerTest, OrderRowsThatCannotBeReadContinueNothingTheyCannotTell) 
 }
 
 } // namespace
+
+namespace {
+
+// Two cancel-and-reprice operations on one order (the dialog confirmed twice before the
+// withdrawal came back): the order is withdrawn once, so one replacement follows, the
+// newest; the older operation must not send a second one on the next row or return.
+TEST_F(TradeAnswerTest, SecondCancelAndRepriceOnTheSameOrderSendsNoSecondReplacement) {
+    session.addPendingOperation(operation(1, 30, "SR501", "1", "1", "3600", "4"));
+    session.addPendingOperation(operation(1, 30, "SR501", "1", "1", "3700", "4"));
+    AnswerBuilder a = answer(1504);
+    orderRow(a, 30, "6", "3500", "4", "SR501", "1", "1");
+    ASSERT_TRUE(run(a));
+    ASSERT_TRUE(run(a));
+    ASSERT_EQ(w.sent.size(), 1u);
+    EXPECT_EQ(fieldText(w.sent[0].Price), "3700");
+    EXPECT_EQ(session.pendingOperationCount(), 0u);
+}
+
+// Lots a row reports that no order can have must not become the replacement's lots: cut
+// to the order record's width they would name another number, and a negative filled
+// amount would free more lots than were ordered.
+TEST_F(TradeAnswerTest, ReplacementLotsAreNeverCutOrInflatedFromTheRowsAmounts) {
+    const struct {
+        const char* entrustAmount;
+        const char* businessAmount;
+    } bad[] = {{"123456789012", "0"}, {"10", "-5"}, {"-10", "-15"}, {"9223372036854775807", "-1"}};
+    session.updateOperator([](TROperator& op) { op.WithdrawOnlyPrice = true; });
+    for (const auto& b : bad) {
+        SCOPED_TRACE(std::string(b.entrustAmount) + "/" + b.businessAmount);
+        w.sent.clear();
+        w.orderLog.clear();
+        session.withPendingOperations(
+            [](auto& p) { p = {operation(1, 30, "SR501", "1", "1", "3600", "10")}; });
+        AnswerBuilder a = answer(1504);
+        orderRow(a, 30, "6", "3500", b.entrustAmount, "SR501", "1", "1", b.businessAmount);
+        ASSERT_TRUE(run(a));
+        EXPECT_TRUE(w.sent.empty());
+        EXPECT_EQ(session.pendingOperationCount(), 0u);
+        EXPECT_EQ(w.orderLog.size(), 1); // "…新委托未发送…"
+    }
+}
+
+// A second order the sender could not send (link down, bus refused) ends its operation:
+// the order log and the hint line say so, instead of nothing at all.
+TEST_F(TradeAnswerTest, FollowUpThatCouldNotBeSentIsReportedNotDroppedSilently) {
+    w.sendFails = true;
+    session.addPendingOperation(operation(2, 12, "SR501", "2", "1", "3500", "5"));
+    AnswerBuilder a = answer(1504);
+    orderRow(a, 12, "8");
+    ASSERT_TRUE(run(a));
+    EXPECT_EQ(session.pendingOperationCount(), 0u);
+    const QString line = "09:30:01 250 ->反向开仓[方式1]，新委托发送失败，请手工下单：SR501|编码80001234| "
+                         "卖出(投机)|开仓|3500|5|";
+    EXPECT_EQ(w.orderLog, QStringList{line});
+    EXPECT_TRUE(w.has("hint(-1," + line + ")"));
+}
+
+} // namespace
+
+namespace {
+
+// A reverse open and a market reverse of one position at price 0 have closes with the same
+// seven fields. When a look-alike row bound the first operation to the second's close before
+// the closes' own answers came, the second's answer must take that order over: two
+// operations bound to one close would send two opening orders when it fills.
+TEST_F(TradeAnswerTest, CloseBoundToTwoOperationsOpensOnlyOnce) {
+    TPendingOperation first = operation(3, -1, "SR501", "2", "2", "0", "5");
+    first.OrderMarker = session.nextOrderMarker();
+    TPendingOperation second = operation(2, -1, "SR501", "2", "2", "0", "5");
+    second.OrderMarker = session.nextOrderMarker();
+    session.addPendingOperation(first);
+    session.addPendingOperation(second);
+
+    AnswerBuilder rows = answer(1504);
+    orderRow(rows, 21, "2", "0", "5");
+    ASSERT_TRUE(run(rows, kTime)); // the look-alike binding takes the first operation
+    ASSERT_EQ(pendingOf(session).at(0).EntrustNo, 21);
+
+    ASSERT_TRUE(run(answer(1004).with("entrust_no", 21LL).marker(second.OrderMarker), kTime));
+    const auto pending = pendingOf(session);
+    EXPECT_EQ(pending.at(0).EntrustNo, -1);
+    EXPECT_EQ(pending.at(1).EntrustNo, 21);
+
+    AnswerBuilder filled = answer(1504);
+    orderRow(filled, 21, "8", "0", "5");
+    ASSERT_TRUE(run(filled, kTime));
+    ASSERT_TRUE(run(filled, kTime));
+    EXPECT_EQ(w.sent.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A second order that is due but cannot be built (the withdrawal freed no lots the order
+// record can carry) ends its operation with the original order gone: the hint line says
+// so, not only the order log.
+TEST_F(TradeAnswerTest, FollowUpThatCannotBeBuiltIsShownInTheHintLine) {
+    session.updateOperator([](TROperator& op) { op.WithdrawOnlyPrice = true; });
+    session.addPendingOperation(operation(1, 30, "SR501", "1", "1", "3600", "10"));
+    AnswerBuilder a = answer(1504);
+    orderRow(a, 30, "6", "3500", "123456789012", "SR501", "1", "1");
+    ASSERT_TRUE(run(a, kTime));
+    EXPECT_TRUE(w.sent.empty());
+    const QString line = "09:30:01 250 ->撤单改价，新委托未发送：SR501|123456789012";
+    EXPECT_EQ(w.orderLog, QStringList{line});
+    EXPECT_TRUE(w.has("hint(-1," + line + ")"));
+}
+
+} // namespace
