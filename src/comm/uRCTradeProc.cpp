@@ -128,17 +128,28 @@ bool TProcessRecvData::ProcessRecvData(int funcNo, int status, const QString& re
     return true;
 }
 
-bool TProcessRecvData::ProcessAnswerBody(int funcNo, int status, const QString& recvTime,
-                                         QByteArrayView body, int routeMarker) {
+bool TProcessRecvData::ProcessAnswerBody(int funcNo, int status, const QString& recvTime, QByteArrayView body,
+                                         int routeMarker) {
     if (!HasHandler(funcNo))
         return false;
     std::unique_ptr<TBizUnpacker> unpacker = CreateUnpackerFor(body);
     try {
         unpacker->Open(body);
     } catch (const std::exception&) {
+        ReportUnreadable(funcNo, recvTime);
         return false;
     }
     return ProcessRecvData(funcNo, status, recvTime, *unpacker, routeMarker);
+}
+
+void TProcessRecvData::ReportUnreadable(int funcNo, const QString& recvTime) {
+    // The answer is dropped, but the user must not be left guessing whether an order or a
+    // cancellation went through: the hint line says so and asks for a look at the orders.
+    mainWindow_.WriteLog(0, QStringLiteral("应答无法解析，已丢弃：功能号%1").arg(funcNo));
+    const TReplyCatalogueEntry* entry = CatalogueEntry(funcNo);
+    if (entry && entry->FailureForm == TReportForm::HintLine)
+        ShowHint(-1, recvTime,
+                 TranslateText(QStringLiteral("应答无法解析，请查询委托确认结果！"), kTransMsg));
 }
 
 QString TProcessRecvData::ServerErrorText(TBizUnpacker& unpacker) {

@@ -35,7 +35,7 @@ struct TReplyAnswer {
     int FuncNo = 0;
     int Status = 0;
     TBizUnpacker& Unpacker;
-    QString RecvTime; // "HH:MM:SS ZZZ ->" from the answer thread; empty from a waited send
+    QString RecvTime;    // "HH:MM:SS ZZZ ->" from the answer thread; empty from a waited send
     int RouteMarker = 0; // tag 12 as the answer echoed it (0 when the request had none)
 };
 
@@ -77,6 +77,9 @@ public:
     void ClearStatusLine();
     // The hint line with the receive time in front.
     void ShowHint(int kind, const QString& recvTime, const QString& text);
+    // An answer whose body cannot be read: logged, and for the orders, cancellations and
+    // cancel-all (the hint-line answers) shown in the hint line as an error.
+    void ReportUnreadable(int funcNo, const QString& recvTime);
 
     IMainWindowLink& MainWindow() const { return mainWindow_; }
 

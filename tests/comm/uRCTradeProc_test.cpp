@@ -126,6 +126,22 @@ TEST_F(ReplyFixture, BodyVersionIsChosenByItsFirstByteAndBadBodiesEndTheAnswer) 
     EXPECT_FALSE(apply(620200, 0, QByteArray("\x10garbage", 8)));
 }
 
+// An order answer that cannot be read must not leave the user guessing whether the order
+// went out: it is logged and shown as an error in the hint line.
+TEST_F(ReplyFixture, UnreadableOrderAnswerIsShownNotDroppedSilently) {
+    int ran = 0;
+    replies.RegisterHandler(1004, [&](TReplyAnswer&) { ++ran; });
+    replies.RegisterHandler(1503, [&](TReplyAnswer&) { ++ran; });
+    EXPECT_FALSE(apply(1004, 0, QByteArray("\x10garbage", 8), "09:30:00 001 ->"));
+    EXPECT_FALSE(apply(1503, 0, QByteArray("\x10garbage", 8)));
+    EXPECT_EQ(ran, 0);
+    ASSERT_EQ(window.hints.size(), 1u);
+    EXPECT_EQ(window.hints[0].kind, -1);
+    EXPECT_EQ(window.hints[0].text, "09:30:00 001 ->应答无法解析，请查询委托确认结果！");
+    ASSERT_EQ(window.logs.size(), 2u);
+    EXPECT_TRUE(window.logs[0].text.contains("1004"));
+}
+
 TEST_F(ReplyFixture, AThrowingHandlerEndsOnlyItsAnswer) {
     int after = 0;
     replies.RegisterHandler(1508, [&](TReplyAnswer& a) {
