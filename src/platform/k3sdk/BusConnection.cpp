@@ -149,6 +149,10 @@ void LinkWorker::dropSocket() {
     }
     reader_ = wire::FrameReader();
     socksReply_.clear();
+    // A server proof is only worth something for the nonces of its own handshake; kept,
+    // they would let a peer pass the next handshake by replaying an old Welcome.
+    serverNonce_.clear();
+    clientNonce_.clear();
 }
 
 void LinkWorker::fail(int code, const std::string& detail) {
