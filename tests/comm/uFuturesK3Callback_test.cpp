@@ -304,3 +304,26 @@ TEST_F(CallbackFixture, AnswersAreRoutedByMarkerAndOrderingMode) {
     EXPECT_EQ(window.returns[1].text, "请求不能成功转发！");
     EXPECT_EQ(gui.count(), 2u);
 }
+
+// The record holds 32-bit integers: a number the server sends beyond that range, cut to 32
+// bits, would name another condition order, and text that is no number would name order 0.
+TEST_F(CallbackFixture, ConditionRecordWhoseNumbersDoNotFit32BitsIsDroppedNotWrapped) {
+    const auto conditionPush = [](BizValue sysNo) {
+        return pushMessage(21, pushBody({{{{"type", BizValue(1)},
+                                           {"data_type", BizValue(2)},
+                                           {"condition_sys_no", sysNo},
+                                           {"raw_data", BizValue::bytes("xyz")}}}}));
+    };
+    const BizValue dropped[] = {BizValue(std::int64_t(4294967299LL)), BizValue("4294967299"),
+                                BizValue("-2147483649"), BizValue("abc"), BizValue("")};
+    for (const BizValue& v : dropped)
+        deliverOn(pushConn(), conditionPush(v));
+    deliverOn(pushConn(), conditionPush(BizValue("-2147483648")));
+    deliverOn(pushConn(), conditionPush(BizValue(std::int64_t(2147483647))));
+
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 2; }));
+    pumpFor(30);
+    ASSERT_EQ(gui.count(), 2u);
+    EXPECT_EQ(gui.events[0].bytes, recordBytes(readConditionRecord(1, 2, INT32_MIN, "xyz")).toByteArray());
+    EXPECT_EQ(gui.events[1].bytes, recordBytes(readConditionRecord(1, 2, INT32_MAX, "xyz")).toByteArray());
+}
