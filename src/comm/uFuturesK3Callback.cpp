@@ -244,6 +244,10 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
     std::unique_ptr<TBizUnpacker> rows = CreateUnpackerFor(body);
     try {
         rows->Open(body);
+        // Rows of no field carry no record, however many the header claims: walking up to
+        // 2^31 of them would hold this link's thread and every push behind it.
+        if (rows->GetFieldCount() == 0)
+            return;
         for (rows->First(); !rows->Eof(); rows->Next())
             pushRow(pushType, status, *rows);
     } catch (const std::exception&) {

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace {
 
@@ -326,4 +328,23 @@ TEST_F(CallbackFixture, ConditionRecordWhoseNumbersDoNotFit32BitsIsDroppedNotWra
     ASSERT_EQ(gui.count(), 2u);
     EXPECT_EQ(gui.events[0].bytes, recordBytes(readConditionRecord(1, 2, INT32_MIN, "xyz")).toByteArray());
     EXPECT_EQ(gui.events[1].bytes, recordBytes(readConditionRecord(1, 2, INT32_MAX, "xyz")).toByteArray());
+}
+
+// A 20-byte push may declare 2^31 - 1 rows of no field. No such row can carry a record, so
+// the push is dropped at once; walked row by row it held the push link's thread (and every
+// quote and return behind it) for tens of seconds. The bound only detects that hang.
+TEST_F(CallbackFixture, PushDatasetWithoutFieldsIsNotWalkedRowByRow) {
+    const QByteArray fieldless = QByteArray::fromHex("21 01 03 00 00000000 7fffffff 00000000 00000000");
+    auto delivered = std::async(std::launch::async, [&] { pushConn().deliver(pushMessage(16, fieldless)); });
+    ASSERT_EQ(delivered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+
+    THqRecord hq;
+    std::memset(&hq, 0, sizeof hq);
+    std::memcpy(hq.Code, "cu2501", 6);
+    deliverOn(
+        pushConn(),
+        pushMessage(16, pushBody({{{{"futu_hq_raw", BizValue::bytes(recordBytes(hq).toByteArray())}}}})));
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 1; }));
+    pumpFor(30);
+    EXPECT_EQ(gui.count(), 1u);
 }
