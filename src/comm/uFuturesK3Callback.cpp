@@ -13,6 +13,7 @@
 #include "uPushRecords.h"
 
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -27,6 +28,19 @@ QByteArray rawField(TBizUnpacker& rows, const char* name) {
     // Version 2 carries raw values as bytes; version 1 only as text.
     const BizValue value = field->GetValue();
     return value.kind() == BizValue::Kind::Bytes ? value.toBytes() : value.toText();
+}
+
+// A row's integer for a 32-bit record member; false when it is no number or does not fit,
+// since cut to 32 bits it would name something else (another condition order).
+bool int32Field(TBizUnpacker& rows, const char* name, std::int32_t& out) {
+    TBizField* field = rows.GetField(name);
+    bool ok = false;
+    const std::int64_t value = field ? field->AsInt64(&ok) : 0;
+    if (!ok || value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return false;
+    out = std::int32_t(value);
+    return true;
 }
 
 } // namespace
@@ -248,6 +262,10 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
     std::unique_ptr<TBizUnpacker> rows = CreateUnpackerFor(body);
     try {
         rows->Open(body);
+        // Rows of no field carry no record, however many the header claims: walking up to
+        // 2^31 of them would hold this link's thread and every push behind it.
+        if (rows->GetFieldCount() == 0)
+            return;
         for (rows->First(); !rows->Eof(); rows->Next())
             pushRow(pushType, status, *rows);
     } catch (const std::exception&) {
@@ -345,10 +363,12 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
         if (!rows.FieldExists("raw_data") || !rows.FieldExists("type") || !rows.FieldExists("data_type") ||
             !rows.FieldExists("condition_sys_no"))
             return;
-        const TConditionRecord record = readConditionRecord(
-            std::int32_t(rows.GetField("type")->AsInt64()),
-            std::int32_t(rows.GetField("data_type")->AsInt64()),
-            std::int32_t(rows.GetField("condition_sys_no")->AsInt64()), rawField(rows, "raw_data"));
+        std::int32_t type = 0, dataType = 0, sysNo = 0;
+        if (!int32Field(rows, "type", type) || !int32Field(rows, "data_type", dataType) ||
+            !int32Field(rows, "condition_sys_no", sysNo))
+            return;
+        const TConditionRecord record =
+            readConditionRecord(type, dataType, sysNo, rawField(rows, "raw_data"));
         if (threads && threads->ReturnThread())
             threads->ReturnThread()->PutReturn(recordBytes(record), TQueueKind::ConditionRecord);
         return;

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 namespace {
 
@@ -329,4 +331,46 @@ TEST_F(CallbackFixture, UndeliveredCloseOfAPendingOperationEndsIt) {
     EXPECT_TRUE(window.logs[0].text.endsWith("[反向开仓|方式1]平仓委托失败，发送新委托取消"));
     session.withPendingOperations(
         [&](auto& pending) { EXPECT_EQ(pending.at(0).OrderMarker, other.OrderMarker); });
+}
+
+// The record holds 32-bit integers: a number the server sends beyond that range, cut to 32
+// bits, would name another condition order, and text that is no number would name order 0.
+TEST_F(CallbackFixture, ConditionRecordWhoseNumbersDoNotFit32BitsIsDroppedNotWrapped) {
+    const auto conditionPush = [](BizValue sysNo) {
+        return pushMessage(21, pushBody({{{{"type", BizValue(1)},
+                                           {"data_type", BizValue(2)},
+                                           {"condition_sys_no", sysNo},
+                                           {"raw_data", BizValue::bytes("xyz")}}}}));
+    };
+    const BizValue dropped[] = {BizValue(std::int64_t(4294967299LL)), BizValue("4294967299"),
+                                BizValue("-2147483649"), BizValue("abc"), BizValue("")};
+    for (const BizValue& v : dropped)
+        deliverOn(pushConn(), conditionPush(v));
+    deliverOn(pushConn(), conditionPush(BizValue("-2147483648")));
+    deliverOn(pushConn(), conditionPush(BizValue(std::int64_t(2147483647))));
+
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 2; }));
+    pumpFor(30);
+    ASSERT_EQ(gui.count(), 2u);
+    EXPECT_EQ(gui.events[0].bytes, recordBytes(readConditionRecord(1, 2, INT32_MIN, "xyz")).toByteArray());
+    EXPECT_EQ(gui.events[1].bytes, recordBytes(readConditionRecord(1, 2, INT32_MAX, "xyz")).toByteArray());
+}
+
+// A 20-byte push may declare 2^31 - 1 rows of no field. No such row can carry a record, so
+// the push is dropped at once; walked row by row it held the push link's thread (and every
+// quote and return behind it) for tens of seconds. The bound only detects that hang.
+TEST_F(CallbackFixture, PushDatasetWithoutFieldsIsNotWalkedRowByRow) {
+    const QByteArray fieldless = QByteArray::fromHex("21 01 03 00 00000000 7fffffff 00000000 00000000");
+    auto delivered = std::async(std::launch::async, [&] { pushConn().deliver(pushMessage(16, fieldless)); });
+    ASSERT_EQ(delivered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+
+    THqRecord hq;
+    std::memset(&hq, 0, sizeof hq);
+    std::memcpy(hq.Code, "cu2501", 6);
+    deliverOn(
+        pushConn(),
+        pushMessage(16, pushBody({{{{"futu_hq_raw", BizValue::bytes(recordBytes(hq).toByteArray())}}}})));
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 1; }));
+    pumpFor(30);
+    EXPECT_EQ(gui.count(), 1u);
 }

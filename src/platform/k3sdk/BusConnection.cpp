@@ -149,6 +149,10 @@ void LinkWorker::dropSocket() {
     }
     reader_ = wire::FrameReader();
     socksReply_.clear();
+    // A server proof is only worth something for the nonces of its own handshake; kept,
+    // they would let a peer pass the next handshake by replaying an old Welcome.
+    serverNonce_.clear();
+    clientNonce_.clear();
 }
 
 void LinkWorker::fail(int code, const std::string& detail) {
@@ -231,9 +235,9 @@ void LinkWorker::tryEndpoint() {
         tls.setProtocol(QSsl::TlsV1_2OrLater);
         tls.setLocalCertificate(cert);
         tls.setPrivateKey(key);
-        // The PKCS#12 file carries the authority that signed the server; trust only it.
-        if (!chain.isEmpty())
-            tls.setCaCertificates(chain);
+        // The PKCS#12 file carries the authority that signed the server; trust only it. A file
+        // without one trusts nothing, rather than every authority of the system's store.
+        tls.setCaCertificates(chain);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         socket_->setSslConfiguration(tls);
         socket_->setPeerVerifyName(target.host);

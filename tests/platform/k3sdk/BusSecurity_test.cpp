@@ -1,6 +1,8 @@
 #include "BusFixture.h"
 #include "LoopbackProxy.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -156,6 +158,42 @@ TEST_F(BusTls, PlainClientIsRefusedByATlsServer) {
     RecordingCallback cb;
     auto c = open(*cfg, cb);
     EXPECT_NE(c->Connect(2000), 0);
+}
+
+// The client trusts only the authorities of its own PKCS#12 file. A file without one must
+// not fall back to the system's store (played here by the default configuration), where any
+// authority the system knows could vouch for an impostor server.
+TEST_F(BusTls, ClientFileWithoutAnAuthorityFallsBackToNoSystemAuthority) {
+    ASSERT_TRUE(ok);
+    const std::string d = dir->path().toStdString();
+    ASSERT_EQ(std::system(("cd '" + d +
+                           "' && openssl pkcs12 -export -inkey client.key -in client.crt -out lonely.p12 "
+                           "-passout pass:lonelypw")
+                              .c_str()),
+              0);
+    struct DefaultTrust {
+        QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        ~DefaultTrust() { QSslConfiguration::setDefaultConfiguration(saved); }
+    } restore;
+    QSslConfiguration systemTrustsBusCa = restore.saved;
+    systemTrustsBusCa.setCaCertificates(QSslCertificate::fromPath(dir->path() + "/busca.crt"));
+    QSslConfiguration::setDefaultConfiguration(systemTrustsBusCa);
+
+    ServerOptions o;
+    o.safeLevel = "ssl";
+    o.certFile = file("server.p12");
+    o.certPwd = "serverpw";
+    BusServer server(o);
+    ASSERT_TRUE(server.Start()) << server.ErrorText();
+    auto cfg = busConfig(server.Port());
+    cfg->SetStringValue("safe", "safe_level", "ssl");
+    cfg->SetStringValue("safe", "cert_file", file("lonely.p12").c_str());
+    cfg->SetStringValue("safe", "cert_pwd", "lonelypw");
+    RecordingCallback cb;
+    auto c = open(*cfg, cb);
+    EXPECT_EQ(c->Connect(5000), ErrTls);
+    c.reset();
+    EXPECT_EQ(cb.connectedCount(), 0);
 }
 
 struct ProxyCase {
