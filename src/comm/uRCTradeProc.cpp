@@ -112,6 +112,12 @@ bool TProcessRecvData::ProcessRecvData(int funcNo, int status, const QString& re
     const auto it = handlers_.find(funcNo);
     if (it == handlers_.end())
         return false;
+    // Rows without a field carry nothing, yet a body of a few bytes may declare 2^31 of
+    // them: walked row by row they would hold the GUI thread for seconds.
+    if (unpacker.GetFieldCount() == 0 && unpacker.GetRecordCount() > 1) {
+        ReportUnreadable(funcNo, recvTime);
+        return false;
+    }
     // A copy: a handler may register or unregister handlers while it runs.
     const Handler handler = it->second;
     TReplyAnswer answer{funcNo, status, unpacker, recvTime, routeMarker};
@@ -143,13 +149,18 @@ bool TProcessRecvData::ProcessAnswerBody(int funcNo, int status, const QString& 
 }
 
 void TProcessRecvData::ReportUnreadable(int funcNo, const QString& recvTime) {
-    // The answer is dropped, but the user must not be left guessing whether an order or a
-    // cancellation went through: the hint line says so and asks for a look at the orders.
+    // The answer is dropped, but the user must not be left guessing: an order, cancellation
+    // or cancel-all asks for a look at the orders; a query or service says it failed.
     mainWindow_.WriteLog(0, QStringLiteral("应答无法解析，已丢弃：功能号%1").arg(funcNo));
     const TReplyCatalogueEntry* entry = CatalogueEntry(funcNo);
-    if (entry && entry->FailureForm == TReportForm::HintLine)
+    if (!entry)
+        return;
+    if (entry->FailureForm == TReportForm::HintLine)
         ShowHint(-1, recvTime,
                  TranslateText(QStringLiteral("应答无法解析，请查询委托确认结果！"), kTransMsg));
+    else if (entry->FailureForm == TReportForm::StatusLine)
+        mainWindow_.ShowReturnMsg(0, TranslateText(QString::fromUtf8(entry->FailureText), kTransMsg) +
+                                         TranslateText(QStringLiteral("应答无法解析"), kTransMsg));
 }
 
 QString TProcessRecvData::ServerErrorText(TBizUnpacker& unpacker) {

@@ -77,8 +77,8 @@ public:
     void ClearStatusLine();
     // The hint line with the receive time in front.
     void ShowHint(int kind, const QString& recvTime, const QString& text);
-    // An answer whose body cannot be read: logged, and for the orders, cancellations and
-    // cancel-all (the hint-line answers) shown in the hint line as an error.
+    // An answer whose body cannot be read: logged, and shown as an error where the answer
+    // would have reported its failure (hint line or status line).
     void ReportUnreadable(int funcNo, const QString& recvTime);
 
     IMainWindowLink& MainWindow() const { return mainWindow_; }

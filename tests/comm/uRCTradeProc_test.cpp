@@ -135,11 +135,31 @@ TEST_F(ReplyFixture, UnreadableOrderAnswerIsShownNotDroppedSilently) {
     EXPECT_FALSE(apply(1004, 0, QByteArray("\x10garbage", 8), "09:30:00 001 ->"));
     EXPECT_FALSE(apply(1503, 0, QByteArray("\x10garbage", 8)));
     EXPECT_EQ(ran, 0);
+    ASSERT_EQ(window.returns.size(), 1u);
+    EXPECT_EQ(window.returns[0].text, "『查持仓』失败：应答无法解析");
     ASSERT_EQ(window.hints.size(), 1u);
     EXPECT_EQ(window.hints[0].kind, -1);
     EXPECT_EQ(window.hints[0].text, "09:30:00 001 ->应答无法解析，请查询委托确认结果！");
     ASSERT_EQ(window.logs.size(), 2u);
     EXPECT_TRUE(window.logs[0].text.contains("1004"));
+}
+
+// A 20-byte version-2 body may declare 2^31 - 1 rows of no field; handlers walking it row by
+// row would hold the GUI thread. Such an answer is refused as unreadable before any handler.
+TEST_F(ReplyFixture, AnswerOfFieldlessRowsIsRefusedBeforeAnyHandlerWalksIt) {
+    int rows = 0;
+    replies.RegisterHandler(1504, [&](TReplyAnswer& a) {
+        for (a.Unpacker.First(); !a.Unpacker.Eof(); a.Unpacker.Next())
+            ++rows;
+    });
+    const QByteArray fieldless = QByteArray::fromHex("21 01 03 00 00000000 7fffffff 00000000 00000000");
+    EXPECT_FALSE(apply(1504, 0, fieldless, "09:30:00 001 ->"));
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(window.hints.empty());
+    ASSERT_EQ(window.returns.size(), 1u);
+    EXPECT_EQ(window.returns[0].kind, 0);
+    EXPECT_EQ(window.returns[0].text, "『查委托』失败：应答无法解析");
+    ASSERT_EQ(window.logs.size(), 1u);
 }
 
 TEST_F(ReplyFixture, AThrowingHandlerEndsOnlyItsAnswer) {
