@@ -179,8 +179,10 @@ QStringList TPreEntrustStore::LoadPreEntrustList(const QString& fileName, const 
         if (!statusFilter.isEmpty() && !statusFilter.contains(u',' + status + u','))
             continue;
         QString line;
+        // A ";" inside a value (a file edited by hand) would shift every later field of the
+        // line, and the grid would show another price or side than the order that is sent.
         for (const char* name : kListed)
-            line += attributeText(entry, name) + u';';
+            line += attributeText(entry, name).replace(u';', QChar(0xFF1B)) + u';';
         lines.append(line);
     }
     return lines;

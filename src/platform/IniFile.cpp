@@ -66,6 +66,7 @@ struct IniFile::State {
     CSimpleIniA ini{false, false, false};
     Stamp stamp;
     bool loaded = false;
+    bool unreadable = false; // the file exists but its content could not be read
 
     // Re-reads the file when it changed on disk since the last read or write.
     void refresh(const QString& path) {
@@ -73,11 +74,18 @@ struct IniFile::State {
         if (loaded && now == stamp)
             return;
         ini.Reset();
+        unreadable = false;
         if (now.exists) {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = file.readAll();
-                ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size()));
+                QByteArray bytes = file.readAll();
+                // The parser stops at a NUL byte (a file cut by a crash, a stray editor): what
+                // follows would be unseen and dropped by the next write.
+                bytes.replace('\0', ' ');
+                unreadable = file.error() != QFileDevice::NoError ||
+                             ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0;
+            } else {
+                unreadable = true;
             }
         }
         stamp = now;
@@ -85,6 +93,9 @@ struct IniFile::State {
     }
 
     bool save(const QString& path) {
+        // Writing what was read would replace every setting of a file that could not be read.
+        if (unreadable)
+            return false;
         std::string data;
         if (ini.Save(data) < 0)
             return false;
@@ -183,7 +194,8 @@ bool IniFile::sectionExists(const QString& section) const {
 bool IniFile::valueExists(const QString& section, const QString& key) const {
     std::lock_guard lock(iniMutex());
     state_->refresh(path_);
-    return state_->ini.GetValue(gbk::encode(section).constData(), gbk::encode(key).constData(), nullptr) != nullptr;
+    return state_->ini.GetValue(gbk::encode(section).constData(), gbk::encode(key).constData(), nullptr) !=
+           nullptr;
 }
 
 QStringList IniFile::readSections() const {

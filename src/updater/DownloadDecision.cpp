@@ -7,7 +7,7 @@
 namespace updrift {
 
 Decision decideDownload(const TUpdate& entry, const QString& clientExe, const DiskFacts& facts) {
-    if (!ConfinedZzipName(entry.FileName))
+    if (!ConfinedZzipName(entry.FileName) || facts.throughLink)
         return Decision::Refused;
     if (IsOtherClientEdition(entry.FileName, clientExe))
         return Decision::OtherEdition;
@@ -56,6 +56,16 @@ DiskFacts gatherFacts(const QString& confinedName, const FolderLayout& folders) 
         facts.installedVersion = TToolKit::GetFileVersion(installed);
     if (isProgramFile(prepared))
         facts.preparedVersion = TToolKit::GetFileVersion(prepared);
+    // A link below the download folder would carry the download, or its inflated file, to
+    // wherever it points.
+    QString path = folders.downloadFolder;
+    const QStringList segments = confinedName.split(u'/');
+    for (qsizetype i = 0; i < segments.size() && !facts.throughLink; ++i) {
+        path += segments[i];
+        facts.throughLink = QFileInfo(path).isSymLink() ||
+                            (i + 1 == segments.size() && QFileInfo(WithoutZzip(path)).isSymLink());
+        path += u'/';
+    }
     const QFileInfo zzip(folders.downloadFolder + confinedName);
     if (zzip.isFile())
         facts.zzipSize = zzip.size();

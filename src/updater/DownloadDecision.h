@@ -23,6 +23,7 @@ struct DiskFacts {
     std::optional<QString> installedVersion; // set when the installed file is a program file
     std::optional<QString> preparedVersion;  // set when the inflated file is a program file
     std::optional<qint64> zzipSize;          // set when the ".Zzip" exists
+    bool throughLink = false;                // a folder or file of the name in the download folder is a link
 };
 
 Decision decideDownload(const TUpdate& entry, const QString& clientExe, const DiskFacts& facts);

@@ -86,9 +86,10 @@ void HttpDownloader::fetchList(const QUrl& url) {
     });
 }
 
-void HttpDownloader::download(const QUrl& url, const QString& target) {
+void HttpDownloader::download(const QUrl& url, const QString& target, std::optional<qint64> listedSize) {
     abort();
     url_ = url;
+    listedSize_ = listedSize;
     offset_ = total_ = bodyLength_ = received_ = 0;
     rangeOk_ = false;
     rangeError_.clear();
@@ -118,6 +119,14 @@ void HttpDownloader::onHeadFinished() {
     // Without the full size no partial file could ever be told complete.
     if (!ok || total_ < 0)
         return finish(Outcome::Failed, QStringLiteral("no Content-Length"));
+    // The body is written to disk up to this size: a size the list does not give would fill
+    // the disk with what can never be accepted.
+    if ((listedSize_ && total_ != *listedSize_) || total_ > kMaxDownloadSize)
+        return finish(Outcome::WrongSize,
+                      QStringLiteral("Content-Length %1 is not the listed size %2")
+                          .arg(total_)
+                          .arg(listedSize_ ? QString::number(*listedSize_)
+                                           : QStringLiteral("(at most %1)").arg(kMaxDownloadSize)));
     if (offset_ > total_) {
         // Longer than the file on the server: not a beginning of it, start over.
         if (!file_.resize(0))
@@ -149,7 +158,9 @@ void HttpDownloader::onGetMetaData() {
     const QRegularExpressionMatch m = form.match(QString::fromLatin1(range));
     if (range.isEmpty()) {
         rangeError_ = QStringLiteral("no Content-Range");
-    } else if (status != 206 || !m.hasMatch() || m.captured(1).toLongLong() != offset_) {
+    } else if (status != 206 || !m.hasMatch() || m.captured(1).toLongLong() != offset_ ||
+               (m.captured(3) != u"*" && m.captured(3).toLongLong() != total_)) {
+        // A part of a file of another size is a part of another file (it changed since HEAD).
         // Appending any other part would corrupt the file.
         rangeError_ = QStringLiteral("Content-Range %1 does not continue at %2")
                           .arg(QString::fromLatin1(range))

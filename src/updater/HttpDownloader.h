@@ -18,6 +18,9 @@ class QNetworkReply;
 
 namespace updrift {
 
+// No update file is larger; the update service's answers have the same bound.
+inline constexpr qint64 kMaxDownloadSize = qint64(512) << 20;
+
 // The address of a listed file: http or https, with "http://" assumed when the list gives
 // none; an invalid QUrl for any other scheme or a malformed address.
 QUrl EntryUrl(const QString& listed);
@@ -26,9 +29,10 @@ class HttpDownloader : public QObject {
     Q_OBJECT
 public:
     enum class Outcome {
-        Complete, // the file on disk has the size the server announced
-        NoRange,  // the server did not continue the file from its end: nothing was written
-        Failed,   // network or file error; a partial file stays for the next run
+        Complete,  // the file on disk has the size the server announced
+        NoRange,   // the server did not continue the file from its end: nothing was written
+        Failed,    // network or file error; a partial file stays for the next run
+        WrongSize, // the server's file is not of the listed size: nothing was fetched
     };
 
     explicit HttpDownloader(QObject* parent = nullptr);
@@ -40,8 +44,10 @@ public:
     void setTimeout(int milliseconds) { timeout_ = milliseconds; }
 
     void fetchList(const QUrl& url);
-    // Appends to target (created when missing) until it has the full size.
-    void download(const QUrl& url, const QString& target);
+    // Appends to target (created when missing) until it has the full size. A server whose
+    // size differs from listedSize (when the list gives one), or exceeds kMaxDownloadSize, is
+    // not the file the list names: nothing is fetched.
+    void download(const QUrl& url, const QString& target, std::optional<qint64> listedSize = std::nullopt);
     // Ends what is running without a signal.
     void abort();
 
@@ -68,6 +74,7 @@ private:
     int timeout_ = 60000;
     QUrl url_;
     QFile file_;
+    std::optional<qint64> listedSize_;
     qint64 offset_ = 0;
     qint64 total_ = 0;
     qint64 bodyLength_ = 0;

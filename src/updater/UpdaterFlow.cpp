@@ -232,7 +232,7 @@ void UpdaterFlow::DownloadNext() {
                          TranslateText(QStringLiteral(":下载地址无效,取消下载."), kTransMsg) + entry.Url);
             continue;
         }
-        http_->download(url, target);
+        http_->download(url, target, ListedSize(entry.Size));
         return;
     }
     if (step_ == Download)
@@ -252,6 +252,11 @@ void UpdaterFlow::onFileFinished(HttpDownloader::Outcome outcome, const QString&
         // The partial file stays for the next run.
         view_.AddLog(entry.FileName +
                      TranslateText(QStringLiteral(":服务器不支持断点续传,未写入."), kTransMsg) + u' ' +
+                     error);
+        break;
+    case HttpDownloader::Outcome::WrongSize:
+        view_.AddLog(entry.FileName +
+                     TranslateText(QStringLiteral(":文件大小与升级列表不符,不予下载."), kTransMsg) + u' ' +
                      error);
         break;
     case HttpDownloader::Outcome::Failed:

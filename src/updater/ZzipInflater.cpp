@@ -1,13 +1,14 @@
 #include "ZzipInflater.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <zlib.h>
 
 namespace updrift {
 
-qint64 DecompressFile(const QString& input, const QString& output) {
+qint64 DecompressFile(const QString& input, const QString& output, qint64 maxOutput) {
     QFile in(input);
-    QFile out(output);
+    QSaveFile out(output);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return -1;
 
@@ -19,6 +20,7 @@ qint64 DecompressFile(const QString& input, const QString& output) {
     QByteArray outBuf(kChunk, Qt::Uninitialized);
     int rc = Z_OK;
     bool failed = false;
+    qint64 written = 0;
     while (rc != Z_STREAM_END && !failed) {
         const qint64 n = in.read(inBuf.data(), kChunk);
         if (n <= 0) {
@@ -36,6 +38,11 @@ qint64 DecompressFile(const QString& input, const QString& output) {
                 break;
             }
             const qint64 produced = kChunk - stream.avail_out;
+            written += produced;
+            if (written > maxOutput) {
+                failed = true;
+                break;
+            }
             if (produced > 0 && out.write(outBuf.constData(), produced) != produced) {
                 failed = true;
                 break;
@@ -46,10 +53,11 @@ qint64 DecompressFile(const QString& input, const QString& output) {
             failed = true;
     }
     inflateEnd(&stream);
-    if (failed || !out.flush())
+    if (failed || !out.commit()) {
+        out.cancelWriting(); // the temporary file goes, whatever was at output stays untouched
         return -1;
-    out.close();
-    return QFile(output).size();
+    }
+    return written;
 }
 
 } // namespace updrift

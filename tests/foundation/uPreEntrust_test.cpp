@@ -192,3 +192,20 @@ TEST_F(PreEntrustStore, EveryOperationDropsYesterdaysOrders) {
         EXPECT_FALSE(fileBytes().contains("yesterday")) << step.name;
     }
 }
+
+// A ";" inside a stored value shifted the later fields of the listed line: the grid showed
+// another price, side or status than the entry that would be sent.
+TEST_F(PreEntrustStore, SemicolonInAValueNeverShiftsTheListedFields) {
+    store.AddPreEntrust(file, order("cu;2401", "68000;1"), "09:00:00");
+    const QStringList lines = store.LoadPreEntrustList(file, ",0,");
+    ASSERT_EQ(lines.size(), 1);
+    const QStringList fields = lines.first().split(u';');
+    ASSERT_EQ(fields.size(), 11);
+    EXPECT_EQ(fields[0], "1");
+    EXPECT_EQ(fields[1], QStringLiteral("cu\uFF1B2401"));
+    EXPECT_EQ(fields[2], "1");
+    EXPECT_EQ(fields[4], QStringLiteral("68000\uFF1B1"));
+    EXPECT_EQ(fields[9], "0");
+    // The stored entry itself keeps its text.
+    EXPECT_EQ(store.ReadPreEntrust(file, "1")->ContractCode, "cu;2401");
+}

@@ -80,3 +80,34 @@ TEST_F(IniFileTest, WritesThroughObjectsSharingAFile) {
 }
 
 } // namespace
+
+namespace {
+
+// The parser stopped at a NUL byte: every section after it was unseen, and the next write
+// dropped them from the file.
+TEST_F(IniFileTest, NulByteInTheFileHidesAndLosesNothingAfterIt) {
+    writeRaw(QByteArray("[A]\r\nx=1\r\n\0\0[B]\r\ny=2\r\n", 22));
+    IniFile ini(path());
+    EXPECT_EQ(ini.readString("B", "y", "none"), "2");
+    ASSERT_TRUE(ini.writeString("A", "z", "3"));
+    IniFile again(path());
+    EXPECT_EQ(again.readString("A", "x"), "1");
+    EXPECT_EQ(again.readString("A", "z"), "3");
+    EXPECT_EQ(again.readString("B", "y"), "2");
+}
+
+// A file that exists but cannot be read was taken as empty, and a write replaced all of its
+// settings with the one key written.
+TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten) {
+    writeRaw("[A]\r\nx=1\r\n");
+    QFile::setPermissions(path(), QFileDevice::WriteOwner);
+    QFile probe(path());
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "the file stays readable for this user";
+    IniFile ini(path());
+    EXPECT_FALSE(ini.writeString("A", "z", "3"));
+    QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(IniFile(path()).readString("A", "x"), "1");
+}
+
+} // namespace

@@ -1,5 +1,8 @@
 #include "DownloadDecision.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace updrift;
@@ -45,6 +48,40 @@ TEST(DecisionLogText, TheLinesAfterTheFileName) {
     EXPECT_EQ(decisionLogText(Decision::AlreadyPrepared), u":已准备好,取消下载.");
     EXPECT_EQ(decisionLogText(Decision::AlreadyDownloaded), u":下载完毕,取消下载.");
     EXPECT_EQ(decisionLogText(Decision::Download), u":开始下载.");
+}
+
+} // namespace
+
+namespace {
+
+// A link in the download folder (a subfolder or the file itself) carried the download and its
+// inflated file to wherever the link pointed, outside both folders.
+TEST(GatherFacts, LinkInTheDownloadFolderRefusesTheName) {
+    QTemporaryDir app;
+    QTemporaryDir elsewhere;
+    const FolderLayout folders{app.path() + u'/', app.path() + QStringLiteral("/DownLoad/")};
+    ASSERT_TRUE(QDir().mkpath(folders.downloadFolder + QStringLiteral("plain")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), folders.downloadFolder + QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("x")),
+                            folders.downloadFolder + QStringLiteral("prog")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("y")),
+                            folders.downloadFolder + QStringLiteral("lib.Zzip")));
+    const TUpdate entry{QStringLiteral("sub/a.Zzip"), QStringLiteral("1"), QStringLiteral("5"), {}, false};
+    struct Case {
+        const char* name;
+        bool refused;
+    } cases[] = {
+        {"sub/a.Zzip", true},    {"prog.Zzip", true}, {"lib.Zzip", true},
+        {"plain/a.Zzip", false}, {"a.Zzip", false},
+    };
+    for (const Case& c : cases) {
+        TUpdate e = entry;
+        e.FileName = QString::fromLatin1(c.name);
+        const DiskFacts facts = gatherFacts(e.FileName, folders);
+        EXPECT_EQ(facts.throughLink, c.refused) << c.name;
+        EXPECT_EQ(decideDownload(e, QStringLiteral("Quillmark"), facts) == Decision::Refused, c.refused)
+            << c.name;
+    }
 }
 
 } // namespace

@@ -258,8 +258,10 @@ TEST_F(HttpRun, FileOfAnotherSizeThanListedIsNotInflated) {
     prompt.answer(false);
     auto window = openWindow(server().baseUrl());
     ASSERT_TRUE(waitFor([&] { return !window->isVisible(); }));
-    EXPECT_TRUE(log(*window).contains(u"Quillmark.Zzip:文件大小与升级列表不符,不予解压."))
+    // The server's size differs from the list's: the file is not fetched at all.
+    EXPECT_TRUE(log(*window).contains(u"Quillmark.Zzip:文件大小与升级列表不符,不予下载."))
         << log(*window).toStdString();
+    EXPECT_EQ(requestsFor("/Download/Quillmark.Zzip"), std::vector<std::string>{"HEAD "});
     EXPECT_FALSE(QFile::exists(app.download(QStringLiteral("Quillmark"))));
     EXPECT_TRUE(prompt.saw(QStringLiteral("升级文件尚未全部准备好")));
 }

@@ -1,0 +1,108 @@
+// The downloader against a web server that lies about sizes: a peer scripted byte for byte.
+
+#include "HttpDownloader.h"
+
+#include "UpdaterTestSupport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+using namespace updrift;
+using namespace updrift::testing;
+
+namespace {
+
+// Answers each request with the scripted answer of its method and closes the connection.
+class ScriptedWebServer : public QObject {
+public:
+    ScriptedWebServer() {
+        server_.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    request->append(socket->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    const QByteArray method = request->left(request->indexOf(' '));
+                    requests.append(method);
+                    socket->write(answers.value(method));
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/f.Zzip").arg(server_.serverPort())); }
+
+    QHash<QByteArray, QByteArray> answers;
+    QList<QByteArray> requests;
+
+private:
+    QTcpServer server_;
+};
+
+struct DownloadRun {
+    std::optional<HttpDownloader::Outcome> outcome;
+    QString error;
+};
+
+DownloadRun download(ScriptedWebServer& web, const QString& target, std::optional<qint64> listed) {
+    HttpDownloader http;
+    http.setTimeout(5000);
+    DownloadRun run;
+    QObject::connect(&http, &HttpDownloader::fileFinished, [&](HttpDownloader::Outcome o, const QString& e) {
+        run.outcome = o;
+        run.error = e;
+    });
+    http.download(web.url(), target, listed);
+    waitFor([&] { return run.outcome.has_value(); }, 10000);
+    return run;
+}
+
+// A HEAD answer announcing a size the list does not give was fetched anyway, and its body written
+// to disk up to that size: a lying server could fill the disk with a file never accepted.
+TEST(HttpDownloader, ContentLengthOtherThanListedFetchesNothing) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("f.Zzip"));
+    ASSERT_TRUE(writeFile(target, "0123456789"));
+    ScriptedWebServer web;
+    web.answers["HEAD"] = "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n";
+    web.answers["GET"] = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/999999999999\r\n"
+                         "Content-Length: 10\r\n\r\nabcdefghij";
+    for (const std::optional<qint64> listed : {std::optional<qint64>(100), std::optional<qint64>()}) {
+        web.requests.clear();
+        const DownloadRun run = download(web, target, listed);
+        ASSERT_TRUE(run.outcome);
+        EXPECT_EQ(*run.outcome, HttpDownloader::Outcome::WrongSize);
+        EXPECT_EQ(web.requests, QList<QByteArray>{"HEAD"}) << run.error.toStdString();
+        EXPECT_EQ(readFile(target), "0123456789");
+    }
+}
+
+// A ranged answer that continued at the right place but was a part of a file of another size
+// (the file changed between HEAD and GET) was appended, and the mix counted as complete.
+TEST(HttpDownloader, ContentRangeOfAnotherTotalIsNotAppended) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("f.Zzip"));
+    ASSERT_TRUE(writeFile(target, "0123456789"));
+    ScriptedWebServer web;
+    web.answers["HEAD"] = "HTTP/1.1 200 OK\r\nContent-Length: 20\r\n\r\n";
+    web.answers["GET"] = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-29/30\r\n"
+                         "Content-Length: 20\r\n\r\nABCDEFGHIJKLMNOPQRST";
+    const DownloadRun run = download(web, target, 20);
+    ASSERT_TRUE(run.outcome);
+    EXPECT_EQ(*run.outcome, HttpDownloader::Outcome::NoRange) << run.error.toStdString();
+    EXPECT_EQ(readFile(target), "0123456789");
+
+    // The honest answer of the same server is appended.
+    web.answers["GET"] = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\n"
+                         "Content-Length: 10\r\n\r\nABCDEFGHIJ";
+    const DownloadRun honest = download(web, target, 20);
+    ASSERT_TRUE(honest.outcome);
+    EXPECT_EQ(*honest.outcome, HttpDownloader::Outcome::Complete) << honest.error.toStdString();
+    EXPECT_EQ(readFile(target), "0123456789ABCDEFGHIJ");
+}
+
+} // namespace
