@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkProxy>
 #include <QRegularExpression>
@@ -26,6 +27,8 @@ namespace {
 // send queue meaningful when the peer reads slowly.
 constexpr qint64 SocketHighWater = 1 << 20;
 constexpr std::size_t MaxAbandoned = 65536;
+// A PKCS#12 file of a client certificate and its chain is a few KiB.
+constexpr qint64 kMaxCertificateFileSize = 1 << 20;
 
 struct Endpoint {
     QString host;
@@ -218,7 +221,15 @@ void LinkWorker::tryEndpoint() {
     }
 
     if (safe_ == wire::SafeLevel::Tls) {
-        QFile file(QString::fromLocal8Bit(cfg.text("safe", "cert_file")));
+        // The file's name comes from the site's answer: only a regular file of a certificate's
+        // size is read, never a device or a pipe that would exhaust memory or hang the connect.
+        const QString certPath = QString::fromLocal8Bit(cfg.text("safe", "cert_file"));
+        const QFileInfo certInfo(certPath);
+        if (!certInfo.isFile() || certInfo.size() > kMaxCertificateFileSize) {
+            fail(ErrTls, "the certificate file is not a regular file of a certificate's size");
+            return;
+        }
+        QFile file(certPath);
         if (!file.open(QIODevice::ReadOnly)) {
             fail(ErrTls, "cannot read the certificate file");
             return;

@@ -124,12 +124,16 @@ TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
     } cases[] = {{"client.p12", "clientpw", 0},
                  {"client.p12", "wrongpw", ErrTls},
                  {"stranger.p12", "strangerpw", ErrTls},
-                 {"missing.p12", "clientpw", ErrTls}};
+                 {"missing.p12", "clientpw", ErrTls},
+                 // The name comes from the site's answer: a device is never read.
+                 {"/dev/zero", "clientpw", ErrTls},
+                 {"", "clientpw", ErrTls}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.cert) + "/" + k.pwd);
         auto cfg = busConfig(server.Port());
         cfg->SetStringValue("safe", "safe_level", "ssl");
-        cfg->SetStringValue("safe", "cert_file", file(k.cert).c_str());
+        const std::string certFile = k.cert[0] == '/' ? std::string(k.cert) : file(k.cert);
+        cfg->SetStringValue("safe", "cert_file", certFile.c_str());
         cfg->SetStringValue("safe", "cert_pwd", k.pwd);
         RecordingCallback cb;
         auto c = open(*cfg, cb);
