@@ -136,7 +136,7 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         if (routing.SwitchingTradeServer && request == QLatin1String("Trade"))
             return;
         ++t->ReconnectCount;
-        if (comm->ConnectTrade() != 0)
+        if (comm->ConnectTrade(t->StopToken()) != 0)
             return; // the timer queues the next attempt
         {
             // A switch that replaced the connection meanwhile leaves the new one not ready:
@@ -176,7 +176,7 @@ void TReconnect::DoReconnectPush(const QString& request) {
         if (routing.SwitchingPushServer && request == QLatin1String("HQ"))
             return;
         ++t->ReconnectCount;
-        if (comm->ConnectPush() != 0)
+        if (comm->ConnectPush(t->StopToken()) != 0)
             return;
         {
             const std::unique_lock moves = switch_.LockChannelMoves();

@@ -302,3 +302,32 @@ TEST_F(ReconnectFixture, ReconnectSuccessDuringAMoveNeverLeavesAnUnconnectedLink
 }
 
 } // namespace
+
+namespace {
+
+// The program ends while an attempt's first try is failing: the reconnect thread is joined
+// at shutdown, so a second try of its own connect time-out held the program's end for it.
+TEST_F(ReconnectFixture, ShutdownDuringAFailedTryNeverWaitsForASecondTry) {
+    routing.Links.SetLinkUp(0, false);
+    routing.Links.SetLinkUp(1, false);
+    for (const TChannel channel : {TChannel::Trade, TChannel::Push}) {
+        const bool trade = channel == TChannel::Trade;
+        SCOPED_TRACE(trade ? "trade" : "push");
+        ScriptedConnection& conn = trade ? tradeConn() : pushConn();
+        TReConnectServerThread* t = trade
+                                        ? static_cast<TReConnectServerThread*>(threads.TradeReconnectThread())
+                                        : threads.PushReconnectThread();
+        conn.connectResults = {1003, 1003};
+        conn.onConnect = [t] { t->Terminate(); };
+
+        if (trade)
+            reconnect->DoReconnectTrade("Trade");
+        else
+            reconnect->DoReconnectPush("HQ");
+
+        EXPECT_EQ(conn.connectCalls, 1);
+        EXPECT_FALSE(routing.Links.IsLinkUp(trade ? 0 : 1));
+    }
+}
+
+} // namespace
