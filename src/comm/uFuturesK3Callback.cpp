@@ -116,15 +116,29 @@ void TCallback::OnClosed(k3sdk::IConnectionInterface* connection) {
     if (!routing || routing->LoginDialogOpen || routing->TradeLinkState != 1)
         return;
     const bool trade = channel_ == TChannel::Trade;
-    if (trade ? routing->SwitchingTradeServer.load() : routing->SwitchingPushServer.load())
+    IMainWindowLink* window = c.mainWindow;
+    if (trade ? routing->SwitchingTradeServer.load() : routing->SwitchingPushServer.load()) {
+        // The connection a switch replaced is no longer current and never gets here: this is
+        // the new server's connection, lost after it came up. The loss is not announced (the
+        // switch is still under way), but the link must read down and the timer run, or the
+        // channel would stay dead behind an "up" icon with no attempt ever queued.
+        routing->Links.SetLinkUp(trade ? 0 : 1, false);
+        if (!trade)
+            routing->PushLinkUp = false;
+        owner_->OnGuiThread([trade, window] {
+            if (!window)
+                return;
+            window->LinkStateChanged(trade ? TLinkKind::Trade : TLinkKind::Push, false);
+            window->StartReconnect();
+        });
         return;
+    }
     routing->Links.SetLinkUp(trade ? 0 : 1, false);
     if (!trade)
         routing->PushLinkUp = false;
     const QString text = TranslateText(trade ? QStringLiteral("与交易服务器通信中断，正在尝试重连...")
                                              : QStringLiteral("与主推服务器通信中断，正在尝试重连..."),
                                        kTransMsg);
-    IMainWindowLink* window = c.mainWindow;
     IPluginBridges* plugins = c.plugins;
     if (window)
         window->WriteLog(0, text);

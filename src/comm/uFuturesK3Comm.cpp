@@ -178,7 +178,7 @@ void TFuturesK3Comm::CreateConnection(TChannel channel) {
     old.reset();
 }
 
-int TFuturesK3Comm::Connect(TChannel channel) {
+int TFuturesK3Comm::Connect(TChannel channel, std::stop_token stop) {
     const std::shared_ptr<Link> link = takeLink(channel);
     if (!link)
         return -1;
@@ -187,6 +187,9 @@ int TFuturesK3Comm::Connect(TChannel channel) {
         return -1;
     int result = -1;
     for (int attempt = 0; attempt < kConnectTries; ++attempt) {
+        // The library's wait cannot be cut short, but a shutdown need not sit out a second one.
+        if (attempt > 0 && stop.stop_requested())
+            break;
         if (link->connection->Connect(kConnectTimeoutMs) == 0)
             return 0;
         result = link->connection->GetLastErrorCode();

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 
 class GuiDispatcher;
 class IMainWindowLink;
@@ -143,8 +144,9 @@ public:
     void CreatePushConnection() { CreateConnection(TChannel::Push); }
     // 0 connected; -1 without a connection or when the callback is refused; else the last
     // error code of the second failed try.
-    int ConnectTrade() { return Connect(TChannel::Trade); }
-    int ConnectPush() { return Connect(TChannel::Push); }
+    // A stop requested during the first try skips the second (the program is ending).
+    int ConnectTrade(std::stop_token stop = {}) { return Connect(TChannel::Trade, stop); }
+    int ConnectPush(std::stop_token stop = {}) { return Connect(TChannel::Push, stop); }
     bool IsTradeReady() const { return IsReady(TChannel::Trade); }
     bool IsPushReady() const { return IsReady(TChannel::Push); }
     void CloseTrade() { Close(TChannel::Trade); }
@@ -155,7 +157,7 @@ public:
     int GetPushLastError() const { return LastError(TChannel::Push); }
 
     void CreateConnection(TChannel channel);
-    int Connect(TChannel channel);
+    int Connect(TChannel channel, std::stop_token stop = {});
     bool IsReady(TChannel channel) const;
     void Close(TChannel channel);
     QString ErrorText(TChannel channel, int code) const;

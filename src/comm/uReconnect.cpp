@@ -136,11 +136,18 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         if (routing.SwitchingTradeServer && request == QLatin1String("Trade"))
             return;
         ++t->ReconnectCount;
-        if (comm->ConnectTrade() != 0 || !comm->IsTradeReady())
+        if (comm->ConnectTrade(t->StopToken()) != 0)
             return; // the timer queues the next attempt
-        routing.TradeLinkState = 1;
-        routing.Links.SetLinkUp(0, true);
-        routing.SwitchingTradeServer = false;
+        {
+            // A switch that replaced the connection meanwhile leaves the new one not ready:
+            // the success belongs to the connection it dropped.
+            const std::unique_lock moves = switch_.LockChannelMoves();
+            if (!comm->IsTradeReady())
+                return;
+            routing.TradeLinkState = 1;
+            routing.Links.SetLinkUp(0, true);
+            routing.SwitchingTradeServer = false;
+        }
         showAndLog(1, kTradeBack);
         t->ReconnectCount = 0;
         IMainWindowLink* window = context_.mainWindow;
@@ -169,11 +176,16 @@ void TReconnect::DoReconnectPush(const QString& request) {
         if (routing.SwitchingPushServer && request == QLatin1String("HQ"))
             return;
         ++t->ReconnectCount;
-        if (comm->ConnectPush() != 0 || !comm->IsPushReady())
+        if (comm->ConnectPush(t->StopToken()) != 0)
             return;
-        routing.Links.SetLinkUp(1, true);
-        routing.PushLinkUp = true;
-        routing.SwitchingPushServer = false;
+        {
+            const std::unique_lock moves = switch_.LockChannelMoves();
+            if (!comm->IsPushReady())
+                return;
+            routing.Links.SetLinkUp(1, true);
+            routing.PushLinkUp = true;
+            routing.SwitchingPushServer = false;
+        }
         showAndLog(1, kPushBack);
         IMainWindowLink* window = context_.mainWindow;
         ISiteSwitchWindow* switchWindow = context_.switchWindow;

@@ -208,6 +208,10 @@ bool TSiteSwitch::moveChannel(TChannel channel, const SiteServerAddress& server)
     const int link = trade ? 0 : 1;
     const auto port = static_cast<std::uint16_t>(server.port);
     bool moved = false;
+    // From the look at the link to the new connection: a reconnection that succeeds
+    // meanwhile would otherwise mark the link up over a connection never connected, and
+    // the "NewTrade" attempt would then be dropped as needless.
+    std::unique_lock moves = LockChannelMoves();
     // Compare and move under one hold of the session's lock, so no write of the GUI thread
     // falls between the look at the old server and the move.
     context_.session->updateOperator([&](TROperator& op) {
@@ -237,6 +241,7 @@ bool TSiteSwitch::moveChannel(TChannel channel, const SiteServerAddress& server)
         reconfigure(channel, server.name);
     } catch (...) {
     }
+    moves.unlock();
     const QString& text = trade ? kMovingTrade : kMovingPush;
     show(0, text);
     log(text);

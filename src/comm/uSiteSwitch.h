@@ -84,6 +84,10 @@ public:
     // The last switch applied a site's answer.
     bool Done() const { return done_.load(); }
     const TSiteSwitchContext& Context() const { return context_; }
+    // Held while a channel's server is compared and replaced, and while a reconnection
+    // takes its success: a link that came back is never moved, and a moved channel never
+    // takes the success of the connection it replaced.
+    std::unique_lock<std::mutex> LockChannelMoves() const { return std::unique_lock(moveLock_); }
 
     // The switch thread's job for one request.
     void DoChangeServer();
@@ -114,7 +118,8 @@ private:
     std::atomic<TFuturesK3Comm*> push_{nullptr};
     std::atomic<bool> busy_{false};
     std::atomic<bool> done_{false};
-    mutable std::mutex lock_; // site, proxy, names
+    mutable std::mutex moveLock_; // before the session's lock and lock_
+    mutable std::mutex lock_;     // site, proxy, names
     Site site_;
     TProxyInfo proxy_;
     QString tradeName_;

@@ -156,7 +156,14 @@ public:
         answer = next.bytes;
         return 0;
     }
-    int GetStatus() override { return status; }
+    // Runs at the start of every GetStatus, outside the lock (a test may hold a look at the
+    // connection's state here).
+    std::function<void()> onStatus;
+    int GetStatus() override {
+        if (onStatus)
+            onStatus();
+        return status;
+    }
     const char* GetErrorText(int code) override {
         errorText_ = "error " + std::to_string(code);
         return errorText_.c_str();

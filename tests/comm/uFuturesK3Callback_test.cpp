@@ -137,12 +137,6 @@ TEST_F(CallbackFixture, LinkUpAndDownFollowTheRightChannel) {
     EXPECT_TRUE(routing.Links.IsLinkUp(0));
 
     routing.TradeLinkState = 1;
-    routing.SwitchingPushServer = true; // expected loss: nothing shown, nothing started
-    std::thread([&] { pushConn().callback->OnClosed(&pushConn()); }).join();
-    pumpFor(30);
-    EXPECT_TRUE(routing.Links.IsLinkUp(1));
-    EXPECT_EQ(window.reconnects, 0);
-
     std::thread([&] { tradeConn().callback->OnClosed(&tradeConn()); }).join();
     EXPECT_FALSE(routing.Links.IsLinkUp(0));
     ASSERT_TRUE(pumpUntil([&] { return window.reconnects == 1; }));
@@ -373,4 +367,36 @@ TEST_F(CallbackFixture, PushDatasetWithoutFieldsIsNotWalkedRowByRow) {
     ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 1; }));
     pumpFor(30);
     EXPECT_EQ(gui.count(), 1u);
+}
+
+// A switch's new server that accepts the connection and drops it before the reconnection
+// has taken its success: the loss was swallowed as "expected", the link stayed marked up
+// (by the connection's own OnConnected), the timer stopped, and no attempt was ever queued.
+TEST_F(CallbackFixture, NewServerLostDuringASwitchReadsDownAndRestartsTheTimer) {
+    routing.TradeLinkState = 1;
+    for (const TChannel channel : {TChannel::Trade, TChannel::Push}) {
+        const bool trade = channel == TChannel::Trade;
+        SCOPED_TRACE(trade ? "trade" : "push");
+        window.returns.clear();
+        window.alerts.clear();
+        window.linkChanges.clear();
+        window.reconnects = 0;
+        (trade ? routing.SwitchingTradeServer : routing.SwitchingPushServer) = true;
+        ScriptedConnection& conn = trade ? tradeConn() : pushConn();
+        std::thread([&] { conn.callback->OnConnected(&conn); }).join();
+        ASSERT_TRUE(routing.Links.IsLinkUp(trade ? 0 : 1));
+
+        std::thread([&] { conn.callback->OnClosed(&conn); }).join();
+
+        EXPECT_FALSE(routing.Links.IsLinkUp(trade ? 0 : 1));
+        if (!trade)
+            EXPECT_FALSE(routing.PushLinkUp);
+        ASSERT_TRUE(pumpUntil([&] { return window.reconnects == 1; }));
+        const TLinkKind kind = trade ? TLinkKind::Trade : TLinkKind::Push;
+        ASSERT_FALSE(window.linkChanges.empty());
+        EXPECT_EQ(window.linkChanges.back(), std::make_pair(kind, false));
+        // Still a switch under way: no loss message, no alert.
+        EXPECT_TRUE(window.returns.empty());
+        EXPECT_TRUE(window.alerts.empty());
+    }
 }

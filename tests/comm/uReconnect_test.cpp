@@ -14,6 +14,8 @@
 #include "platform/IniFile.h"
 
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -247,6 +249,85 @@ TEST_F(ReconnectFixture, PlainPushRequestDuringASwitchIsDropped) {
     reconnect->DoReconnectPush("NewHQ");
     EXPECT_EQ(pushConn().connectCalls, 1);
     EXPECT_FALSE(routing.SwitchingPushServer);
+}
+
+} // namespace
+
+namespace {
+
+// A reconnection whose success lands while a switch moves the same channel: the switch
+// takes the link as down, the reconnection then marks it up, and the switch puts in a new
+// connection that was never connected. With the link up and the switch flag cleared, the
+// "NewTrade" attempt was dropped as needless and the channel stayed dead behind an "up"
+// icon.
+TEST_F(ReconnectFixture, ReconnectSuccessDuringAMoveNeverLeavesAnUnconnectedLinkUp) {
+    routing.Links.SetLinkUp(0, false);
+    routing.Links.SetLinkUp(1, true); // the push channel stays where it is
+    session.updateOperator([](TROperator& op) {
+        op.TradeServerIP = "127.0.0.1";
+        op.TradeServerPort = 17001;
+        op.InfoServerIP = "127.0.0.1";
+        op.InfoServerPort = 7002;
+    });
+    ScriptedConnection& old = tradeConn();
+    old.status = k3sdk::StatusReady;
+    std::future<bool> switching;
+    std::atomic<bool> looked{false};
+    old.onStatus = [&] {
+        if (looked.exchange(true))
+            return;
+        // The switch runs while the reconnection looks at its result; it may wait for the
+        // reconnection, but never longer than this look lasts.
+        switching = std::async(std::launch::async, [&] {
+            return sw->ApplyServerList(
+                parsePlainSiteAnswer(siteAnswerText("127.0.0.1", "17009", "127.0.0.1", "7002")));
+        });
+        switching.wait_for(std::chrono::milliseconds(300));
+    };
+
+    reconnect->DoReconnectTrade("Trade");
+    ASSERT_TRUE(switching.valid());
+    EXPECT_TRUE(switching.get());
+    // Connections 0 and 1 are the trade and the push client's; a moved trade channel adds one.
+    ScriptedConnection& current = bus.connections.size() > 2 ? *bus.connections.back() : old;
+    if (&current != &old) {
+        // The switch went first: the channel waits for its new server's attempt.
+        reconnect->DoReconnectTrade("NewTrade");
+        EXPECT_EQ(current.connectCalls, 1);
+    }
+    // Whoever went first, an "up" trade link runs on a connection that was connected.
+    EXPECT_TRUE(routing.Links.IsLinkUp(0));
+    EXPECT_GE(current.connectCalls, 1);
+    EXPECT_FALSE(routing.SwitchingTradeServer);
+}
+
+} // namespace
+
+namespace {
+
+// The program ends while an attempt's first try is failing: the reconnect thread is joined
+// at shutdown, so a second try of its own connect time-out held the program's end for it.
+TEST_F(ReconnectFixture, ShutdownDuringAFailedTryNeverWaitsForASecondTry) {
+    routing.Links.SetLinkUp(0, false);
+    routing.Links.SetLinkUp(1, false);
+    for (const TChannel channel : {TChannel::Trade, TChannel::Push}) {
+        const bool trade = channel == TChannel::Trade;
+        SCOPED_TRACE(trade ? "trade" : "push");
+        ScriptedConnection& conn = trade ? tradeConn() : pushConn();
+        TReConnectServerThread* t = trade
+                                        ? static_cast<TReConnectServerThread*>(threads.TradeReconnectThread())
+                                        : threads.PushReconnectThread();
+        conn.connectResults = {1003, 1003};
+        conn.onConnect = [t] { t->Terminate(); };
+
+        if (trade)
+            reconnect->DoReconnectTrade("Trade");
+        else
+            reconnect->DoReconnectPush("HQ");
+
+        EXPECT_EQ(conn.connectCalls, 1);
+        EXPECT_FALSE(routing.Links.IsLinkUp(trade ? 0 : 1));
+    }
 }
 
 } // namespace
