@@ -330,8 +330,13 @@ QString TranslateTradeWords(const QString& text) {
             const QString word = QString::fromUtf16(w.word);
             if (!result.contains(word, Qt::CaseInsensitive))
                 continue;
-            result.replace(word, TranslateText(QString::fromUtf16(w.dictionaryWord), kTransDict),
-                           Qt::CaseInsensitive);
+            // A dictionary without the word answers the Chinese word itself; putting that in
+            // would turn "买入" into "买入入" and "上海交易所" into "上海所". Keep the text.
+            const QString dictionaryWord = QString::fromUtf16(w.dictionaryWord);
+            const QString translation = TranslateText(dictionaryWord, kTransDict);
+            if (translation == dictionaryWord)
+                continue;
+            result.replace(word, translation, Qt::CaseInsensitive);
         }
     } catch (...) {
     }

@@ -11,7 +11,8 @@
 
 class TranslationFolder {
 public:
-    // fixtureSubdir: "" for the 1.0.0.7 library, "v8" for the 1.0.0.8 one.
+    // fixtureSubdir: "" for the 1.0.0.7 library, "v8" for the 1.0.0.8 one, "partial" for the
+    // 1.0.0.7 one whose dictionary lacks "上海" and "买入".
     explicit TranslationFolder(int lType, bool withLibrary = true, const QString& fixtureSubdir = {}) {
         if (lType != 0) {
             QFile ini(dir.filePath("Client.ini"));

@@ -70,6 +70,28 @@ TEST(TranslationText, TradeWordsAreReplacedInOrder) {
     EXPECT_EQ(TranslateTradeWords("大连交易买"), "DCEBuy");
 }
 
+TEST(TranslationText, TradeWordWithoutTranslationIsNeverRewrittenIntoAnotherWord) {
+    // The partial library has no "上海" and no "买入": "买入" once became "买入入" (its "买" was
+    // replaced by the untranslated "买入") and "上海交易所" became "上海所".
+    TranslationFolder folder(kEnglishLType, true, "partial");
+    ASSERT_TRUE(folder.load());
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"买入", "买入"},
+        {"上海交易所", "上海交易所"},
+        {"买", "买"},
+        {"卖出 买入", "Sell 买入"},
+        {"大连交易所 卖 开仓", "DCE所 Sell Open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TranslateTradeWords(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(TranslationKeys, KeyMatchesWithoutRegardToCaseAndBlanks) {
     TranslationFolder folder(kEnglishLType);
     ASSERT_TRUE(folder.load());

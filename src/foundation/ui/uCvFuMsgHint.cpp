@@ -198,9 +198,11 @@ bool TCvFuMsgHint::Popup() {
         lastEdge_ = edge;
         shown_ = 0;
     }
+    // The offset counts from the work area's edge, so the room is the area's height; its bottom
+    // coordinate is the same only for an area that starts at y = 0.
     if (shown_ == 0)
         offset_ = 0;
-    else if (offset_ + kHeight + PopupStartY > workArea.y() + workArea.height())
+    else if (offset_ + kHeight + PopupStartY > workArea.height())
         return false;
     ++shown_;
     const QPoint at =

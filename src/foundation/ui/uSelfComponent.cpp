@@ -19,6 +19,26 @@ TPasswordEdit::TPasswordEdit(QWidget* parent) : QLineEdit(parent) {
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setDragEnabled(false);
     setAcceptDrops(false);
+    // Paste, a middle-click paste of the selection, insert() and undo change the line edit's
+    // text behind Value's back, and in clear: the shown text goes back to the mask at once.
+    connect(this, &QLineEdit::textChanged, this, &TPasswordEdit::keepMask);
+}
+
+void TPasswordEdit::keepMask() {
+    if (text() != QString(value_.size(), u'*'))
+        refresh();
+}
+
+bool TPasswordEdit::event(QEvent* event) {
+    // Decoys are taken here, before a disabled edit would pass them on to its parent window
+    // as real key presses.
+    if (dynamic_cast<DecoyKeyEvent*>(event)) {
+        if (event->type() == QEvent::KeyPress && pendingDecoys_ > 0)
+            --pendingDecoys_;
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 void TPasswordEdit::setValue(const QString& value) {
@@ -40,11 +60,6 @@ void TPasswordEdit::refresh() {
 void TPasswordEdit::keyPressEvent(QKeyEvent* event) {
     // Every key press is swallowed: the edit's own text is only the mask.
     event->accept();
-    if (dynamic_cast<DecoyKeyEvent*>(event)) {
-        if (pendingDecoys_ > 0)
-            --pendingDecoys_;
-        return;
-    }
     switch (event->key()) {
     case Qt::Key_Backspace:
         DeleteBackward();

@@ -36,6 +36,7 @@ public:
     };
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override; // SuppressContextPopup
@@ -44,6 +45,7 @@ protected:
 private:
     bool takeCharacter(QChar c);
     void refresh();
+    void keepMask();
 
     QString value_;
     int cursePosition_ = 0;

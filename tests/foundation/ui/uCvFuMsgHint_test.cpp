@@ -73,6 +73,34 @@ TEST(MsgHintPopup, StacksUntilNoRoomAndRestartsOnANewEdge) {
     EXPECT_EQ(hint.popups().last()->target().topLeft(), QPoint(800 - 205 - 16, 42));
 }
 
+TEST(MsgHintPopup, StackStaysInsideAWorkAreaThatDoesNotStartAtTheTop) {
+    // The room check once compared the stack's height with the work area's bottom coordinate:
+    // below a top taskbar, or on a screen placed below another, popups went past the edge.
+    struct Case {
+        const char* name;
+        QRect screen;
+        QRect available;
+        int fits; // popups of 121 + gap 2, start 2
+    };
+    const Case cases[] = {
+        {"top taskbar", QRect(0, 0, 800, 400), QRect(0, 100, 800, 300), 2},
+        {"screen below another", QRect(0, 1080, 800, 400), QRect(0, 1080, 800, 360), 2},
+        {"screen above another", QRect(0, -400, 800, 400), QRect(0, -400, 800, 360), 2},
+        {"left taskbar, lower screen", QRect(0, 600, 800, 400), QRect(60, 600, 740, 400), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCvFuMsgHint hint;
+        hint.setScreenAreas([&] { return std::pair{c.screen, c.available}; });
+        int shown = 0;
+        while (shown < 50 && hint.Popup())
+            ++shown;
+        EXPECT_EQ(shown, c.fits);
+        for (TfrmCvMsgHint* popup : hint.popups())
+            EXPECT_TRUE(c.available.contains(popup->target())) << popup->target().y();
+    }
+}
+
 TEST(MsgHintPopup, SlidesInFromTheEdgeThenClosesOnClick) {
     TCvFuMsgHint hint;
     hint.setScreenAreas([] { return std::pair{QRect(0, 0, 800, 640), QRect(0, 0, 800, 600)}; });

@@ -2,6 +2,7 @@
 #include "foundation/ui/uSelfComponent.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,56 @@ TEST(PasswordEdit, MaxLengthLimitsTheValue) {
     QTest::keyClicks(&edit, "abcd");
     drainDecoys(edit);
     EXPECT_EQ(edit.value(), "abc");
+}
+
+// Counts the key presses that reach it: the window that holds a password edit.
+class KeyCountingParent : public QWidget {
+public:
+    int keyPresses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        ++keyPresses;
+        event->accept();
+    }
+};
+
+TEST(PasswordEdit, DecoysNeverReachTheWindowWhenTheEditIsDisabled) {
+    // A disabled widget passes key presses to its parent: decoys still under way when the
+    // dialog disabled its fields once arrived in the window as random letters and digits.
+    KeyCountingParent window;
+    auto* edit = new TPasswordEdit(&window);
+    window.show();
+    QTest::keyClicks(edit, "a");
+    ASSERT_GT(edit->pendingDecoys(), 0);
+    edit->setEnabled(false);
+    drainDecoys(*edit);
+    EXPECT_EQ(edit->pendingDecoys(), 0);
+    EXPECT_EQ(window.keyPresses, 0);
+    EXPECT_EQ(edit->value(), "a");
+}
+
+TEST(PasswordEdit, PasteOrInsertNeverShowsItsTextNorChangesTheMask) {
+    // A paste, a middle-click paste of the selection or any insert into the line edit once put
+    // its characters into the shown text, in clear, beside a Value that did not have them.
+    TPasswordEdit edit;
+    edit.show();
+    QTest::keyClicks(&edit, "ab");
+    drainDecoys(edit);
+    QGuiApplication::clipboard()->setText("secret");
+    edit.paste();
+    EXPECT_EQ(edit.text(), "**");
+    edit.insert("xyz");
+    EXPECT_EQ(edit.text(), "**");
+    edit.undo();
+    EXPECT_EQ(edit.text(), "**");
+    EXPECT_EQ(edit.value(), "ab");
+    EXPECT_EQ(edit.cursePosition(), 2);
+    edit.selectAll();
+    edit.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "**");
+    edit.setValue({});
+    EXPECT_EQ(edit.text(), "");
 }
 
 TEST(PasswordEdit, CaretInsertAndDeleteBackward) {
