@@ -14,6 +14,12 @@ namespace {
 constexpr TransKeyRow kRows[] = {
     // SQuillmark: the client's forms.
     {"SQuillmark.frmWaitting.Caption", "请稍候"},
+    // frmCA: the certificate check.
+    {"SQuillmark.frmCA.Caption", "CA"},
+    {"SQuillmark.frmCA.lblCAType.Caption", "请选择证书类型："},
+    {"SQuillmark.frmCA.lblPass.Caption", "请输入认证密码："},
+    {"SQuillmark.frmCA.btnOK.Caption", "确定"},
+    {"SQuillmark.frmCA.btnCancel.Caption", "取消"},
     // frmLock: the screen lock.
     {"SQuillmark.frmLock.Caption", "系统锁定"},
     {"SQuillmark.frmLock.lblLocked.Caption", "系统已锁定，为了您的交易安全"},
