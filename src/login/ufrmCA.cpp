@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 
@@ -36,8 +38,13 @@ TfrmCA::TfrmCA(QString programFolder, QString preferencesPath, QString fundAccou
     setObjectName(QStringLiteral("frmCA"));
     setWindowTitle(QStringLiteral("CA"));
     // The background picture of the frame: a quiet gradient of our own.
-    setStyleSheet(QStringLiteral("TfrmCA { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                 "stop:0 #eaf1fb, stop:1 #c9d9f0); }"));
+    QLinearGradient background(0, 0, 0, 220);
+    background.setColorAt(0, QColor(0xea, 0xf1, 0xfb));
+    background.setColorAt(1, QColor(0xc9, 0xd9, 0xf0));
+    QPalette palette = this->palette();
+    palette.setBrush(QPalette::Window, QBrush(background));
+    setPalette(palette);
+    setAutoFillBackground(true);
 
     cbbCAType_ = new QComboBox(this);
     cbbCAType_->setObjectName(QStringLiteral("cbbCAType"));

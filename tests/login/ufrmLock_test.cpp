@@ -39,8 +39,9 @@ TEST(ScreenLock, TwoWrongEntriesThenTheRightOneUnlock) {
     typeAndOk(lock, "wrong1");
     typeAndOk(lock, "wrong2");
     EXPECT_TRUE(lock.isVisible());
-    typeAndOk(lock, kPassword);
+    lock.findChild<QLineEdit*>("edtPass")->setText(kPassword);
     qmtest::SaveScreenshot(lock, "frmLock");
+    typeAndOk(lock, kPassword);
     EXPECT_FALSE(lock.isVisible());
     EXPECT_EQ(lock.result(), QDialog::Accepted);
     EXPECT_EQ(texts(prompts), QStringList({"密码错误！", "密码错误！"}));
