@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <charconv>
+#include <optional>
 
 namespace {
 
@@ -26,14 +26,11 @@ constexpr std::array<const char*, 4> kCloseDefaults{"15:00", "15:00", "15:00", "
 
 const QString kDefaultFieldOrder = QStringLiteral("合约|买卖|开平|价格|数量|");
 
-std::optional<long long> parseWhole(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    long long value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    if (bytes.isEmpty() || ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
+// "HH" or "MM": digits only, read without the locale.
+std::optional<int> timePart(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 } // namespace
@@ -61,11 +58,11 @@ int QuotationTimeToMs(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 2)
         return -1;
-    const std::optional<long long> hours = parseWhole(parts[0]);
-    const std::optional<long long> minutes = parseWhole(parts[1]);
+    const std::optional<int> hours = timePart(parts[0]);
+    const std::optional<int> minutes = timePart(parts[1]);
     if (!hours || !minutes)
         return -1;
-    return static_cast<int>(*hours * 3600000 + *minutes * 60000);
+    return *hours * 3600000 + *minutes * 60000;
 }
 
 TPreferencesFile::TPreferencesFile(QString accountFolder, QString programFolder)
@@ -80,8 +77,9 @@ QString TPreferencesFile::DefaultSettingsPath() const {
 }
 
 bool TPreferencesFile::ReadBool(const IniFile& ini, const QString& section, const QString& key, bool defaultValue) {
-    const std::optional<long long> value = parseWhole(ini.readString(section, key));
-    return value ? *value != 0 : defaultValue;
+    bool ok = false; // QString's conversion ignores the user's locale
+    const long long value = ini.readString(section, key).trimmed().toLongLong(&ok);
+    return ok ? value != 0 : defaultValue;
 }
 
 int TPreferencesFile::ReadInt(const IniFile& ini, const QString& section, const QString& key, int defaultValue) {
