@@ -8,14 +8,12 @@
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPalette>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 
@@ -32,7 +30,7 @@ QLabel* namedLabel(const QString& name, const QString& text, QWidget* parent) {
 
 TfrmCA::TfrmCA(QString programFolder, QString preferencesPath, QString fundAccount, QString clientName,
                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), programFolder_(std::move(programFolder)),
+    : TfrmBaseForm(parent), programFolder_(std::move(programFolder)),
       preferencesPath_(std::move(preferencesPath)), fundAccount_(std::move(fundAccount)),
       clientName_(std::move(clientName)) {
     setObjectName(QStringLiteral("frmCA"));
@@ -109,12 +107,7 @@ void TfrmCA::showEvent(QShowEvent* event) {
     // kind rather than none, so the library is never asked for kind -1.
     const int stored = int(IniFile(preferencesPath_).readInteger(QStringLiteral("Param"), QStringLiteral("EKEYIndex"), 0));
     cbbCAType_->setCurrentIndex(cbbCAType_->count() == 0 ? -1 : (stored >= 0 && stored < cbbCAType_->count() ? stored : 0));
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
-    QDialog::showEvent(event);
+    TfrmBaseForm::showEvent(event); // centred on the desktop
     edtPass_->setFocus();
 }
 

@@ -6,7 +6,8 @@
 
 #include "CvicaLibrary.h"
 
-#include <QDialog>
+#include "foundation/ui/ufrmBaseForm.h"
+
 #include <QString>
 
 class QComboBox;
@@ -14,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmCA : public QDialog {
+class TfrmCA : public TfrmBaseForm {
     Q_OBJECT
 public:
     // programFolder holds CVICA.so; preferencesPath is the account's MyTrade.ini (EKEYIndex).

@@ -5,12 +5,10 @@
 #include "foundation/ui/uTranslateForm.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace {
 const QString kCaption = QStringLiteral("操作提示");
@@ -21,9 +19,10 @@ QString LockDigestOf(const QString& loginPassword) {
 }
 
 TfrmLock::TfrmLock(QString expectedDigest, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint),
+    : TfrmBaseForm(parent),
       expectedDigest_(std::move(expectedDigest)) {
     setObjectName(QStringLiteral("frmLock"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("系统锁定"));
     lblLocked_ = new QLabel(QStringLiteral("系统已锁定，为了您的交易安全"), this);
     lblLocked_->setObjectName(QStringLiteral("lblLocked"));
@@ -56,12 +55,7 @@ TfrmLock::TfrmLock(QString expectedDigest, QWidget* parent)
 
 void TfrmLock::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
-    QDialog::showEvent(event);
+    TfrmBaseForm::showEvent(event); // centred on the desktop
     edtPass_->setFocus();
 }
 

@@ -3,14 +3,15 @@
 // again. Made for one use: three wrong passwords, "取消" or the close box answered Yes end it
 // with Rejected, which ends the program; the right password ends it with Accepted.
 
-#include <QDialog>
+#include "foundation/ui/ufrmBaseForm.h"
+
 #include <QString>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TfrmLock : public QDialog {
+class TfrmLock : public TfrmBaseForm {
     Q_OBJECT
 public:
     static constexpr int kMaxFailures = 3;
