@@ -6,7 +6,10 @@
 #include "foundation/ui/uTranslateForm.h"
 #include "support/Screenshot.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -158,6 +161,54 @@ TEST(ScreenLock, AnEndedLockAsksTheProgramToEnd) {
     EXPECT_FALSE(screenLock.LockNow());
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(windows.calls, QStringList({"hide"}));
+}
+
+} // namespace
+
+namespace {
+
+QDialog* shownLock() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmLock" && w->isVisible())
+            return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// The system timer switches itself off while its tasks run. A lock opened inside the task
+// would keep it off for as long as the lock shows: no clock, no pending-operation time-outs,
+// no notices.
+TEST(ScreenLock, TimerTasksKeepRunningWhileTheAutomaticLockShows) {
+    ScriptedPromptService prompts;
+    RecordingWindows windows;
+    TScreenLock screenLock(windows, [] { return LockDigestOf(kPassword); });
+    QTimer systemTimer;
+    systemTimer.setInterval(5);
+    int ticks = 0;
+    QObject::connect(&systemTimer, &QTimer::timeout, [&] {
+        systemTimer.stop();
+        if (++ticks == 3)
+            screenLock.RequestLock(); // the automatic lock's task
+        systemTimer.start();
+    });
+    int ticksWhenShown = -1;
+    int ticksLater = -1;
+    QTimer::singleShot(50, [&] {
+        ticksWhenShown = ticks;
+        QTimer::singleShot(100, [&] {
+            ticksLater = ticks;
+            if (QDialog* lock = shownLock())
+                typeAndOk(*lock, kPassword);
+        });
+    });
+    systemTimer.start();
+    QElapsedTimer guard;
+    guard.start();
+    while (ticksLater < 0 && guard.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    systemTimer.stop();
+    EXPECT_FALSE(screenLock.IsLocked());
+    EXPECT_EQ(windows.calls, QStringList({"hide", "restore"}));
+    EXPECT_GT(ticksLater, ticksWhenShown + 3);
 }
 
 } // namespace
