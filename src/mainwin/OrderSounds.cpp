@@ -1,8 +1,17 @@
 #include "OrderSounds.h"
 
 #include "Sound.h"
+#include "UserPreferences.h"
 
 #include <QFileInfo>
+
+TOrderSoundSettings OrderSoundSettingsOf(const TUserPreferences& preferences) {
+    TOrderSoundSettings s;
+    s.UseSoundHint = preferences.UseSoundHint;
+    s.Files = preferences.SoundFiles;
+    s.MinIntervals = preferences.SoundIntervals;
+    return s;
+}
 
 std::optional<TOrderSoundClass> OrderSoundClassOf(QChar status) {
     switch (status.unicode()) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Sound;
+struct TUserPreferences;
 
 enum class TOrderSoundClass { Reported = 0, Rejected = 1, Filled = 2, Cancelled = 3 };
 
@@ -19,6 +20,9 @@ struct TOrderSoundSettings {
     // By class, in seconds: EntrustOKTime1, EntrustOKTime2, EntrustOKTime3, EntrustOKTime4.
     std::array<int, 4> MinIntervals{0, 0, 0, 0};
 };
+
+// The sound settings of the preferences file.
+TOrderSoundSettings OrderSoundSettingsOf(const TUserPreferences& preferences);
 
 // The class of an order status code; none for codes that play nothing.
 std::optional<TOrderSoundClass> OrderSoundClassOf(QChar status);

@@ -5,14 +5,15 @@
 #include <QSoundEffect>
 #include <QUrl>
 
-MultimediaSound::MultimediaSound() : hasOutput_(!QMediaDevices::audioOutputs().isEmpty()) {}
+MultimediaSound::MultimediaSound() = default;
 
 MultimediaSound::~MultimediaSound() {
     qDeleteAll(effects_);
 }
 
 void MultimediaSound::Play(const QString& path) {
-    if (!hasOutput_)
+    // Asked at each play: a headset plugged in after start-up is heard.
+    if (QMediaDevices::audioOutputs().isEmpty())
         return;
     QSoundEffect*& effect = effects_[path];
     if (!effect) {

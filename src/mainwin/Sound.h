@@ -27,7 +27,6 @@ public:
 
 private:
     QHash<QString, QSoundEffect*> effects_;
-    bool hasOutput_ = false;
 };
 
 class RecordingSound : public Sound {

@@ -1,5 +1,6 @@
 #include "UserPreferences.h"
 
+#include "foundation/uTranslation.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
@@ -130,7 +131,8 @@ TUserPreferences TPreferencesFile::LoadPreferences() const {
     p.DlClickWithDrawShowMessageBox = b("DlClickWithDrawShowMessageBox", true);
     p.ConfirmEntrust = b("ConfirmEntrust", false);
     p.FlashEntrustPrice = i("FlashEntrustPrice", 0);
-    p.ShowTotalHolds = b("ShowTotalHolds", false);
+    // The position totals are worded for the Chinese interface only.
+    p.ShowTotalHolds = b("ShowTotalHolds", false) && LType() != kEnglishLType;
     p.HoldFHeight = i("HoldFHeight", 145);
     p.EntrustShowHold = b("EntrustShowHold", false);
     p.MainShowCanWithDraw = b("MainShowCanWithDraw", false);

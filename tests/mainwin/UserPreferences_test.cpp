@@ -1,3 +1,4 @@
+#include "mainwin/OrderSounds.h"
 #include "mainwin/UserPreferences.h"
 #include "mainwin/WindowLayout.h"
 
@@ -129,6 +130,15 @@ TEST_F(PreferencesTest, ShippedDefaultFileReadsAsTheDefaults) {
     EXPECT_EQ(p.SoundFiles[2], program() + "/res/sound/成交回报.WAV");
     EXPECT_EQ(p.AutoLockTime, 300);
     EXPECT_TRUE(p.ShowNameOnTask);
+}
+
+TEST_F(PreferencesTest, SoundSettingsTakeEachClassItsFileAndInterval) {
+    writeMyTrade("[Param]\r\nUseSoundHint=1\r\nEntrustOKTime2=3\r\nEntrustOKTime4=9\r\nWithDrawSound=/snd/撤单.wav\r\n");
+    const TOrderSoundSettings s = OrderSoundSettingsOf(file.LoadPreferences());
+    EXPECT_TRUE(s.UseSoundHint);
+    EXPECT_EQ(s.MinIntervals, (std::array<int, 4>{0, 3, 0, 9}));
+    EXPECT_EQ(s.Files[int(TOrderSoundClass::Cancelled)], "/snd/撤单.wav");
+    EXPECT_EQ(s.Files[int(TOrderSoundClass::Rejected)], program() + "/res/sound/委托失败.WAV");
 }
 
 TEST_F(PreferencesTest, WindowLayoutReadsAndSavesItsKeys) {
