@@ -11,7 +11,11 @@
 void TTopLevelWindows::HideForLock() {
     hidden_.clear();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && w->isWindow()) {
+        // Windows and dialogs only: a tooltip or an open popup closes by itself and must not
+        // come back after the unlock.
+        const Qt::WindowType type = w->windowType();
+        const bool window = type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+        if (w->isVisible() && window) {
             hidden_.append(w);
             w->hide();
         }
