@@ -1,5 +1,7 @@
 // simbroker: the simulated brokerage on 127.0.0.1. Prints the ports it listens on, one
-// "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM.
+// "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM, which it
+// reads from a signal descriptor the event loop watches: it stops at once, without a timer
+// waking it in between.
 
 #include "SimBrokerServer.h"
 #include "UpdateService.h"
@@ -7,18 +9,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTimer>
-#include <atomic>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
-
-std::atomic<bool> g_stop{false};
-
-void onSignal(int) {
-    g_stop = true;
-}
 
 bool readPort(const QCommandLineParser& parser, const QString& name, std::optional<int>& out) {
     if (!parser.isSet(name))
@@ -36,6 +33,19 @@ bool readPort(const QCommandLineParser& parser, const QString& name, std::option
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocked before any thread starts, so every thread inherits the mask and the two
+    // signals only ever arrive through the descriptor.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd < 0) {
+        std::perror("simbroker: signalfd");
+        return 1;
+    }
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("simbroker"));
 
@@ -51,8 +61,13 @@ int main(int argc, char** argv) {
          QStringLiteral("port")},
         {QStringLiteral("push-port"), QStringLiteral("Port of the push server (0: ephemeral)."),
          QStringLiteral("port")},
-        {QStringLiteral("push-interval"), QStringLiteral("Milliseconds between quote pushes."),
+        {QStringLiteral("push-interval"),
+         QStringLiteral("Milliseconds between quote pushes; the market moves at the same pace."),
          QStringLiteral("ms")},
+        {QStringLiteral("quote-rate"),
+         QStringLiteral("Quotes per second across all contracts, one contract after the other, "
+                        "instead of the market's steps."),
+         QStringLiteral("n")},
         {QStringLiteral("burst"),
          QStringLiteral("Start in burst mode (every contract moves many times per step).")},
         {QStringLiteral("update-dir"),
@@ -98,6 +113,16 @@ int main(int argc, char** argv) {
         options.pushIntervalMs = ms;
     }
 
+    if (parser.isSet(QStringLiteral("quote-rate"))) {
+        bool ok = false;
+        const int rate = parser.value(QStringLiteral("quote-rate")).toInt(&ok);
+        if (!ok || rate <= 0) {
+            std::fprintf(stderr, "simbroker: --quote-rate needs a positive number of quotes per second\n");
+            return 2;
+        }
+        options.quoteRate = rate;
+    }
+
     sim::SimBrokerServer server(std::move(config), options);
     QString error;
     if (!server.start(&error)) {
@@ -126,15 +151,14 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [] {
-        if (g_stop)
-            QCoreApplication::quit();
+    QSocketNotifier stopNotifier(signalFd, QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [signalFd] {
+        signalfd_siginfo info;
+        [[maybe_unused]] const ssize_t n = ::read(signalFd, &info, sizeof info);
+        QCoreApplication::quit();
     });
-    poll.start(100);
     const int rc = app.exec();
     server.stop();
+    ::close(signalFd);
     return rc;
 }
