@@ -7,8 +7,12 @@
 //   - flat out: quotes per second from the first push to the last quote in the cache.
 // Prints each repetition, then the medians and the ratios of the medians.
 //
+// With --simbroker-rate N it runs against an embedded simbroker instead, at N quotes a
+// second across --contracts contracts for --seconds, all subscribed, and reports what
+// arrived and whether the market queue grew (it must not, at simbroker's top rate).
+//
 // Usage: pipeline_bench [--reps N] [--rate QUOTES_PER_S] [--seconds S] [--quotes N]
-//                       [--contracts N]
+//                       [--contracts N] [--simbroker-rate QUOTES_PER_S]
 // Run it from a Release build (build-rel); it is never a test.
 
 #include "PipelineStages.h"
@@ -22,6 +26,7 @@
 #include "comm/uPushRecords.h"
 #include "foundation/BizPacket2Impl.h"
 #include "platform/k3sdk/K3SDKServer.h"
+#include "SimBrokerServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -59,6 +64,7 @@ struct Settings {
     double seconds = 2.0;
     int flatQuotes = 100000;
     int contracts = 300;
+    int simbrokerRate = 0; // > 0: against simbroker at that rate instead
 };
 
 QByteArray quoteRecord(int contract, std::int64_t stamp) {
@@ -189,17 +195,38 @@ public:
     void RefreshQueryPages() override {}
 };
 
-class ClientPipeline {
+// The bus server the fixed-rate and flat-out runs push from.
+class PushSource {
 public:
-    ClientPipeline() : server_(k3sdk::ServerOptions{}) {
+    PushSource() : server_(k3sdk::ServerOptions{}) {
         if (!server_.Start())
             throw std::runtime_error("bus server: " + server_.ErrorText());
+    }
+    ~PushSource() { server_.Stop(); }
+    quint16 port() const { return server_.Port(); }
+    k3sdk::BusServer& server() { return server_; }
+    int connectionId() const {
+        const auto connections = server_.Connections();
+        if (connections.empty())
+            throw std::runtime_error("the bus server sees no connection");
+        return connections.front().connectionId;
+    }
+
+private:
+    k3sdk::BusServer server_;
+};
+
+// The client's push channel, queues and GUI hand-over, connected to a push server.
+class ClientPipeline {
+public:
+    explicit ClientPipeline(quint16 port) {
         threads_.CreateThreads();
         TROperator op;
-        op.FundAccount = "8001";
+        op.FundAccount = "80001";
         op.BranchNo = "1";
+        op.PushLoginName = "80001_H_MAC_1";
         op.TradeServerIP = op.InfoServerIP = "127.0.0.1";
-        op.TradeServerPort = op.InfoServerPort = server_.Port();
+        op.TradeServerPort = op.InfoServerPort = port;
         session_.updateOperator([&](TROperator& own) { own = op; });
         TCommContext c;
         c.session = &session_;
@@ -211,25 +238,23 @@ public:
         push_->CreatePushConnection();
         if (push_->ConnectPush() != 0)
             throw std::runtime_error("the push channel did not connect");
-        const auto connections = server_.Connections();
-        if (connections.empty())
-            throw std::runtime_error("the bus server sees no connection");
-        connectionId_ = connections.front().connectionId;
+        // The link-up notice reaches the routing on the bus thread; wait for it.
+        for (int i = 0; i < 500 && !routing_.PushLinkUp; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ~ClientPipeline() {
         push_.reset();
         threads_.StopThreads();
-        server_.Stop();
     }
 
-    // Pushes `count` quotes from another thread with `send`, runs the GUI loop until the
+    // Pushes `count` quotes from another thread with `pusher`, runs the GUI loop until the
     // last is in the cache (or the time-out), and answers how many arrived.
     template <class Pusher> long run(long count, bool latency, int timeoutMs, Pusher pusher) {
         QEventLoop loop;
         stage_.loop = &loop;
         stage_.reset(count, latency);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        std::thread sender([&] { pusher(server_, connectionId_); });
+        std::thread sender(pusher);
         loop.exec();
         sender.join();
         // Quotes still on their way (after a time-out) must not count for the next run.
@@ -243,12 +268,25 @@ public:
         return got;
     }
 
+    // Runs the GUI loop for ms, counting what arrives; calls onTick every 100 ms.
+    template <class OnTick> long runFor(int ms, OnTick onTick) {
+        QEventLoop loop;
+        stage_.reset(-1, false);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, onTick);
+        tick.start(100);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return stage_.received;
+    }
+
+    TFuturesK3Comm& push() { return *push_; }
     CacheStage& stage() { return stage_; }
-    int marketRingNodes() const { return threads_.MarketThread()->NodeCount(); }
+    TRCThreadManager& threads() { return threads_; }
+    GuiDispatcher& dispatcher() { return dispatcher_; }
+    bool pushLinkUp() const { return routing_.PushLinkUp; }
 
 private:
-    k3sdk::BusServer server_;
-    int connectionId_ = -1;
     Session session_;
     TCommRouting routing_;
     CacheStage stage_;
@@ -262,13 +300,14 @@ struct LatencyResult {
     long received = 0;
 };
 
-LatencyResult pipelineAtRate(ClientPipeline& client, const Settings& s) {
+LatencyResult pipelineAtRate(PushSource& source, ClientPipeline& client, const Settings& s) {
     const int count = int(s.rate * s.seconds);
+    const int id = source.connectionId();
     LatencyResult r;
-    r.received = client.run(count, true, int(s.seconds * 1000) + 10000, [&](k3sdk::BusServer& server, int id) {
+    r.received = client.run(count, true, int(s.seconds * 1000) + 10000, [&] {
         paced(count, s.rate, [&](int i) {
             auto m = quotePush(quoteRecord(i % s.contracts, nowNs()));
-            server.Push(id, *m);
+            source.server().Push(id, *m);
         });
     });
     r.p50Us = percentile(client.stage().latencies, 0.50) / 1000.0;
@@ -282,16 +321,17 @@ struct ThroughputResult {
     double meanBatch = 0;
 };
 
-ThroughputResult pipelineFlatOut(ClientPipeline& client, const Settings& s) {
+ThroughputResult pipelineFlatOut(PushSource& source, ClientPipeline& client, const Settings& s) {
+    const int id = source.connectionId();
     std::vector<std::unique_ptr<k3sdk::IESBMessage>> pushes;
     for (int k = 0; k < s.contracts; ++k)
         pushes.push_back(quotePush(quoteRecord(k, 0)));
     std::atomic<std::int64_t> start{0};
     ThroughputResult r;
-    r.received = client.run(s.flatQuotes, false, 60000, [&](k3sdk::BusServer& server, int id) {
+    r.received = client.run(s.flatQuotes, false, 60000, [&] {
         start = nowNs();
         for (int i = 0; i < s.flatQuotes; ++i)
-            server.Push(id, *pushes[std::size_t(i % s.contracts)]);
+            source.server().Push(id, *pushes[std::size_t(i % s.contracts)]);
     });
     if (r.received == s.flatQuotes)
         r.perSecond = double(r.received) * 1e9 / double(client.stage().lastAt - start.load());
@@ -422,6 +462,50 @@ ThroughputResult rawFlatOut(const Settings& s) {
     return r;
 }
 
+int againstSimbroker(const Settings& s) {
+    sim::SimConfig config = sim::SimConfig::loadDefault();
+    const sim::SimContract model = config.contracts.front();
+    config.contracts.clear();
+    config.combinations.clear();
+    QStringList codes;
+    for (int i = 0; i < s.contracts; ++i) {
+        sim::SimContract k = model;
+        k.code = QStringLiteral("ZZ%1").arg(10000 + i);
+        codes << k.code;
+        config.contracts.push_back(k);
+    }
+    sim::SimBrokerOptions options;
+    options.quoteRate = s.simbrokerRate;
+    sim::SimBrokerServer server(config, options);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
+        return 1;
+    }
+    ClientPipeline client(server.pushPort());
+    if (client.push().SendSubscribeQuotes(codes, 16).Status != TSendStatus::Sent) {
+        std::fprintf(stderr, "the subscription was not sent\n");
+        return 1;
+    }
+    client.runFor(1000, [] {}); // subscription answered, ring grown to its working size
+    const int nodesBefore = client.threads().MarketThread()->NodeCount();
+    int maxPending = 0;
+    const int ms = int(s.seconds * 1000);
+    const long got = client.runFor(ms, [&] { maxPending = std::max(maxPending, client.dispatcher().PendingCalls()); });
+    const int nodesAfter = client.threads().MarketThread()->NodeCount();
+    std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the cache "
+                "(%.1f quotes per GUI wake-up)\n",
+                s.simbrokerRate, s.contracts, s.seconds, double(got) * 1000.0 / ms,
+                client.stage().batches ? double(got) / double(client.stage().batches) : 0.0);
+    std::printf("market queue ring: %d nodes after the first second, %d at the end; at most %d calls "
+                "waiting at the GUI dispatcher\n",
+                nodesBefore, nodesAfter, maxPending);
+    if (!client.pushLinkUp())
+        std::printf("the push link went down during the run\n");
+    server.stop();
+    return 0;
+}
+
 bool parseArgs(int argc, char** argv, Settings& s) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
@@ -436,6 +520,8 @@ bool parseArgs(int argc, char** argv, Settings& s) {
             s.flatQuotes = std::max(1, int(v));
         else if (name == "--contracts")
             s.contracts = std::max(1, int(v));
+        else if (name == "--simbroker-rate")
+            s.simbrokerRate = std::max(0, int(v));
         else
             return false;
     }
@@ -452,12 +538,15 @@ int main(int argc, char** argv) {
                      "usage: pipeline_bench [--reps N] [--rate N] [--seconds S] [--quotes N] [--contracts N]\n");
         return 2;
     }
-    ClientPipeline client;
+    if (s.simbrokerRate > 0)
+        return againstSimbroker(s);
+    PushSource source;
+    ClientPipeline client(source.port());
     {
         // Warm-up: connections, caches, the ring's growth.
         Settings warm = s;
         warm.flatQuotes = std::min(s.flatQuotes, 20000);
-        pipelineFlatOut(client, warm);
+        pipelineFlatOut(source, client, warm);
         rawFlatOut(warm);
     }
 
@@ -466,9 +555,9 @@ int main(int argc, char** argv) {
                 s.seconds, s.flatQuotes);
     for (int rep = 0; rep < s.reps; ++rep) {
         const LatencyResult rl = rawAtRate(s);
-        const LatencyResult pl = pipelineAtRate(client, s);
+        const LatencyResult pl = pipelineAtRate(source, client, s);
         const ThroughputResult rt = rawFlatOut(s);
-        const ThroughputResult pt = pipelineFlatOut(client, s);
+        const ThroughputResult pt = pipelineFlatOut(source, client, s);
         std::printf("rep %d: at rate  raw p50 %7.1f us p99 %7.1f us | pipeline p50 %7.1f us p99 %7.1f us (%ld/%d)\n",
                     rep + 1, rl.p50Us, rl.p99Us, pl.p50Us, pl.p99Us, pl.received, int(s.rate * s.seconds));
         std::printf("rep %d: flat out raw %10.0f /s | pipeline %10.0f /s (%ld/%d, %.1f quotes per GUI wake-up)\n",
@@ -487,6 +576,6 @@ int main(int argc, char** argv) {
                 median(p50), median(p99), median(rawP50), median(rawP99));
     std::printf("flat out: pipeline %.0f quotes/s, raw %.0f quotes/s, pipeline/raw = %.1f %%\n", mp, mr,
                 mr > 0 ? 100.0 * mp / mr : 0.0);
-    std::printf("market queue ring after the runs: %d nodes\n", client.marketRingNodes());
+    std::printf("market queue ring after the runs: %d nodes\n", client.threads().MarketThread()->NodeCount());
     return 0;
 }
