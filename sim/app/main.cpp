@@ -30,6 +30,20 @@ bool readPort(const QCommandLineParser& parser, const QString& name, std::option
     return true;
 }
 
+// A positive whole number option; out keeps its value when the option is absent.
+bool readPositive(const QCommandLineParser& parser, const QString& name, const char* unit, int& out) {
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value <= 0) {
+        std::fprintf(stderr, "simbroker: --%s needs a positive number of %s\n", qPrintable(name), unit);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -103,25 +117,9 @@ int main(int argc, char** argv) {
         }
         options.seed = seed;
     }
-    if (parser.isSet(QStringLiteral("push-interval"))) {
-        bool ok = false;
-        const int ms = parser.value(QStringLiteral("push-interval")).toInt(&ok);
-        if (!ok || ms <= 0) {
-            std::fprintf(stderr, "simbroker: --push-interval needs a positive number of milliseconds\n");
-            return 2;
-        }
-        options.pushIntervalMs = ms;
-    }
-
-    if (parser.isSet(QStringLiteral("quote-rate"))) {
-        bool ok = false;
-        const int rate = parser.value(QStringLiteral("quote-rate")).toInt(&ok);
-        if (!ok || rate <= 0) {
-            std::fprintf(stderr, "simbroker: --quote-rate needs a positive number of quotes per second\n");
-            return 2;
-        }
-        options.quoteRate = rate;
-    }
+    if (!readPositive(parser, QStringLiteral("push-interval"), "milliseconds", options.pushIntervalMs) ||
+        !readPositive(parser, QStringLiteral("quote-rate"), "quotes per second", options.quoteRate))
+        return 2;
 
     sim::SimBrokerServer server(std::move(config), options);
     QString error;
