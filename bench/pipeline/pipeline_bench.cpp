@@ -3,7 +3,8 @@
 // further stage of PipelineStages.h), beside a raw socket that reads the same 308-byte
 // records into an array, in the same run. Two measures, repeated with the raw socket
 // interleaved:
-//   - at a fixed rate (default 5 000 quotes/s): push-to-cache latency, p50 and p99;
+//   - at a fixed rate (default 5 000 quotes/s): push-to-cache latency, p50 and p99, beside
+//     the bus library alone (push to its callback) and the raw socket;
 //   - flat out: quotes per second from the first push to the last quote in the cache.
 // Prints each repetition, then the medians and the ratios of the medians.
 //
@@ -35,6 +36,8 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -340,6 +343,71 @@ ThroughputResult pipelineFlatOut(PushSource& source, ClientPipeline& client, con
     return r;
 }
 
+// ------------------------------------------------------------------------------ bus alone
+
+// The bus library alone, for the share of the latency that is not the client's: a bare
+// connection whose callback parses each message, as the client's callback does first, and
+// reads the stamp from its body (here the bare record).
+struct StampCallback : k3sdk::ICallbackInterface {
+    void OnConnected(k3sdk::IConnectionInterface*) override {}
+    void OnClosed(k3sdk::IConnectionInterface*) override {}
+    void OnReceived(k3sdk::IConnectionInterface*, int, const void* bytes, int length) override {
+        auto m = NewESBMessage();
+        if (!m->ParseBuffer(bytes, length))
+            return;
+        int n = 0;
+        const char* body = m->GetItem(k3sdk::TagBody)->GetRaw(&n);
+        if (n < kRecordSize)
+            return;
+        std::lock_guard lock(mutex);
+        latencies.push_back(nowNs() - stampOf(body));
+        if (long(latencies.size()) == target)
+            done.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::int64_t> latencies;
+    long target = 0;
+};
+
+LatencyResult busAtRate(const Settings& s) {
+    const int count = int(s.rate * s.seconds);
+    k3sdk::BusServer server{k3sdk::ServerOptions{}};
+    server.Start();
+    StampCallback callback;
+    callback.target = count;
+    callback.latencies.reserve(std::size_t(count));
+    auto cfg = NewConfig();
+    const std::string servers = "127.0.0.1:" + std::to_string(server.Port());
+    cfg->SetStringValue("k3sdk", "servers", servers.c_str());
+    cfg->SetStringValue("k3sdk", "login_name", "bench");
+    auto conn = NewConnection(*cfg);
+    conn->AttachCallback(&callback);
+    LatencyResult r;
+    if (conn->Connect(5000) != 0)
+        return r;
+    const int id = server.Connections().at(0).connectionId;
+    paced(count, s.rate, [&](int i) {
+        const QByteArray record = quoteRecord(i % s.contracts, nowNs());
+        auto m = NewESBMessage();
+        m->PrepareRequest(620003);
+        m->GetItem(k3sdk::TagPushType)->SetInt(16);
+        m->GetItem(k3sdk::TagBody)->SetRaw(record.constData(), int(record.size()));
+        server.Push(id, *m);
+    });
+    {
+        std::unique_lock lock(callback.mutex);
+        callback.done.wait_for(lock, std::chrono::seconds(10),
+                               [&] { return long(callback.latencies.size()) >= count; });
+        r.received = long(callback.latencies.size());
+        r.p50Us = percentile(callback.latencies, 0.50) / 1000.0;
+        r.p99Us = percentile(callback.latencies, 0.99) / 1000.0;
+    }
+    conn.reset();
+    server.Stop();
+    return r;
+}
+
 // ------------------------------------------------------------------------------ raw socket
 
 struct TcpPair {
@@ -550,16 +618,21 @@ int main(int argc, char** argv) {
         rawFlatOut(warm);
     }
 
-    std::vector<double> p50, p99, rawP50, rawP99, rate, rawRate;
+    std::vector<double> p50, p99, rawP50, rawP99, busP50, busP99, rate, rawRate;
     std::printf("%d contracts; fixed rate %d quotes/s for %.1f s; flat out %d quotes\n", s.contracts, s.rate,
                 s.seconds, s.flatQuotes);
     for (int rep = 0; rep < s.reps; ++rep) {
         const LatencyResult rl = rawAtRate(s);
+        const LatencyResult bl = busAtRate(s);
         const LatencyResult pl = pipelineAtRate(source, client, s);
         const ThroughputResult rt = rawFlatOut(s);
         const ThroughputResult pt = pipelineFlatOut(source, client, s);
-        std::printf("rep %d: at rate  raw p50 %7.1f us p99 %7.1f us | pipeline p50 %7.1f us p99 %7.1f us (%ld/%d)\n",
-                    rep + 1, rl.p50Us, rl.p99Us, pl.p50Us, pl.p99Us, pl.received, int(s.rate * s.seconds));
+        std::printf("rep %d: at rate  raw p50 %7.1f us p99 %7.1f us | bus alone p50 %7.1f us p99 %7.1f us | "
+                    "pipeline p50 %7.1f us p99 %7.1f us (%ld/%d)\n",
+                    rep + 1, rl.p50Us, rl.p99Us, bl.p50Us, bl.p99Us, pl.p50Us, pl.p99Us, pl.received,
+                    int(s.rate * s.seconds));
+        busP50.push_back(bl.p50Us);
+        busP99.push_back(bl.p99Us);
         std::printf("rep %d: flat out raw %10.0f /s | pipeline %10.0f /s (%ld/%d, %.1f quotes per GUI wake-up)\n",
                     rep + 1, rt.perSecond, pt.perSecond, pt.received, s.flatQuotes, pt.meanBatch);
         std::fflush(stdout);
@@ -572,8 +645,9 @@ int main(int argc, char** argv) {
     }
     const double mr = median(rawRate), mp = median(rate);
     std::printf("\nmedians over %d repetitions\n", s.reps);
-    std::printf("push-to-cache at %d/s: pipeline p50 %.1f us, p99 %.1f us; raw p50 %.1f us, p99 %.1f us\n", s.rate,
-                median(p50), median(p99), median(rawP50), median(rawP99));
+    std::printf("push-to-cache at %d/s: pipeline p50 %.1f us, p99 %.1f us; bus alone p50 %.1f us, p99 %.1f us; "
+                "raw p50 %.1f us, p99 %.1f us\n",
+                s.rate, median(p50), median(p99), median(busP50), median(busP99), median(rawP50), median(rawP99));
     std::printf("flat out: pipeline %.0f quotes/s, raw %.0f quotes/s, pipeline/raw = %.1f %%\n", mp, mr,
                 mr > 0 ? 100.0 * mp / mr : 0.0);
     std::printf("market queue ring after the runs: %d nodes\n", client.threads().MarketThread()->NodeCount());
