@@ -558,15 +558,27 @@ int againstSimbroker(const Settings& s) {
     client.runFor(1000, [] {}); // subscription answered, ring grown to its working size
     const int nodesBefore = client.threads().MarketThread()->NodeCount();
     int maxPending = 0;
+    std::vector<int> backlog; // sampled every 100 ms
     const int ms = int(s.seconds * 1000);
-    const long got = client.runFor(ms, [&] { maxPending = std::max(maxPending, client.dispatcher().PendingCalls()); });
+    const long got = client.runFor(ms, [&] {
+        maxPending = std::max(maxPending, client.dispatcher().PendingCalls());
+        backlog.push_back(client.threads().MarketThread()->Backlog());
+    });
     const int nodesAfter = client.threads().MarketThread()->NodeCount();
+    // A queue that keeps up has the same backlog in the last half of the run as in the first.
+    const std::size_t half = backlog.size() / 2;
+    double firstHalf = 0, lastHalf = 0;
+    for (std::size_t i = 0; i < backlog.size(); ++i)
+        (i < half ? firstHalf : lastHalf) += backlog[i];
+    firstHalf /= double(std::max<std::size_t>(1, half));
+    lastHalf /= double(std::max<std::size_t>(1, backlog.size() - half));
     std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the cache "
                 "(%.1f quotes per GUI wake-up)\n",
                 s.simbrokerRate, s.contracts, s.seconds, double(got) * 1000.0 / ms,
                 client.stage().batches ? double(got) / double(client.stage().batches) : 0.0);
-    std::printf("market queue ring: %d nodes after the first second, %d at the end; at most %d calls "
-                "waiting at the GUI dispatcher\n",
+    std::printf("market queue: mean backlog %.1f in the first half, %.1f in the second, at most %d; ring %d "
+                "nodes after the first second, %d at the end; at most %d calls waiting at the GUI dispatcher\n",
+                firstHalf, lastHalf, backlog.empty() ? 0 : *std::max_element(backlog.begin(), backlog.end()),
                 nodesBefore, nodesAfter, maxPending);
     if (!client.pushLinkUp())
         std::printf("the push link went down during the run\n");

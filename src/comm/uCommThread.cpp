@@ -133,6 +133,14 @@ bool TBaseProessThread::IsEmpty() const {
     return head_ == tail_;
 }
 
+int TBaseProessThread::Backlog() const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const TQueueNode* node = head_; node != tail_; node = node->Next)
+        ++n;
+    return n;
+}
+
 void TBaseProessThread::Execute() {
     const bool drains = DrainsOnStop();
     const bool batches = HandlesBatches();

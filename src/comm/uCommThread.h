@@ -84,6 +84,8 @@ public:
     // Nodes in the ring (it grows by one when full and never shrinks).
     int NodeCount() const;
     bool IsEmpty() const;
+    // Items queued and not yet handed over (walks the queue: for tests and benchmarks).
+    int Backlog() const;
 
 protected:
     QDateTime Now() const;

@@ -128,7 +128,8 @@ TEST_F(HandOverThreadTest, ABusyGuiMakesBatchesLargerNotTheDispatcherQueueLonger
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(market.BatchCount(), 1u);
     EXPECT_EQ(dispatcher.PendingCalls(), 1);
-    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 501; }));
+    EXPECT_EQ(market.Backlog(), 501) << "the batch in flight still holds its node";
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 501 && market.Backlog() == 0; }));
     EXPECT_EQ(gui.batchSizes, (std::vector<size_t>{1, 500}));
     EXPECT_EQ(gui.openBatches, 0);
     for (int i = 0; i < 500; ++i)
