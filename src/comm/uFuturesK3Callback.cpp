@@ -293,8 +293,13 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
     }
     if (!forwards.empty())
         owner_->OnGuiThread([forwards = std::move(forwards)] {
-            for (const auto& forward : forwards)
-                forward();
+            for (const auto& forward : forwards) {
+                try {
+                    forward();
+                } catch (...) {
+                    // One plug-in's failure must not keep the next rows from the others.
+                }
+            }
         });
 }
 
