@@ -54,6 +54,8 @@ public:
     TGridColumn& Column(int pos);
     const TGridColumn& Column(int pos) const;
     int LogicalColumn(int pos) const { return m_order.at(std::size_t(pos)); }
+    // A column by its logical index (the order SetColumns gave), wherever it stands now.
+    const TGridColumn& ColumnAtLogical(int logical) const { return m_columns.at(std::size_t(logical)); }
     int ColumnByName(const QString& name) const; // position, -1 when absent
     int ColumnByTag(int tag) const;              // first position with the Tag, -1 when absent
     int ColWidth(int pos) const { return Column(pos).Width; }
