@@ -35,7 +35,7 @@ std::vector<TGridColumn> ContractColumns() {
         {"BuyPrice1", 3, "买价", 65},        {"BuyAmount1", 4, "买量", 50},       {"SellPrice1", 5, "卖价", 65},
         {"SellAmount1", 6, "卖量", 50},      {"RealAmount", 7, "成交量", 70},     {"UnRealAmount", 8, "持仓量", 70},
         {"Direction", 9, "涨跌", 55},        {"DirectionRange", 10, "涨跌幅", 60}, {"HighPrice", 11, "最高", 65},
-        {"LowPrice", 12, "最低", 65},        {"AvgPrice", 13, "均价", 65},        {"OpenPrice", 14, "开盘价", 65},
+        {"LowPrice", 12, "最低", 65},        {"AvgPrice", 13, "均价", 80},        {"OpenPrice", 14, "开盘价", 65},
         {"PreSquarePrice", 15, "昨结算", 65}, {"UpLimitPrice", 32, "涨停价", 0},   {"DownLimitPrice", 33, "跌停价", 0},
         {"preClosePrice", 35, "昨收盘", 0},  {"HoldChange", 36, "增减仓", 60},
         {"BuyPrice2", 16, "", 0},            {"BuyAmount2", 17, "", 0},           {"BuyPrice3", 18, "", 0},

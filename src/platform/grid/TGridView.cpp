@@ -62,7 +62,7 @@ void TGridView::ApplyLook() {
                       .arg(rgb(m_grid->Color), rgb(m_grid->GridLineColor), rgb(m_grid->FixedColor),
                            rgb(m_grid->ColCount() > 0 && m_grid->Column(0).HeaderFontColor.isValid()
                                    ? m_grid->Column(0).HeaderFontColor
-                                   : m_grid->FontColor),
+                                   : QColor(Qt::black)),
                            rgb(m_grid->HeaderLineColor)));
     reportVisibleWindow();
     viewport()->update();
