@@ -1,11 +1,11 @@
 #include "uEntrustStatusRules.h"
 
 #include "TGridModel.h"
+#include "uPriceFormat.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
 
 #include <array>
-#include <charconv>
 
 namespace {
 
@@ -33,14 +33,6 @@ const std::array<StatusName, 14> kStatusNames{{
 
 QString dict(const char* utf8) {
     return TranslateText(QString::fromUtf8(utf8), kTransDict);
-}
-
-long long integerOr0(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    long long value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    return ec == std::errc() && ptr == end ? value : 0;
 }
 
 } // namespace
@@ -81,7 +73,7 @@ bool TEntrustStatusRules::StatusChangeAllowed(const QString& current, const QStr
 QString TEntrustStatusRules::EntrustPropName(const QString& value) {
     static const char* const kNames[] = {"限价单",       "市价单",       "止损定单", "止盈定单",
                                          "限价止损定单", "限价止盈定单", "止损",     "组合定单"};
-    const long long n = integerOr0(value);
+    const long long n = TPriceFormat::CellInteger(value);
     return dict(kNames[n >= 1 && n <= 7 ? n : 0]);
 }
 
@@ -89,7 +81,7 @@ QString TEntrustStatusRules::WeaveTypeName(const QString& value) {
     static const char* const kNames[] = {"基本订单",       "套利定单",     "组合定单", "批量定单",
                                          "期权执行申请定单", "双边报价定单", "互换订单", "跨期套利",
                                          "跨品种套利",     "期权垂直买权套利"};
-    const long long n = integerOr0(value);
+    const long long n = TPriceFormat::CellInteger(value);
     return dict(kNames[n >= 1 && n <= 9 ? n : 0]);
 }
 
@@ -118,10 +110,10 @@ bool TEntrustStatusRules::UpdateEntrustRow(TGridModel& grid, int entrustNo, cons
                      TranslateText(TBusinessToolKit::GetEntrustStatusName(newStatus, QStringLiteral("2006")).trimmed(),
                                    kTransDict));
     if (!filledAmount.trimmed().isEmpty() && colReal >= 0) {
-        const long long ordered = integerOr0(grid.Cell(colAmount, row));
+        const long long ordered = TPriceFormat::CellInteger(grid.Cell(colAmount, row));
         if (current == QLatin1String("8"))
             grid.SetCell(colReal, row, grid.Cell(colAmount, row));
-        const long long filled = integerOr0(grid.Cell(colReal, row)) + integerOr0(filledAmount);
+        const long long filled = TPriceFormat::CellInteger(grid.Cell(colReal, row)) + TPriceFormat::CellInteger(filledAmount);
         grid.SetCell(colReal, row, QString::number(ordered < filled ? ordered : filled));
     }
     if (!confirmNo.isEmpty() && grid.Name() == QLatin1String("AdvGridQueryEntrust"))
@@ -143,8 +135,8 @@ void TEntrustStatusRules::CollectOpenEntrusts(const TGridModel& grid, QStringLis
             continue;
         const QString no = grid.Cell(colNo, r);
         list << no;
-        if (integerOr0(no) > largestNo) {
-            largestNo = integerOr0(no);
+        if (TPriceFormat::CellInteger(no) > largestNo) {
+            largestNo = TPriceFormat::CellInteger(no);
             largest = no;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "TGridModel.h"
 #include "uQueryGridColumns.h"
+#include "comm/uAnswerFields.h"
 #include "foundation/BizPacket.h"
 #include "foundation/uSDK.h"
 #include "foundation/uTranslation.h"
@@ -19,12 +20,8 @@ QString dict(const char* w) {
 }
 
 double number(TBizUnpacker& u, const char* name) {
-    const TBizField* f = u.GetField(name);
-    if (!f)
-        return 0;
-    bool ok = false;
-    const double v = f->AsDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    const double v = AnswerFields::number(u, name).value_or(0);
+    return std::isfinite(v) ? v : 0;
 }
 
 QString money(double v) {

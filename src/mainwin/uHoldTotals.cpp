@@ -1,11 +1,11 @@
 #include "uHoldTotals.h"
 
 #include "TGridModel.h"
+#include "uPriceFormat.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
 
 #include <array>
-#include <charconv>
 
 namespace {
 
@@ -34,14 +34,6 @@ TotalsRows findTotals(const TGridModel& grid) {
             t.sell = r;
     }
     return t;
-}
-
-long long integerOr0(const QString& text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    long long value = 0;
-    const char* end = bytes.constData() + bytes.size();
-    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
-    return ec == std::errc() && ptr == end ? value : 0;
 }
 
 void removeFound(TGridModel& grid, TotalsRows t) {
@@ -74,7 +66,7 @@ void THoldTotals::AddHoldTotals(TGridModel& grid) {
         const bool buy = TBusinessToolKit::GetBSCode(grid.Cell(colBS, r)) == QLatin1String("1");
         auto& sums = buy ? buySums : sellSums;
         for (std::size_t i = 0; i < kTags.size(); ++i)
-            sums[i] += integerOr0(grid.Cell(grid.ColumnByTag(kTags[i]), r));
+            sums[i] += TPriceFormat::CellInteger(grid.Cell(grid.ColumnByTag(kTags[i]), r));
     }
     if (t.buy < 0) {
         grid.InsertRows(1, 2);

@@ -72,6 +72,14 @@ double TPriceFormat::CellNumber(const QString& text, double fallback) {
     return value;
 }
 
+long long TPriceFormat::CellInteger(const QString& text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    long long value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto [ptr, ec] = std::from_chars(bytes.constData(), end, value);
+    return ec == std::errc() && ptr == end ? value : 0;
+}
+
 std::int64_t TPriceFormat::Thousandths(double value) {
     if (!std::isfinite(value) || std::fabs(value) > 9e15)
         return 0;

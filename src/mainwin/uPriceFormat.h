@@ -26,6 +26,8 @@ public:
     // A cell's text read as a number: "-", blanks and anything unreadable give fallback;
     // thousands commas and a trailing "%" are allowed.
     static double CellNumber(const QString& text, double fallback = 0);
+    // A cell's text read as a whole number; anything else gives 0.
+    static long long CellInteger(const QString& text);
     // A price in exact thousandths, the smallest unit a cell shows.
     static std::int64_t Thousandths(double value);
 };

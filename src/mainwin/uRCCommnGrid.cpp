@@ -7,6 +7,7 @@
 #include "uQueryGridColumns.h"
 #include "uEntrustStatusRules.h"
 
+#include "comm/uAnswerFields.h"
 #include "foundation/BizPacket.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uSDK.h"
@@ -17,21 +18,17 @@
 namespace {
 
 QString text(TBizUnpacker& u, const char* name) {
-    const TBizField* f = u.GetField(name);
-    return f ? f->AsString() : QString();
+    return AnswerFields::rawText(u, name);
 }
 
+// A field that is missing or not a number counts as 0.
 double number(TBizUnpacker& u, const char* name) {
-    const TBizField* f = u.GetField(name);
-    if (!f)
-        return 0;
-    bool ok = false;
-    const double v = f->AsDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+    const double v = AnswerFields::number(u, name).value_or(0);
+    return std::isfinite(v) ? v : 0;
 }
 
 bool has(TBizUnpacker& u, const char* name) {
-    return u.FieldExists(name);
+    return AnswerFields::has(u, name);
 }
 
 QString dict(const QString& s) {
@@ -234,6 +231,17 @@ void TRCCommnGrid::writeRow(TGridModel& grid, int row, TBizUnpacker& u) {
     }
 }
 
+void TRCCommnGrid::writeRows(TGridModel& grid, TBizUnpacker& rows, int target, const QString& cursor) {
+    const int answerRows = rows.GetRecordCount();
+    for (int i = 0; i < answerRows && !rows.Eof(); ++i, ++target, rows.Next()) {
+        writeRow(grid, target, rows);
+        if (!cursor.isEmpty())
+            grid.Hint = cursor;
+        if (i + 1 < answerRows && target + 1 >= grid.RowCount())
+            grid.AddRow();
+    }
+}
+
 void TRCCommnGrid::resortAndReselect(TGridModel& grid, int rememberedRow) {
     if (keepsSortState(grid.Name()) && grid.SortDirection != 0 && grid.SortColumn >= 0)
         grid.SortByColumn(grid.SortColumn, grid.SortDirection == 2);
@@ -252,15 +260,7 @@ void TRCCommnGrid::standardFill(TGridModel& grid, TBizUnpacker& rows, int dispat
             grid.AddRow();
     }
     const int first = target;
-    for (int i = 0; i < answerRows && !rows.Eof(); ++i) {
-        writeRow(grid, target, rows);
-        if (!cursor.isEmpty())
-            grid.Hint = cursor;
-        if (i + 1 < answerRows && target + 1 >= grid.RowCount())
-            grid.AddRow();
-        ++target;
-        rows.Next();
-    }
+    writeRows(grid, rows, target, cursor);
     if (grid.Tag == 0) {
         const int lastAnswerRow = first + answerRows - 1;
         if (answerRows == 0) {
@@ -294,16 +294,7 @@ void TRCCommnGrid::flowFill(TGridModel& grid, TBizUnpacker& rows, const QString&
             grid.AddRow();
     }
     grid.Tag = 0;
-    const int answerRows = rows.GetRecordCount();
-    for (int i = 0; i < answerRows && !rows.Eof(); ++i) {
-        writeRow(grid, target, rows);
-        if (!cursor.isEmpty())
-            grid.Hint = cursor;
-        if (i + 1 < answerRows && target + 1 >= grid.RowCount())
-            grid.AddRow();
-        ++target;
-        rows.Next();
-    }
+    writeRows(grid, rows, target, cursor);
     resortAndReselect(grid, remembered);
     grid.Repaint();
     grid.EndUpdate();

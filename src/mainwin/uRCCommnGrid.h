@@ -60,6 +60,8 @@ private:
     void historyTransferFill(TGridModel& grid, TBizUnpacker& rows);
     void lockHoldFill(TGridModel& grid, TBizUnpacker& rows);
     void writeRow(TGridModel& grid, int row, TBizUnpacker& rows);
+    // The answer's rows from target on, adding grid rows as needed; the cursor into the Hint.
+    void writeRows(TGridModel& grid, TBizUnpacker& rows, int target, const QString& cursor);
     void resortAndReselect(TGridModel& grid, int rememberedRow);
     int decimalsOf(const QString& code);
 

@@ -346,6 +346,14 @@ void TRCPriceGrid::writeArbiCell(TGridModel& grid, int row, int tag, const QStri
         stamp(&block, row, tag);
 }
 
+// The cell's text before this write goes to its last-value column, which the colour rule
+// compares against.
+void TRCPriceGrid::writeArbiCellKeepingLast(TGridModel& grid, int row, int tag, int lastTag, const QString& text,
+                                            TickBlock& block) {
+    grid.SetCell(grid.ColumnByTag(lastTag), row, grid.Cell(grid.ColumnByTag(tag), row));
+    writeArbiCell(grid, row, tag, text, block);
+}
+
 void TRCPriceGrid::UpdateArbiQuote(TGridModel& grid, const TArbiHqRecord* record, double lastPrice) {
     if (!record)
         return;
@@ -360,8 +368,7 @@ void TRCPriceGrid::UpdateArbiQuote(TGridModel& grid, const TArbiHqRecord* record
     TickBlock& block = (*m_changeTicks)[kArbiPage];
     grid.BeginUpdate();
     const auto withLast = [&](int tag, int lastTag, const QString& text) {
-        grid.SetCell(grid.ColumnByTag(lastTag), row, grid.Cell(grid.ColumnByTag(tag), row));
-        writeArbiCell(grid, row, tag, text, block);
+        writeArbiCellKeepingLast(grid, row, tag, lastTag, text, block);
     };
     for (int pos = 0; pos < grid.ColCount(); ++pos) {
         switch (grid.Column(pos).Tag) {
@@ -421,8 +428,7 @@ void TRCPriceGrid::RefreshArbiRows(TGridModel& grid, const THqRecord& record) {
         gbk::toField(combined.Code, sizeof combined.Code, grid.Cell(colCode, row));
         const double lastPrice = m_cache ? m_cache->CalcArbiPrices(combined, false) : 0;
         const auto withLast = [&](int tag, int lastTag, const QString& text) {
-            grid.SetCell(grid.ColumnByTag(lastTag), row, grid.Cell(grid.ColumnByTag(tag), row));
-            writeArbiCell(grid, row, tag, text, block);
+            writeArbiCellKeepingLast(grid, row, tag, lastTag, text, block);
         };
         withLast(ArbiBuyPrice, BuyPriceLast, TPriceFormat::FormatValue(combined.BuyPrice));
         withLast(ArbiBuyAmount, BuyAmountLast, TPriceFormat::FormatCount(combined.BuyAmount));

@@ -124,6 +124,8 @@ private:
     void stamp(TickBlock* block, int row, int tag);
     bool textSource(int page, int row, int logical, QString& text) const;
     void writeArbiCell(TGridModel& grid, int row, int tag, const QString& text, TickBlock& block);
+    void writeArbiCellKeepingLast(TGridModel& grid, int row, int tag, int lastTag, const QString& text,
+                                  TickBlock& block);
     void paintRow(TGridModel& grid, int row, TCellColors& colors);
     void highlight(TickBlock* block, int row, int tag, TCellColors& colors);
 
