@@ -1,7 +1,7 @@
 // Quotes past the quote cache into the price grid model. Recorded 308-byte quote records,
 // built as simbroker's push server builds them from its moving market, go through the
 // quote cache and TRCPriceGrid's GUI hand-over into six full price pages; beside it, a raw
-// loop copies the same records into a flat array. Reported: quotes per second of both
+// loop copies the same records into a flat array and a raw loopback socket reads them. Reported: quotes per second of both
 // (medians of interleaved repetitions, and their ratio), and the push-to-model latency
 // (p50, p99) with quotes paced at 5 000 per second, repaints flushed as the GUI would.
 // Run from a Release build: build-rel/bench/pricegrid_bench [seconds of paced run].
@@ -15,6 +15,10 @@
 #include "platform/grid/TGridModel.h"
 
 #include <QCoreApplication>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -151,6 +155,60 @@ double rawRate(const Recorded& r, std::vector<THqRecord>& flat) {
     return rate;
 }
 
+// The same records written by a thread into a loopback TCP connection (127.0.0.1 only) and
+// read back into the flat array: what a raw socket reader achieves, for the pipeline goal.
+double rawSocketRate(const Recorded& r, std::vector<THqRecord>& flat) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return 0;
+    const int writer = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(writer, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return 0;
+    const int reader = ::accept(listener, nullptr, nullptr);
+    ::close(listener);
+    std::thread sender([&] {
+        std::vector<char> chunk;
+        chunk.reserve(64 * sizeof(THqRecord));
+        for (std::size_t i = 0; i < r.quotes.size(); ++i) {
+            chunk.insert(chunk.end(), r.quotes[i].constData(), r.quotes[i].constData() + sizeof(THqRecord));
+            if (chunk.size() == chunk.capacity() || i + 1 == r.quotes.size()) {
+                for (std::size_t sent = 0; sent < chunk.size();) {
+                    const ssize_t n = ::send(writer, chunk.data() + sent, chunk.size() - sent, 0);
+                    if (n <= 0)
+                        return;
+                    sent += std::size_t(n);
+                }
+                chunk.clear();
+            }
+        }
+        ::shutdown(writer, SHUT_WR);
+    });
+    std::vector<char> buffer(1 << 16);
+    std::size_t have = 0, records = 0;
+    const auto start = Clock::now();
+    for (;;) {
+        const ssize_t n = ::recv(reader, buffer.data() + have, buffer.size() - have, 0);
+        if (n <= 0)
+            break;
+        have += std::size_t(n);
+        std::size_t at = 0;
+        for (; have - at >= sizeof(THqRecord); at += sizeof(THqRecord))
+            std::memcpy(&flat[records++ % flat.size()], buffer.data() + at, sizeof(THqRecord));
+        std::memmove(buffer.data(), buffer.data() + at, have - at);
+        have -= at;
+    }
+    const double rate = double(records) / seconds(Clock::now() - start);
+    sender.join();
+    ::close(reader);
+    ::close(writer);
+    return rate;
+}
+
 struct Paced {
     std::vector<double> latencies; // from the quote's due time to its row written
     std::vector<double> service;   // the hand-over alone
@@ -199,21 +257,25 @@ int main(int argc, char** argv) {
                 kRowsPerPage, recorded.combinations.size(), recorded.quotes.size(), sizeof(THqRecord));
 
     const long rssBefore = rssKiB();
-    std::vector<double> project, gridOnly, raw, ratios;
+    std::vector<double> project, gridOnly, raw, socketRaw, ratios, socketRatios;
     for (int rep = 0; rep < kRepetitions; ++rep) {
         raw.push_back(rawRate(recorded, flat));
+        socketRaw.push_back(rawSocketRate(recorded, flat));
         pipe.withCache = true;
         project.push_back(projectRate(pipe, recorded));
         pipe.withCache = false;
         gridOnly.push_back(projectRate(pipe, recorded));
         pipe.withCache = true;
         ratios.push_back(project.back() / raw.back());
+        socketRatios.push_back(project.back() / socketRaw.back());
     }
     std::printf("throughput (median of %d interleaved runs):\n", kRepetitions);
     std::printf("  raw copy into a flat array : %12.0f quotes/s\n", median(raw));
     std::printf("  quote cache + price grid   : %12.0f quotes/s\n", median(project));
     std::printf("  price grid hand-over alone : %12.0f quotes/s\n", median(gridOnly));
-    std::printf("  ratio project / raw        : %12.4f (median of per-run ratios)\n", median(ratios));
+    std::printf("  raw loopback socket reader : %12.0f quotes/s\n", median(socketRaw));
+    std::printf("  ratio project / raw copy   : %12.4f (median of per-run ratios)\n", median(ratios));
+    std::printf("  ratio project / raw socket : %12.4f (median of per-run ratios)\n", median(socketRatios));
 
     pipe.grid.SetActivePage(0);
     auto projectLat = pacedLatencies(recorded, 5000, pacedSeconds, [&](const QByteArray& q) { pipe.push(q); });
