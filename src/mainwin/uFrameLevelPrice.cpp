@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -141,9 +142,14 @@ void TFrameLevelPrice::ShowQuote(const THqRecord* r) {
     m_grid->SetCell(1, kLastRow, F::FormatValue(r->CurrentPrice));
     m_grid->SetCell(1, kOpenRow, F::FormatValue(r->OpenPrice));
     m_grid->SetCell(1, kSettleRow, F::FormatValue(r->PreSquarePrice));
-    FUpLimitPrice = r->UpLimitPrice;
-    FDownLimitPrice = r->DownLimitPrice;
+    setLimits(r->UpLimitPrice, r->DownLimitPrice);
     m_grid->EndUpdate();
+}
+
+// The order panel fills its price from these: a broken push leaves 0, never a wild number.
+void TFrameLevelPrice::setLimits(double up, double down) {
+    FUpLimitPrice = std::isfinite(up) ? up : 0;
+    FDownLimitPrice = std::isfinite(down) ? down : 0;
 }
 
 void TFrameLevelPrice::ShowArbiQuote(const TArbiHqRecord* r) {
@@ -158,8 +164,7 @@ void TFrameLevelPrice::ShowArbiQuote(const TArbiHqRecord* r) {
         setLevel(row, dash, dash);
     for (int row = kLastRow; row <= kSettleRow; ++row)
         m_grid->SetCell(1, row, dash);
-    FUpLimitPrice = r->UpLimitPrice;
-    FDownLimitPrice = r->DownLimitPrice;
+    setLimits(r->UpLimitPrice, r->DownLimitPrice);
     m_grid->EndUpdate();
 }
 

@@ -43,6 +43,7 @@ public:
 
 private:
     void setLevel(int row, const QString& price, const QString& volume);
+    void setLimits(double up, double down);
 
     QString m_code;
     QLineEdit* m_edtCode;

@@ -211,7 +211,8 @@ bool TRCPriceGrid::QuoteText(const THqRecord& r, int tag, QString& text) {
     case RealAmount: text = TPriceFormat::FormatCount(r.RealAmount); return true;
     case UnRealAmount: text = TPriceFormat::FormatCount(r.UnRealAmount); return true;
     case Direction:
-        text = r.PreSquarePrice != 0 ? ContractList::formatDecimal3(r.Direction) : QStringLiteral("-");
+        text = r.PreSquarePrice != 0 && std::isfinite(r.Direction) ? ContractList::formatDecimal3(r.Direction)
+                                                                   : QStringLiteral("-");
         return true;
     case DirectionRange: text = TPriceFormat::FormatPercent(r.Direction, r.PreSquarePrice); return true;
     case HighPrice: text = TPriceFormat::FormatValue(r.High); return true;
@@ -226,7 +227,11 @@ bool TRCPriceGrid::QuoteText(const THqRecord& r, int tag, QString& text) {
     case UpLimitPrice: text = TPriceFormat::FormatValue(r.UpLimitPrice); return true;
     case DownLimitPrice: text = TPriceFormat::FormatValue(r.DownLimitPrice); return true;
     case preClosePrice: text = TPriceFormat::FormatValue(r.preClosePrice); return true;
-    case HoldChange: text = ContractList::formatGeneral(double(r.UnRealAmount) - r.PreUnRealAmount); return true;
+    case HoldChange: {
+        const double change = double(r.UnRealAmount) - r.PreUnRealAmount;
+        text = std::isfinite(change) ? ContractList::formatGeneral(change) : QStringLiteral("-");
+        return true;
+    }
     case ExchType: text = gbk::fromField(r.ExchType, sizeof r.ExchType).trimmed(); return true;
     default: return false;
     }
@@ -258,7 +263,7 @@ bool shownKey(const THqRecord& r, int tag, std::int64_t& key) {
         else if (r.PreSquarePrice == 0)
             key = kDash;
         else
-            key = std::llround(r.Direction / r.PreSquarePrice * 10000);
+            key = TPriceFormat::Thousandths(r.Direction / r.PreSquarePrice * 10);
         return true;
     case HighPrice: key = valueKey(r.High); return true;
     case LowPrice: key = valueKey(r.Low); return true;
@@ -272,7 +277,7 @@ bool shownKey(const THqRecord& r, int tag, std::int64_t& key) {
     case UpLimitPrice: key = valueKey(r.UpLimitPrice); return true;
     case DownLimitPrice: key = valueKey(r.DownLimitPrice); return true;
     case preClosePrice: key = valueKey(r.preClosePrice); return true;
-    case HoldChange: key = std::llround((double(r.UnRealAmount) - r.PreUnRealAmount) * 1000); return true;
+    case HoldChange: key = TPriceFormat::Thousandths(double(r.UnRealAmount) - r.PreUnRealAmount); return true;
     case ExchType: key = std::int64_t(std::uint8_t(r.ExchType[0])) << 16 | std::uint8_t(r.ExchType[1]) << 8 |
                          std::uint8_t(r.ExchType[2]);
         return true;

@@ -6,6 +6,7 @@
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -42,6 +43,12 @@ TEST_F(Frame, QuoteFillsEveryLevelForTheShownCodeOnly) {
     EXPECT_EQ(cell(1, 0), "3505");
     EXPECT_EQ(cell(1, 10), "3500.123");
     EXPECT_DOUBLE_EQ(frame.FUpLimitPrice, 3675);
+
+    THqRecord broken = quote("SR501", 3500);
+    broken.UpLimitPrice = std::numeric_limits<double>::quiet_NaN();
+    frame.ShowQuote(&broken);
+    EXPECT_EQ(frame.FUpLimitPrice, 0);
+    frame.ShowQuote(&r);
 
     THqRecord other = quote("sr501", 1);
     frame.ShowQuote(&other); // another letter case is another code

@@ -6,6 +6,7 @@
 #include "platform/grid/TGridModel.h"
 
 #include <QTemporaryDir>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -257,6 +258,38 @@ TEST_F(PriceGrid, GotoCodeSelectsTheCodesRow) {
     EXPECT_EQ(zz.Row(), 2);
     logic.GotoCode(1, zz, "XX");
     EXPECT_EQ(zz.Row(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Pushes are outside input: whatever the doubles and the code field hold, a row shows text
+// and never a number that was not sent.
+TEST_F(PriceGrid, BrokenQuoteFieldsShowDashesAndFullCodeFieldsStillMatch) {
+    logic.UseHQFlash = true;
+    THqRecord r = quote("SR501", 3510);
+    r.CurrentPrice = std::numeric_limits<double>::quiet_NaN();
+    r.Direction = std::numeric_limits<double>::infinity();
+    r.PreUnRealAmount = -std::numeric_limits<double>::infinity();
+    r.High = 1e300;
+    push(r);
+    EXPECT_EQ(cell("CurrentPrice", 1), "-");
+    EXPECT_EQ(cell("Direction", 1), "-");
+    EXPECT_EQ(cell("DirectionRange", 1), "-");
+    EXPECT_EQ(cell("HoldChange", 1), "-");
+    EXPECT_FALSE(cell("HighPrice", 1).isEmpty());
+    EXPECT_EQ(colorsOf("CurrentPrice", 1).FontColor, kYellow);
+
+    std::vector<std::pair<QString, QString>> codes{{"ABCDEFGHIJKLM", "full"}};
+    logic.LoadCodes(zz, 1, codes);
+    THqRecord full = quote("ABCDEFGHIJKLM", 10); // 13 bytes: no terminator in the field
+    std::memcpy(full.Reserved13, "XYZ", 3);      // what follows the field is not part of the code
+    push(full);
+    EXPECT_EQ(cell("CurrentPrice", 1), "10");
+    logic.HandOverQuote(QByteArray("SR5")); // a short push is zero-filled and matches nothing
+    logic.HandOverQuote(QByteArray());
+    EXPECT_EQ(cell("CurrentPrice", 1), "10");
 }
 
 } // namespace
