@@ -25,6 +25,12 @@ QColor readColor(const IniFile& ini, const QString& key, const QString& fallback
     return color;
 }
 
+// A size no font can have (hand-edited files) is read as the default.
+int fontSize(const IniFile& ini, const QString& key) {
+    const long long size = ini.readInteger(kCommon, key, 9);
+    return size >= 1 && size <= 200 ? int(size) : 9;
+}
+
 int pointSize(const QFont& font) {
     return font.pointSize() > 0 ? font.pointSize() : 9;
 }
@@ -153,11 +159,11 @@ void TGridStyleFile::LoadGridStyle(TGridModel& grid, const QString& accountDir, 
     }
 
     QFont headerFont(ini.readString(kCommon, QStringLiteral("HeaderFont"), QStringLiteral("Tahoma")));
-    headerFont.setPointSize(int(std::clamp<long long>(ini.readInteger(kCommon, QStringLiteral("HeaderFontSize"), 9), 1, 200)));
+    headerFont.setPointSize(fontSize(ini, QStringLiteral("HeaderFontSize")));
     IntToFontStyle(int(ini.readInteger(kCommon, QStringLiteral("HeaderFontStyle"), 0)), headerFont);
     const QColor headerColor = readColor(ini, QStringLiteral("HeaderFontColor"), QStringLiteral("$00000000"));
     QFont cellFont(ini.readString(kCommon, QStringLiteral("Font"), QStringLiteral("Tahoma")));
-    cellFont.setPointSize(int(std::clamp<long long>(ini.readInteger(kCommon, QStringLiteral("FontSize"), 9), 1, 200)));
+    cellFont.setPointSize(fontSize(ini, QStringLiteral("FontSize")));
     IntToFontStyle(int(ini.readInteger(kCommon, QStringLiteral("FontStyle"), 0)), cellFont);
     const QColor cellColor = readColor(ini, QStringLiteral("FontColor"), QStringLiteral("$00000000"));
     const QColor background = readColor(ini, QStringLiteral("BgColor"), QStringLiteral("$00FFFFFF"));

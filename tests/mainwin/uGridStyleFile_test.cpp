@@ -151,3 +151,31 @@ TEST(FontStyles, RoundTrip) {
 }
 
 } // namespace
+
+namespace {
+
+// Style files are edited by hand: a value that cannot be used takes its default.
+TEST_F(StyleFiles, UnusableValuesFallBackToDefaults) {
+    ASSERT_TRUE(TGridStyleFile::WriteGridStyle(select, account.path()));
+    {
+        IniFile ini(path(select));
+        ini.writeString("Common", "FontSize", "abc");
+        ini.writeString("Common", "HeaderFontSize", "-40");
+        ini.writeString("Common", "BgColor", "$zz");
+        ini.writeString("Common", "FontColor", "clNone");
+        ini.writeString("Common", "FontStyle", "7");
+        ini.writeString("CurrentPrice", "Width", "-5");
+        ini.writeString("CurrentPrice", "Index", "99999999999");
+        ini.writeString("Code", "Index", "x");
+    }
+    TGridStyleFile::LoadGridStyle(select, account.path(), settings);
+    EXPECT_EQ(select.DefaultRowHeight, 19);     // size 9
+    EXPECT_EQ(select.HeaderRowHeight, 21);      // size 9
+    EXPECT_EQ(select.Color, QColor(Qt::white)); // "$zz" is no colour
+    EXPECT_EQ(select.Column(0).FontColor, QColor(Qt::black));
+    EXPECT_FALSE(select.Column(0).Font.bold());
+    EXPECT_EQ(select.ColWidth(select.ColumnByName("CurrentPrice")), 0);
+    EXPECT_EQ(select.Column(0).Name, "Code");
+}
+
+} // namespace
