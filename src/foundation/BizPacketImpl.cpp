@@ -85,24 +85,53 @@ void TBizFieldImpl::SetValue(const BizValue& value) {
 }
 
 QString TBizFieldImpl::AsString() const {
-    return isTextCell() ? gbk::decode(QByteArrayView(cell_, cellLength_)) : GetValue().toString();
+    if (!isTextCell())
+        return GetValue().toString();
+    // Converted into the field's own text, whose storage the next row reuses once the
+    // caller has let go of the previous value.
+    gbk::decodeInto(text_, QByteArrayView(cell_, cellLength_));
+    return text_;
 }
 
 std::int64_t TBizFieldImpl::AsInt64(bool* ok) const {
-    if (!isTextCell())
-        return GetValue().toInt64(ok);
     std::int64_t v = 0;
-    const bool good = biz_text::textToInt64(QByteArrayView(cell_, cellLength_), v);
+    bool good = false;
+    if (isTextCell()) {
+        good = biz_text::textToInt64(QByteArrayView(cell_, cellLength_), v);
+    } else if (fromCell_ && type_ == 'I') {
+        // A received integer cell reads as its number, 0 when it is not one.
+        if (!biz_text::parseInt64(QByteArrayView(cell_, cellLength_), v))
+            v = 0;
+        good = true;
+    } else if (fromCell_ && type_ == 'F') {
+        double d = 0;
+        if (!biz_text::parseDouble(QByteArrayView(cell_, cellLength_), d))
+            d = 0;
+        good = biz_text::roundToInt64(d, v);
+    } else {
+        return GetValue().toInt64(ok);
+    }
     if (ok)
         *ok = good;
     return good ? v : 0;
 }
 
 double TBizFieldImpl::AsDouble(bool* ok) const {
-    if (!isTextCell())
-        return GetValue().toDouble(ok);
     double v = 0;
-    const bool good = biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v);
+    bool good = false;
+    if (isTextCell()) {
+        good = biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v);
+    } else if (fromCell_ && type_ == 'I') {
+        std::int64_t i = 0;
+        v = biz_text::parseInt64(QByteArrayView(cell_, cellLength_), i) ? static_cast<double>(i) : 0.0;
+        good = true;
+    } else if (fromCell_ && type_ == 'F') {
+        if (!biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v))
+            v = 0;
+        good = true;
+    } else {
+        return GetValue().toDouble(ok);
+    }
     if (ok)
         *ok = good;
     return good ? v : 0;
@@ -177,8 +206,14 @@ TBizField* TBizDatasetImpl::GetField(int index) {
     return index >= 0 && index < fieldCount_ ? fields_[index].get() : &nullField_;
 }
 
+int TBizDatasetImpl::rowsToWalk() const {
+    // A row of no field carries nothing, yet a header of a few bytes may claim billions of
+    // them: the count stays as sent, but there is no row to move to.
+    return fieldCount_ > 0 ? recordCount_ : 0;
+}
+
 void TBizDatasetImpl::First() {
-    if (recordCount_ > 0) {
+    if (rowsToWalk() > 0) {
         recNo_ = 0;
         LoadRow();
         bof_ = eof_ = false;
@@ -188,8 +223,8 @@ void TBizDatasetImpl::First() {
 }
 
 void TBizDatasetImpl::Last() {
-    if (recordCount_ > 0) {
-        recNo_ = recordCount_ - 1;
+    if (rowsToWalk() > 0) {
+        recNo_ = rowsToWalk() - 1;
         LoadRow();
         bof_ = eof_ = false;
     } else {
@@ -198,7 +233,7 @@ void TBizDatasetImpl::Last() {
 }
 
 void TBizDatasetImpl::Next() {
-    if (recNo_ + 1 < recordCount_) {
+    if (recNo_ + 1 < rowsToWalk()) {
         ++recNo_;
         LoadRow();
         bof_ = eof_ = false;
@@ -224,7 +259,7 @@ void TBizDatasetImpl::MoveBy(int n) {
     if (target < 0) {
         First();
         bof_ = true;
-    } else if (target >= recordCount_) {
+    } else if (target >= rowsToWalk()) {
         Last();
         eof_ = true;
     } else {
@@ -555,17 +590,18 @@ struct V1Cursor {
         return true;
     }
 
-    // A count: a whole decimal number, -1 when the text is not one.
+    // A count: a whole decimal number from 0 to 2^31 - 1, checked before it is narrowed
+    // (a negative count beyond 32 bits would otherwise wrap to a small positive one).
     bool count(int& out) {
         qsizetype start = 0, length = 0;
         if (!item(start, length))
             return false;
         std::int64_t v = -1;
-        if (!biz_text::parseInt64(QByteArrayView(base + start, length), v) ||
+        if (!biz_text::parseInt64(QByteArrayView(base + start, length), v) || v < 0 ||
             v > std::numeric_limits<int>::max())
-            v = -1;
+            return false;
         out = static_cast<int>(v);
-        return out >= 0;
+        return true;
     }
 
     // The text of an item as the original reads it in place: up to its first NUL.

@@ -45,6 +45,7 @@ private:
     const char* cell_ = nullptr;
     int cellLength_ = 0;
     bool fromCell_ = false;
+    mutable QString text_; // the last text read from a cell; its storage serves the next
 };
 
 // One dataset of a reader: fields, the cell table (row-major views into the reader's copy)
@@ -81,6 +82,8 @@ public:
     void Prior() override;
 
 private:
+    int rowsToWalk() const;
+
     struct Cell {
         std::uint32_t offset;
         std::uint32_t length;

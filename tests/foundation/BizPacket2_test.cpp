@@ -244,19 +244,48 @@ TEST(Biz2Unpacker, CellsByReceivedType) {
     EXPECT_EQ(u.GetField("i")->AsString(), "-12");
 }
 
-// Regression: a 20-byte body declaring 2^31 - 1 rows of no field once kept the reader
-// busy for seconds.
-TEST(Biz2Unpacker, RowsWithoutFieldsAreCountedNotWalked) {
-    TBiz2Unpacker u;
-    u.Open(hex("21 01 03 00 00000000 7fffffff 00000000 00000000"));
-    ASSERT_EQ(u.GetDatasetCount(), 1);
-    EXPECT_EQ(u.GetRecordCount(), 2147483647);
-    u.Last();
-    EXPECT_EQ(u.RecNo(), 2147483646);
-    TBiz1Unpacker u1;
-    u1.Open(QByteArray("0000\x01"
-                       "99999999\x01"));
-    EXPECT_EQ(u1.GetRecordCount(), 99999999);
+// Regression: a body of a few bytes declaring up to 2^31 - 1 rows of no field once kept
+// the reader busy for seconds and then gave every caller's row loop as many turns. The
+// count stays as sent, for callers that refuse such bodies, but there is no row to walk.
+TEST(BizUnpacker, DatasetWithoutFieldsHasNoRowsToWalk) {
+    const struct {
+        const char* what;
+        QByteArray body;
+        int declared;
+    } cases[] = {
+        {"version 2, 2^31 - 1 rows", hex("21 01 03 00 00000000 7fffffff 00000000 00000000"), 2147483647},
+        {"version 2, one row", hex("21 01 03 00 00000000 00000001 00000000 00000000"), 1},
+        {"version 1, padded counts", QByteArray("0000\x01"
+                                                "99999999\x01"),
+         99999999},
+        {"version 1, bare counts", QByteArray("0\x01"
+                                              "2147483647\x01"),
+         2147483647},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TBizUnpacker> u = CreateUnpackerFor(c.body);
+        ASSERT_NO_THROW(u->Open(c.body)) << c.what;
+        ASSERT_EQ(u->GetDatasetCount(), 1) << c.what;
+        EXPECT_EQ(u->GetRecordCount(), c.declared) << c.what;
+        int turns = 0;
+        for (u->First(); !u->Eof() && turns < 5; u->Next())
+            ++turns;
+        EXPECT_EQ(turns, 0) << c.what;
+        EXPECT_TRUE(u->Bof()) << c.what;
+        const auto stays = [&](const char* move) {
+            EXPECT_TRUE(u->Bof() && u->Eof()) << c.what << " " << move;
+            EXPECT_EQ(u->RecNo(), 0) << c.what << " " << move;
+        };
+        u->Last();
+        stays("Last");
+        u->MoveTo(5);
+        stays("MoveTo");
+        u->MoveBy(-1);
+        stays("MoveBy");
+        u->Prior();
+        stays("Prior");
+        EXPECT_EQ(u->GetField(0)->GetIndex(), -1) << c.what;
+    }
 }
 
 TEST(Biz2Unpacker, EmptyReaderAnswersWithTheDefaults) {
