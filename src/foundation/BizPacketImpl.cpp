@@ -3,6 +3,7 @@
 #include "platform/Gbk.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cstring>
 #include <limits>
 
@@ -38,12 +39,6 @@ void TBizFieldImpl::Init(const QString& name, int index, char fieldType, int wid
     cell_ = nullptr;
     cellLength_ = 0;
     fromCell_ = false;
-}
-
-void TBizFieldImpl::LoadCell(const char* cell, int length) {
-    cell_ = cell;
-    cellLength_ = length;
-    fromCell_ = true;
 }
 
 void TBizFieldImpl::ForgetCell() {
@@ -171,10 +166,6 @@ void TBizDatasetImpl::DefineField(int index, const QString& name, char fieldType
                                   std::uint8_t scale) {
     fields_[index]->Init(name, index, fieldType, width, scale);
     names_.insert(name, index);
-}
-
-void TBizDatasetImpl::SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) {
-    cells_[i] = Cell{offset, length};
 }
 
 void TBizDatasetImpl::LoadRow() {
@@ -358,7 +349,6 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
     const BizValue& value = field.value();
     char number[biz_text::kMaxFixed];
     QByteArrayView text;
-    QByteArray textBytes;
     bool ok = false;
     switch (field.GetFieldType()) {
     case 'I': {
@@ -372,8 +362,7 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
         break;
     }
     case 'S':
-        textBytes = value.toText();
-        text = textBytes;
+        text = value.textTo(number);
         if (holdsForbidden(text, forbidSeparator))
             refuse(BizPackRefused::Reason::ForbiddenByte,
                    "Value of field \"" + field.GetName().toStdString() + "\" holds a separator or NUL byte.");
@@ -386,9 +375,9 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
     putByte(terminator);
 }
 
-void BizPackerBase::resetValues(const BizValue& to) {
+void BizPackerBase::resetValues(bool null) {
     for (int f = 0; f < fieldCount_; ++f)
-        fields_[f]->SetValue(to);
+        fields_[f]->ForgetValue(null);
 }
 
 // ---- TBiz1Packer ----
@@ -438,7 +427,7 @@ void TBiz1Packer::AddRecord() {
         length_ = rowStart;
         throw;
     }
-    resetValues(BizValue::null());
+    resetValues(true);
     ++recordCount_;
 }
 
@@ -573,6 +562,24 @@ void BizUnpackerBase::Prior() {
 
 namespace {
 
+// The first byte below 0x02 from p on, nullptr when there is none before stop. Items are
+// a few bytes long: one pass finds the separator and a NUL before it alike.
+const char* firstControlByte(const char* p, const char* stop) {
+    const __m128i two = _mm_set1_epi8(2);
+    for (; stop - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned v < 2: max(v, 2) differs from v exactly there.
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, two), v)) ^ 0xFFFF;
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    for (; p < stop; ++p) {
+        if (static_cast<unsigned char>(*p) < 2)
+            return p;
+    }
+    return nullptr;
+}
+
 // A bounds-checked walk over the reader's copy: every item ends at a 0x01 inside it.
 struct V1Cursor {
     const char* base;
@@ -580,14 +587,30 @@ struct V1Cursor {
     qsizetype end;
 
     // The bytes up to the next 0x01, which is stepped over; false when there is none.
-    bool item(qsizetype& start, qsizetype& length) {
-        const void* sep = std::memchr(base + pos, '\x01', static_cast<std::size_t>(end - pos));
-        if (!sep)
+    // textLength: the item's text as the original reads it in place, up to its first NUL.
+    // Items are short: one pass over their bytes finds both ends.
+    bool item(qsizetype& start, qsizetype& length, qsizetype& textLength) {
+        const char* from = base + pos;
+        const char* stop = base + end;
+        const char* low = firstControlByte(from, stop); // 0x00 or 0x01
+        if (!low)
             return false;
+        const char* sep = low;
+        if (*low == '\0') {
+            sep = static_cast<const char*>(std::memchr(low, '\x01', static_cast<std::size_t>(stop - low)));
+            if (!sep)
+                return false;
+        }
         start = pos;
-        length = static_cast<const char*>(sep) - (base + pos);
+        length = sep - from;
+        textLength = low - from;
         pos += length + 1;
         return true;
+    }
+
+    bool item(qsizetype& start, qsizetype& length) {
+        qsizetype textLength = 0;
+        return item(start, length, textLength);
     }
 
     // A count: a whole decimal number from 0 to 2^31 - 1, checked before it is narrowed
@@ -604,11 +627,6 @@ struct V1Cursor {
         return true;
     }
 
-    // The text of an item as the original reads it in place: up to its first NUL.
-    qsizetype textLength(qsizetype start, qsizetype length) const {
-        const void* nul = std::memchr(base + start, '\0', static_cast<std::size_t>(length));
-        return nul ? static_cast<const char*>(nul) - (base + start) : length;
-    }
 };
 
 } // namespace
@@ -634,19 +652,17 @@ void TBiz1Unpacker::Open(const void* buffer, int length) {
         }
         TBizDatasetImpl& ds = *datasets_[datasetCount_];
         ds.Init(QString::number(datasetCount_), datasetCount_, fieldCount, recordCount, 0, in.base);
-        qsizetype start = 0, itemLength = 0;
+        qsizetype start = 0, itemLength = 0, textLength = 0;
         for (int f = 0; f < fieldCount; ++f) {
-            if (!in.item(start, itemLength))
+            if (!in.item(start, itemLength, textLength))
                 throw BizOpenFail();
-            ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, in.textLength(start, itemLength))),
-                           'S', 0, 0);
+            ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, textLength)), 'S', 0, 0);
         }
         const qsizetype cells = qsizetype(fieldCount) * recordCount;
         for (qsizetype i = 0; i < cells; ++i) {
-            if (!in.item(start, itemLength))
+            if (!in.item(start, itemLength, textLength))
                 throw BizOpenFail();
-            ds.SetCell(i, static_cast<std::uint32_t>(start),
-                       static_cast<std::uint32_t>(in.textLength(start, itemLength)));
+            ds.SetCell(i, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(textLength));
         }
         ds.First();
         if (!current_)

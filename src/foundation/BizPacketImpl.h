@@ -16,10 +16,15 @@
 class TBizFieldImpl : public TBizField {
 public:
     void Init(const QString& name, int index, char fieldType, int width, std::uint8_t scale);
-    void LoadCell(const char* cell, int length); // length: text bytes, or raw L (<= 0: null)
+    void LoadCell(const char* cell, int length) { // length: text bytes, or raw L (<= 0: null)
+        cell_ = cell;
+        cellLength_ = length;
+        fromCell_ = true;
+    }
     void ForgetCell();                           // before the reader's copy is replaced
     const BizValue& value() const { return value_; }
     void setNullText(); // the null field's value: empty text
+    void ForgetValue(bool null) { value_.forget(null); } // a writer's field after its row
 
     QString GetName() const override { return name_; }
     int GetIndex() const override { return index_; }
@@ -56,7 +61,7 @@ public:
     void Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
               const char* packetBase);
     void DefineField(int index, const QString& name, char fieldType, int width, std::uint8_t scale);
-    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length);
+    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) { cells_[std::size_t(i)] = Cell{offset, length}; }
     void LoadRow();
     int IndexOfField(QAnyStringView name) const;
     // Empties the dataset before the reader's copy is replaced, so that no field a caller
@@ -136,7 +141,7 @@ protected:
     // Appends the value text of an 'I', 'F' or 'S' field and the terminator; throws when
     // the text holds NUL or (forbidSeparator) 0x01. The caller rolls the row back.
     void putValueText(const TBizFieldImpl& field, char terminator, bool forbidSeparator);
-    void resetValues(const BizValue& to);
+    void resetValues(bool null); // after a row: null (version 1) or unset (version 2)
 
     enum class State { Idle, Packing, Closed };
     State state_ = State::Idle;

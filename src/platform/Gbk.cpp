@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace gbk {
@@ -105,20 +106,25 @@ const EncodeTable& encodeTable() {
 qsizetype decodeFast(QByteArrayView bytes, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    const DecodeTable* table = nullptr;
-    qsizetype o = 0;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned char c = in[i];
+    qsizetype i = 0;
+    while (i < n && in[i] < 0x80) {
+        out[i] = in[i];
+        ++i;
+    }
+    if (i == n)
+        return n;
+    const char16_t* units = decodeTable().units.data();
+    qsizetype o = i;
+    while (i < n) {
+        const unsigned c = in[i];
         if (c < 0x80) {
-            out[o++] = c;
+            out[o++] = char16_t(c);
             ++i;
             continue;
         }
-        if (!isLeadByte(c) || i + 1 == n)
+        if (!isLeadByte(static_cast<unsigned char>(c)) || i + 1 == n)
             return -1;
-        if (!table)
-            table = &decodeTable();
-        const char16_t u = table->pair(c, in[i + 1]);
+        const char16_t u = units[((c - 0x80) << 8) | in[i + 1]];
         if (u == 0)
             return -1;
         out[o++] = u;
@@ -195,9 +201,21 @@ void decodeInto(QString& text, QByteArrayView bytes) {
         text = QString::fromLatin1(bytes.data(), 0);
         return;
     }
-    // Reuses the text's own storage when no one else holds it.
+    // Reuses the text's own storage when no one else holds it; a cell's few bytes are
+    // decoded on the stack first, so the text is sized once.
     if (!text.isDetached())
         text = QString();
+    char16_t local[256];
+    if (bytes.size() <= qsizetype(std::size(local))) {
+        const qsizetype n = decodeFast(bytes, local);
+        if (n < 0) {
+            text = decodeByPlatform(bytes);
+            return;
+        }
+        text.resize(n);
+        std::memcpy(text.data(), local, std::size_t(n) * sizeof(char16_t));
+        return;
+    }
     text.resize(bytes.size());
     const qsizetype n = decodeFast(bytes, reinterpret_cast<char16_t*>(text.data()));
     if (n >= 0)
