@@ -3,6 +3,7 @@
 // malformed bodies (no dataset, never an exception).
 #include "foundation/BizPacket2Impl.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -242,6 +243,39 @@ TEST(Biz2Unpacker, CellsByReceivedType) {
     EXPECT_EQ(u.GetField("f")->GetValue(), BizValue(0.0));
     EXPECT_EQ(u.GetField("x")->GetValue(), BizValue::text(""));
     EXPECT_EQ(u.GetField("i")->AsString(), "-12");
+}
+
+// Callers that read many rows resolve a name once and keep the field.
+TEST(BizUnpacker, AFieldResolvedOnceFollowsTheCursor) {
+    for (int version : {1, 2}) {
+        std::unique_ptr<TBizPacker> p = CreatePacker(version);
+        p->BeginPack();
+        p->AddStrField("code", 8);
+        p->AddIntField("n");
+        TBizField* code = p->GetField("code");
+        TBizField* n = p->GetField("n");
+        for (int r = 0; r < 3; ++r) {
+            code->SetValue(QString::fromUtf8("程%1").arg(r));
+            n->SetValue(r * 10);
+            if (r < 2)
+                p->AddRecord();
+        }
+        p->EndPack();
+        const QByteArray body(p->GetBuffer(), p->GetLength());
+        std::unique_ptr<TBizUnpacker> u = CreateUnpackerFor(body);
+        u->Open(body);
+        TBizField* codeIn = u->GetField("code");
+        TBizField* nIn = u->GetField("n");
+        QStringList texts;
+        for (u->First(); !u->Eof(); u->Next()) {
+            texts << codeIn->AsString();
+            EXPECT_EQ(nIn->AsInt64(), u->RecNo() * 10) << version;
+        }
+        EXPECT_EQ(texts, QStringList({QString::fromUtf8("程0"), QString::fromUtf8("程1"), QString::fromUtf8("程2")}))
+            << version;
+        u->MoveTo(1);
+        EXPECT_EQ(codeIn->AsString(), QString::fromUtf8("程1")) << version;
+    }
 }
 
 // Regression: a body of a few bytes declaring up to 2^31 - 1 rows of no field once kept
