@@ -157,8 +157,8 @@ std::int32_t bigEndian32(const char* p) {
 
 // Position of the NUL that ends the text at pos, -1 when there is none before end.
 qsizetype nulFrom(const char* base, qsizetype pos, qsizetype end) {
-    const void* nul = std::memchr(base + pos, '\0', static_cast<std::size_t>(end - pos));
-    return nul ? static_cast<const char*>(nul) - base : -1;
+    const char* nul = biz_scan::firstByteBelow(base + pos, base + end, 1);
+    return nul ? nul - base : -1;
 }
 
 } // namespace

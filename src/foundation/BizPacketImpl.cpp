@@ -27,6 +27,26 @@ bool holdsForbidden(QByteArrayView text, bool forbidSeparator) {
 
 } // namespace
 
+namespace biz_scan {
+
+const char* firstByteBelow(const char* p, const char* stop, unsigned char limit) {
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(limit));
+    for (; stop - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned v < limit exactly where max(v, limit) differs from v.
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bound), v)) ^ 0xFFFF;
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    for (; p < stop; ++p) {
+        if (static_cast<unsigned char>(*p) < limit)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace biz_scan
+
 // ---- TBizFieldImpl ----
 
 void TBizFieldImpl::Init(const QString& name, int index, char fieldType, int width, std::uint8_t scale) {
@@ -562,24 +582,6 @@ void BizUnpackerBase::Prior() {
 
 namespace {
 
-// The first byte below 0x02 from p on, nullptr when there is none before stop. Items are
-// a few bytes long: one pass finds the separator and a NUL before it alike.
-const char* firstControlByte(const char* p, const char* stop) {
-    const __m128i two = _mm_set1_epi8(2);
-    for (; stop - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Unsigned v < 2: max(v, 2) differs from v exactly there.
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, two), v)) ^ 0xFFFF;
-        if (mask)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-    for (; p < stop; ++p) {
-        if (static_cast<unsigned char>(*p) < 2)
-            return p;
-    }
-    return nullptr;
-}
-
 // A bounds-checked walk over the reader's copy: every item ends at a 0x01 inside it.
 struct V1Cursor {
     const char* base;
@@ -592,7 +594,7 @@ struct V1Cursor {
     bool item(qsizetype& start, qsizetype& length, qsizetype& textLength) {
         const char* from = base + pos;
         const char* stop = base + end;
-        const char* low = firstControlByte(from, stop); // 0x00 or 0x01
+        const char* low = biz_scan::firstByteBelow(from, stop, 2); // 0x00 or 0x01
         if (!low)
             return false;
         const char* sep = low;

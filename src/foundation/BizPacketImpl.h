@@ -11,6 +11,13 @@
 
 #include <vector>
 
+namespace biz_scan {
+// The first byte below limit (unsigned) from p on, nullptr when there is none before stop.
+// Cells are a few bytes long: a scan of its own beats a call to memchr per cell, and finds
+// a version-1 item's separator and a NUL before it in one pass.
+const char* firstByteBelow(const char* p, const char* stop, unsigned char limit);
+} // namespace biz_scan
+
 // One field of a writer or a reader. A reader's field points at its cell in the reader's
 // copy and converts it only when asked, by the field's type.
 class TBizFieldImpl : public TBizField {

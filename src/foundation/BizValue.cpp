@@ -69,26 +69,32 @@ bool parsePlainDecimal(QByteArrayView t, double& out) {
     const bool negative = p < end && *p == '-';
     if (negative)
         ++p;
+    const char* digitsFrom = p;
+    while (p < end && *p == '0') // leading zeros are no significant digits
+        ++p;
     std::int64_t mantissa = 0;
-    int digits = 0, decimals = 0;
-    bool point = false, any = false;
-    for (; p < end; ++p) {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
-        if (d <= 9) {
-            any = true;
-            if (mantissa != 0 || d != 0)
-                ++digits;
-            if (digits > 15)
-                return false;
-            mantissa = mantissa * 10 + d;
-            decimals += point;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            return false;
+    const char* significant = p;
+    // At most 16 digits are taken in all, so the mantissa cannot overflow; a 16th makes
+    // the text one for the general parser.
+    for (; p < end && unsigned(*p - '0') <= 9 && p - significant < 16; ++p)
+        mantissa = mantissa * 10 + (*p - '0');
+    int digits = int(p - significant);
+    bool any = p > digitsFrom;
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char* fraction = ++p;
+        if (mantissa == 0) { // zeros right after the point are no significant digits either
+            while (p < end && *p == '0')
+                ++p;
         }
+        const char* fractionDigits = p;
+        for (; p < end && unsigned(*p - '0') <= 9 && digits + (p - fractionDigits) < 16; ++p)
+            mantissa = mantissa * 10 + (*p - '0');
+        digits += int(p - fractionDigits);
+        decimals = int(p - fraction);
+        any = any || p > fraction;
     }
-    if (!any || decimals > 22)
+    if (p != end || !any || digits > 15 || decimals > 22)
         return false;
     const double v = static_cast<double>(mantissa) / kExactPowers[decimals];
     out = negative ? -v : v;
