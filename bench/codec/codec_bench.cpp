@@ -3,8 +3,7 @@
 // end each version's pack and unpack time against its copy as a ratio of medians.
 // "row" is the time per row; bytes_per_second the packet's bytes per second. Values are
 // made before the timing, so the codec alone is measured. Readers and writers resolve
-// their field names once per dataset, as callers that read or write many rows do;
-// "unpack_by_name" looks every cell's field up by name instead.
+// their field names once per dataset, as callers that read or write many rows do.
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
 
@@ -114,7 +113,9 @@ struct Sums {
     }
 };
 
-template <class Packer, class Unpacker> void BM_Unpack(benchmark::State& state) {
+// ByName: every cell's field looked up by its name, as callers did before they resolved
+// the names once per dataset.
+template <class Packer, class Unpacker, bool ByName> void BM_Unpack(benchmark::State& state) {
     const QByteArray body = packedAnswer<Packer>();
     const Answer& a = answer();
     Unpacker u;
@@ -126,23 +127,7 @@ template <class Packer, class Unpacker> void BM_Unpack(benchmark::State& state) 
         Sums s;
         for (; !u.Eof(); u.Next()) {
             for (int f = 0; f < kFields; ++f)
-                s.read(f, fields[f]);
-        }
-        s.keep();
-    }
-    perRow(state, body.size());
-}
-
-template <class Packer, class Unpacker> void BM_UnpackByName(benchmark::State& state) {
-    const QByteArray body = packedAnswer<Packer>();
-    const Answer& a = answer();
-    Unpacker u;
-    for (auto _ : state) {
-        u.Open(body);
-        Sums s;
-        for (; !u.Eof(); u.Next()) {
-            for (int f = 0; f < kFields; ++f)
-                s.read(f, u.GetField(a.names[f]));
+                s.read(f, ByName ? u.GetField(a.names[f]) : fields[f]);
         }
         s.keep();
     }
@@ -160,12 +145,12 @@ template <class Packer> void BM_Copy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Pack<TBiz1Packer>)->Name("v1/pack");
-BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack");
-BENCHMARK(BM_UnpackByName<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack_by_name");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, false>)->Name("v1/unpack");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, true>)->Name("v1/unpack_by_name");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
-BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack");
-BENCHMARK(BM_UnpackByName<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack_by_name");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, false>)->Name("v2/unpack");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, true>)->Name("v2/unpack_by_name");
 BENCHMARK(BM_Copy<TBiz2Packer>)->Name("v2/memcpy");
 
 // Keeps the median time per iteration of every benchmark, for the ratios at the end.

@@ -83,7 +83,8 @@ public:
     virtual QByteArray AsBytes() const { return GetValue().toBytes(); }
 };
 
-// One table of a received packet, with a row cursor.
+// One table of a received packet, with a row cursor. A dataset of no field has no row to
+// walk, whatever record count its header gives: the cursor stays at both ends.
 class TBizDataset {
 public:
     virtual ~TBizDataset() = default;
