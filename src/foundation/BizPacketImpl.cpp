@@ -18,11 +18,7 @@ constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
 }
 
 bool holdsForbidden(QByteArrayView text, bool forbidSeparator) {
-    if (text.isEmpty())
-        return false;
-    if (std::memchr(text.data(), '\0', text.size()))
-        return true;
-    return forbidSeparator && std::memchr(text.data(), '\x01', text.size());
+    return biz_scan::firstByteBelow(text.data(), text.data() + text.size(), forbidSeparator ? 2 : 1) != nullptr;
 }
 
 } // namespace
