@@ -605,6 +605,7 @@ void TfrmLogin::startTradeLogin() {
     const QString account = gbk::fromField(loginInfo_.FundAccount, sizeof loginInfo_.FundAccount);
     Session& session = host_.LoginSession();
     session.updateOperator([&](TROperator& op) { op.FundAccount = account; });
+    session.setLoginKind(loginType_);
     delete resultReceiver_;
     resultReceiver_ = new LoginResultReceiver(
         attempt_, [this](std::uint64_t attempt, bool accepted) { onLoginResult(attempt, accepted); }, this);
