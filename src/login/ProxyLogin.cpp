@@ -1,6 +1,6 @@
 #include "login/ProxyLogin.h"
 
-#include "login/ProxyLoginAbi.h"
+#include "platform/proxylogin/ProxyLoginAbi.h"
 
 #include <QLibrary>
 
@@ -13,7 +13,7 @@ public:
     ~LibraryProxy() override {
         class_->Stop(object_);
         class_->Destroy(object_);
-        library_->unload();
+        // The library stays loaded: objects of its classes may still wait in the event queue.
     }
     int Start(const QString& proxyAddress, int proxyPort, const QString& siteAddress, int sitePort,
               const QString& user, const QString& password, int type) override {
