@@ -4,6 +4,7 @@
 #include "foundation/ui/uSelfComponent.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "foundation/uSDK.h"
+#include "login/ufrmKeyBoard.h"
 #include "login/ufrmLogin.h"
 #include "support/Screenshot.h"
 
@@ -11,7 +12,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 using namespace logintest;
@@ -263,6 +266,102 @@ TEST_F(LoginDialogTest, FormatLoginErrorNamesTheKindOfRefusal) {
 TEST_F(LoginDialogTest, FormIsTranslatedWhole) {
     EXPECT_EQ(MissingTranslationKeys(dialog.get(), QStringLiteral("SQuillmark")), QStringList());
     EXPECT_EQ(UnnamedTextControls(dialog.get()), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+quint16 deadPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+TEST_F(LoginDialogTest, AutoFastLogsInToTheFastestSiteMeasuredInTheBackground) {
+    dialog.reset();
+    IniFile ini(iniPath());
+    ini.writeInteger("LoginServer", "Count", 2);
+    ini.writeString("LoginServer", "Server1", QStringLiteral("断开;127.0.0.1;%1").arg(deadPort()));
+    ini.writeString("LoginServer", "Server2", QStringLiteral("模拟站点;127.0.0.1;%1").arg(server->sitePort()));
+    ini.writeInteger("LoginServer", "index", 1);
+    ini.writeBool("LoginServer", "AutoFast", true);
+    host->LoadServerConfig();
+    dialog = std::make_unique<TfrmLogin>(*host);
+    dialog->SelectLastServer();
+    dialog->show();
+    EXPECT_EQ(find<QListWidget>("lstLoginServer")->currentRow(), 0);
+    pumpFor(500); // the hidden test measures meanwhile
+    type(kAccount, kPassword);
+    login();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << texts().join('\n').toStdString();
+    EXPECT_EQ(IniFile(iniPath()).readInteger("LoginServer", "index"), 2);
+}
+
+TEST_F(LoginDialogTest, CommunicationSettingsFromTheDialogReloadTheSites) {
+    const int reloads = host->reloads;
+    dialogs.expect("frmCommConfig", [](QDialog& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>("btnNew"), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+    });
+    dialogs.expect("frmSetConfig", [](QDialog& d) {
+        d.findChild<QLineEdit*>("edtName")->setText(QStringLiteral("第二站点"));
+        d.findChild<QLineEdit*>("edtAddress")->setText("127.0.0.1");
+        d.findChild<QLineEdit*>("edtPort")->setText("9");
+        qmtest::SaveScreenshot(d, QStringLiteral("site_editor"));
+        QTest::mouseClick(d.findChild<QPushButton*>("btnOk"), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>("btnCommConfig"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(host->reloads, reloads + 1);
+    auto* list = find<QListWidget>("lstLoginServer");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("第二站点"));
+}
+
+TEST_F(LoginDialogTest, SpeedTestButtonSelectsTheChosenSite) {
+    IniFile ini(iniPath());
+    ini.writeInteger("LoginServer", "Count", 2);
+    ini.writeString("LoginServer", "Server2", QStringLiteral("另一站点;127.0.0.1;%1").arg(server->tradePort()));
+    host->LoadServerConfig();
+    dialog->SelectLastServer();
+    dialogs.expect("frmTestSpeed", [](QDialog& d) {
+        d.show();
+        pumpUntil([&] { return d.findChild<QPushButton*>("btnTest")->isEnabled(); });
+        // Both answer; whichever is faster is chosen, and the dialog selects it.
+        QTest::mouseClick(d.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>("btnTestSpeed"), Qt::LeftButton);
+    EXPECT_EQ(dialogs.ran(), QStringList{"frmTestSpeed"});
+    EXPECT_GE(find<QListWidget>("lstLoginServer")->currentRow(), 0);
+}
+
+TEST_F(LoginDialogTest, KeyboardButtonTogglesTheKeyboardForThePassword) {
+    auto* button = find<QPushButton>("btnKeyboard");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(TfrmKeyBoard::Exists());
+    TfrmKeyBoard& k = TfrmKeyBoard::Instance();
+    EXPECT_TRUE(k.isVisible());
+    EXPECT_EQ(k.Target(), find<TPasswordEdit>("edtClientKey"));
+    QTest::mouseClick(k.findChild<QToolButton*>("btnNum0"), Qt::LeftButton);
+    EXPECT_EQ(find<TPasswordEdit>("edtClientKey")->value(), k.KeyText("btnNum0"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(k.isVisible());
+    // Logging in closes it too.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(k.isVisible());
+    QTest::mouseClick(loginButton(), Qt::LeftButton);
+    EXPECT_FALSE(k.isVisible());
+}
+
+TEST_F(LoginDialogTest, EmptySiteListIsSaid) {
+    IniFile(iniPath()).writeInteger("LoginServer", "Count", 0);
+    host->LoadServerConfig();
+    dialog->SelectLastServer();
+    QTest::mouseClick(loginButton(), Qt::LeftButton);
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    EXPECT_EQ(prompts.prompts()[0].text,
+              QStringLiteral("找不到登录服务器信息，请重新安装客户端程序或联系服务提供商！"));
 }
 
 } // namespace
