@@ -44,8 +44,10 @@ QPixmap Draw(const QString& code, QRandomGenerator& random) {
         painter.setPen(QColor(0, 0, intensity()));
         const QFontMetrics metrics(font);
         x += int(random.bounded(10));
+        // The random shift of -1..6 pixels moves the characters around the middle line,
+        // never out of the picture.
         const int y = -1 + int(random.bounded(8));
-        painter.drawText(x, y + metrics.ascent() - 4, QString(c));
+        painter.drawText(x, (kHeight + metrics.capHeight()) / 2 + y - 3, QString(c));
         x += metrics.horizontalAdvance(c);
     }
     for (int i = 0; i < 51; ++i) {
