@@ -86,6 +86,11 @@ protected:
     }
 };
 
+template <class Widget> Widget* named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
 bool isAsciiDigits(const QString& text) {
     if (text.isEmpty())
         return false;
@@ -123,10 +128,8 @@ void TfrmLogin::buildForm() {
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(1, 1, 1, 8);
     auto* head = new QHBoxLayout;
-    lblCaption_ = new QLabel(kDefaultCaption, this);
-    lblCaption_->setObjectName(QStringLiteral("lblCaption"));
-    imgClose_ = new QPushButton(QStringLiteral("×"), this);
-    imgClose_->setObjectName(QStringLiteral("imgClose"));
+    lblCaption_ = named(new QLabel(kDefaultCaption, this), "lblCaption");
+    imgClose_ = named(new QPushButton(QStringLiteral("×"), this), "imgClose");
     imgClose_->setFlat(true);
     imgClose_->setFixedWidth(30);
     head->addWidget(lblCaption_, 1);
@@ -136,46 +139,35 @@ void TfrmLogin::buildForm() {
     auto* body = new QHBoxLayout;
     body->setContentsMargins(12, 6, 12, 0);
     auto* grid = new QGridLayout;
-    lblUserName_ = new QLabel(QStringLiteral("交易帐号："), this);
-    lblUserName_->setObjectName(QStringLiteral("lblUserName"));
+    lblUserName_ = named(new QLabel(QStringLiteral("交易帐号："), this), "lblUserName");
     lblUserName_->setToolTip(QStringLiteral("1"));
-    edtFundAccount_ = new QLineEdit(this);
-    edtFundAccount_->setObjectName(QStringLiteral("edtFundAccount"));
+    edtFundAccount_ = named(new QLineEdit(this), "edtFundAccount");
     edtFundAccount_->setMaxLength(kAccountWidth);
-    lblUserPass_ = new QLabel(QStringLiteral("交易密码："), this);
-    lblUserPass_->setObjectName(QStringLiteral("lblUserPass"));
-    passwordEdit_ = new TPasswordEdit(this);
-    passwordEdit_->setObjectName(QStringLiteral("edtClientKey"));
+    lblUserPass_ = named(new QLabel(QStringLiteral("交易密码："), this), "lblUserPass");
+    passwordEdit_ = named(new TPasswordEdit(this), "edtClientKey");
     passwordEdit_->setMaxLength(8);
-    lblPicPass_ = new QLabel(QStringLiteral("验证码："), this);
-    lblPicPass_->setObjectName(QStringLiteral("lblPicPass"));
-    edtPicPass_ = new QLineEdit(this);
-    edtPicPass_->setObjectName(QStringLiteral("edtPicPass"));
+    lblPicPass_ = named(new QLabel(QStringLiteral("验证码："), this), "lblPicPass");
+    edtPicPass_ = named(new QLineEdit(this), "edtPicPass");
     edtPicPass_->setMaxLength(verify_code::kLength);
-    imgPicPass_ = new QLabel(this);
-    imgPicPass_->setObjectName(QStringLiteral("imgPicPass"));
+    imgPicPass_ = named(new QLabel(this), "imgPicPass");
     imgPicPass_->setFixedSize(verify_code::kWidth, verify_code::kHeight);
-    lblRefresh_ = new QLabel(QStringLiteral("重新获得验证码"), this);
-    lblRefresh_->setObjectName(QStringLiteral("lblRefresh"));
+    lblRefresh_ = named(new QLabel(QStringLiteral("重新获得验证码"), this), "lblRefresh");
     lblRefresh_->setCursor(Qt::PointingHandCursor);
     lblRefresh_->installEventFilter(this);
-    chkSaveName_ = new QCheckBox(QStringLiteral("记住帐号"), this);
-    chkSaveName_->setObjectName(QStringLiteral("chkSaveName"));
+    chkSaveName_ = named(new QCheckBox(QStringLiteral("记住帐号"), this), "chkSaveName");
     grid->addWidget(lblUserName_, 0, 0);
     grid->addWidget(edtFundAccount_, 0, 1);
     grid->addWidget(chkSaveName_, 0, 2);
     grid->addWidget(lblUserPass_, 1, 0);
     grid->addWidget(passwordEdit_, 1, 1);
-    btnKeyboard_ = new QPushButton(QStringLiteral("软键盘"), this);
-    btnKeyboard_->setObjectName(QStringLiteral("btnKeyboard"));
+    btnKeyboard_ = named(new QPushButton(QStringLiteral("软键盘"), this), "btnKeyboard");
     grid->addWidget(btnKeyboard_, 1, 2);
     grid->addWidget(lblPicPass_, 2, 0);
     grid->addWidget(edtPicPass_, 2, 1);
     grid->addWidget(imgPicPass_, 3, 1);
     grid->addWidget(lblRefresh_, 3, 2);
     body->addLayout(grid, 3);
-    lstLoginServer_ = new QListWidget(this);
-    lstLoginServer_->setObjectName(QStringLiteral("lstLoginServer"));
+    lstLoginServer_ = named(new QListWidget(this), "lstLoginServer");
     lstLoginServer_->setMinimumWidth(150);
     lstLoginServer_->setMaximumHeight(140);
     body->addWidget(lstLoginServer_, 2);
@@ -183,15 +175,11 @@ void TfrmLogin::buildForm() {
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(12, 4, 12, 0);
-    btnLogin_ = new QPushButton(QStringLiteral("登录"), this);
-    btnLogin_->setObjectName(QStringLiteral("btnLogin"));
+    btnLogin_ = named(new QPushButton(QStringLiteral("登录"), this), "btnLogin");
     btnLogin_->setDefault(true);
-    btnExit_ = new QPushButton(QStringLiteral("退出"), this);
-    btnExit_->setObjectName(QStringLiteral("btn2"));
-    btnTestSpeed_ = new QPushButton(QStringLiteral("站点测试"), this);
-    btnTestSpeed_->setObjectName(QStringLiteral("btnTestSpeed"));
-    btnCommConfig_ = new QPushButton(QStringLiteral("通讯配置"), this);
-    btnCommConfig_->setObjectName(QStringLiteral("btnCommConfig"));
+    btnExit_ = named(new QPushButton(QStringLiteral("退出"), this), "btn2");
+    btnTestSpeed_ = named(new QPushButton(QStringLiteral("站点测试"), this), "btnTestSpeed");
+    btnCommConfig_ = named(new QPushButton(QStringLiteral("通讯配置"), this), "btnCommConfig");
     buttons->addWidget(btnTestSpeed_);
     buttons->addWidget(btnCommConfig_);
     buttons->addStretch();
@@ -199,11 +187,9 @@ void TfrmLogin::buildForm() {
     buttons->addWidget(btnExit_);
     root->addLayout(buttons);
 
-    tmrTimeOut_ = new QTimer(this);
-    tmrTimeOut_->setObjectName(QStringLiteral("tmrTimeOut"));
+    tmrTimeOut_ = named(new QTimer(this), "tmrTimeOut");
     tmrTimeOut_->setInterval(1000);
-    pmLogin_ = new QMenu(this);
-    pmLogin_->setObjectName(QStringLiteral("pmLogin"));
+    pmLogin_ = named(new QMenu(this), "pmLogin");
     mniAlterLoginType_ = pmLogin_->addAction(QStringLiteral("切换登录方式"));
     mniAlterLoginType_->setObjectName(QStringLiteral("mniAlterLoginType"));
     mniAlterLoginType_->setVisible(false);

@@ -3,10 +3,11 @@
 // program folder pointing at its site server, and a host that does what the main window
 // does for the dialog, with the real trade connection, bus client and login handler.
 
+#include "BusFakes.h"
+#include "CommTestSupport.h"
 #include "SimBrokerServer.h"
 #include "comm/CommRouting.h"
 #include "comm/GuiDispatcher.h"
-#include "comm/IMainWindowLink.h"
 #include "comm/Session.h"
 #include "comm/WaitedRequest.h"
 #include "comm/uRCTradeProc.h"
@@ -19,48 +20,11 @@
 #include "platform/IniFile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <mutex>
 
 namespace logintest {
-
-template <class Pred> bool pumpUntil(Pred pred, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents();
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-inline void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
-
-class LogWindow : public IMainWindowLink {
-public:
-    QStringList logs;
-    std::mutex lock;
-    void ShowReturnMsg(int, const QString&) override {}
-    void ShowHintMsg(int, const QString&) override {}
-    void WriteLog(int, const QString& text) override {
-        std::lock_guard g(lock);
-        logs << text;
-    }
-    void LinkStateChanged(TLinkKind, bool) override {}
-    void PlayLinkAlert(const QString&) override {}
-    void StartReconnect() override {}
-    void QueryFund() override {}
-    void QueryFundForProfitModule() override {}
-    void OnUnifiedAuthFail(const QString&) override {}
-};
 
 inline const QString kAccount = QStringLiteral("80001");
 inline const QString kPassword = QStringLiteral("111111");
@@ -115,7 +79,7 @@ public:
     Session session;
     TCommRouting routing;
     GuiDispatcher dispatcher;
-    LogWindow window;
+    RecordingWindow window;
     TProcessRecvData replies{window};
     TRecvLogin loginHandler{replies, session};
     QList<TServerItem> sites;

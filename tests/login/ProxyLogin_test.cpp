@@ -1,6 +1,7 @@
 // A login through a proxy: the site query goes through pl_proxylogin's local relay, the
 // trade channel through the bus library's own proxy support, both to a real proxy on
 // loopback.
+#include "LoginDialogDriver.h"
 #include "LoginRig.h"
 #include "LoopbackProxy.h"
 #include "foundation/ui/uSelfComponent.h"
@@ -36,16 +37,9 @@ protected:
     QStringList login(TfrmLogin& dialog) {
         dialog.SelectLastServer();
         dialog.show();
-        dialog.findChild<QLineEdit*>("edtFundAccount")->setText(kAccount);
-        dialog.findChild<TPasswordEdit*>("edtClientKey")->setValue(kPassword);
-        dialog.findChild<QLineEdit*>("edtPicPass")->setText(dialog.VerifyCodeShown());
-        auto* button = dialog.findChild<QPushButton*>("btnLogin");
-        QTest::mouseClick(button, Qt::LeftButton);
-        pumpUntil([&] { return !dialog.isVisible() || button->isEnabled(); }, 15000);
-        QStringList out;
-        for (const auto& p : prompts.prompts())
-            out << p.text;
-        return out;
+        typeLogin(dialog, kAccount, kPassword);
+        pressLogin(dialog);
+        return promptTexts(prompts);
     }
     ScriptedPromptService prompts;
     ScriptedDialogRunner dialogs;

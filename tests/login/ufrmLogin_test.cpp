@@ -1,5 +1,6 @@
 // The login dialog against simbroker: a whole login, every way the site query can end,
 // counted refusals, the input checks, and attempts that were given up.
+#include "LoginDialogDriver.h"
 #include "LoginRig.h"
 #include "foundation/ui/uSelfComponent.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -38,21 +39,10 @@ protected:
     QPushButton* loginButton() { return find<QPushButton>("btnLogin"); }
 
     void type(const QString& account, const QString& password, const QString& code = {}) {
-        find<QLineEdit>("edtFundAccount")->setText(account);
-        find<TPasswordEdit>("edtClientKey")->setValue(password);
-        find<QLineEdit>("edtPicPass")->setText(code.isNull() ? dialog->VerifyCodeShown().toLower() : code);
+        typeLogin(*dialog, account, password, code);
     }
-    // Presses the button and waits until the attempt has ended one way or the other.
-    void login(int timeoutMs = 15000) {
-        QTest::mouseClick(loginButton(), Qt::LeftButton);
-        ASSERT_TRUE(pumpUntil([&] { return !dialog->isVisible() || loginButton()->isEnabled(); }, timeoutMs));
-    }
-    QStringList texts() const {
-        QStringList out;
-        for (const auto& p : prompts.prompts())
-            out << p.text;
-        return out;
-    }
+    void login(int timeoutMs = 15000) { ASSERT_TRUE(pressLogin(*dialog, timeoutMs)); }
+    QStringList texts() const { return promptTexts(prompts); }
 
     ScriptedPromptService prompts;
     ScriptedDialogRunner dialogs;

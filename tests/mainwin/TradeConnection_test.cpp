@@ -98,9 +98,9 @@ TEST_F(TradeConnectionTest, FailedConnectIsLoggedAndSendsNothing) {
     ASSERT_TRUE(pumpUntil([&] { return !trade.IsBusy(); }, 20000));
     EXPECT_TRUE(results.got.isEmpty());
     EXPECT_EQ(logins(), 0u);
-    std::lock_guard lock(host->window.lock);
-    ASSERT_FALSE(host->window.logs.isEmpty());
-    EXPECT_TRUE(host->window.logs.first().startsWith(QStringLiteral("连接服务器失败:")));
+    std::lock_guard lock(host->window.logMutex);
+    ASSERT_FALSE(host->window.logs.empty());
+    EXPECT_TRUE(host->window.logs.front().text.startsWith(QStringLiteral("连接服务器失败:")));
 }
 
 TEST_F(TradeConnectionTest, AbandonedStageNeverSendsTheLogin) {
