@@ -3,7 +3,6 @@
 #include "foundation/ui/uSelfComponent.h"
 #include "foundation/ui/uTranslateForm.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStringList>
@@ -36,11 +35,9 @@ QToolButton* makeKey(QWidget* parent, const QString& name, const QString& text, 
 } // namespace
 
 TfrmKeyBoard& TfrmKeyBoard::Instance() {
-    if (!g_keyboard) {
+    // Made once and kept until the program ends: its layout must not change within a run.
+    if (!g_keyboard)
         g_keyboard = new TfrmKeyBoard(QRandomGenerator::securelySeeded());
-        // Owned by the application: gone with it.
-        QObject::connect(QCoreApplication::instance(), &QObject::destroyed, g_keyboard.data(), &QObject::deleteLater);
-    }
     return *g_keyboard;
 }
 

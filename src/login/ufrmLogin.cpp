@@ -5,6 +5,7 @@
 #include "comm/SiteProtocol.h"
 #include "comm/WindowMessages.h"
 #include "foundation/uSDK.h"
+#include "foundation/uTranslation.h"
 #include "foundation/ui/DialogRunner.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uSelfComponent.h"
@@ -623,17 +624,25 @@ void TfrmLogin::onTimeOut() {
 }
 
 QString TfrmLogin::FormatLoginError(const QString& errorText, const QString& loginType, int failNumber) {
+    // The fixed texts are translated one by one, before the numbers go in.
+    auto tr = [](const QString& text) { return TranslateText(text, kTransMsg); };
     QString text;
     if (errorText.contains(QLatin1String("112011")) || errorText.contains(QLatin1String("200557")) ||
         errorText.contains(QLatin1String("152023")))
-        text = loginType == QLatin1String("1") ? QStringLiteral("资金账号或交易密码错误,请重新登录！")
-                                               : QStringLiteral("客户编号或交易密码错误，请重新登录！");
+        text = loginType == QLatin1String("1") ? tr(QStringLiteral("资金账号或交易密码错误,请重新登录！"))
+                                               : tr(QStringLiteral("客户编号或交易密码错误，请重新登录！"));
     else if (errorText.contains(QLatin1String("200503")))
-        text = QStringLiteral("[200503][资产帐户状态不正常]");
+        text = tr(QStringLiteral("[200503][资产帐户状态不正常]"));
     else
         text = errorText;
-    return text + QStringLiteral("\r\n[") +
-           QStringLiteral("已登录失败%1次,%2次后自动退出！").arg(failNumber).arg(kMaxFailures) + QLatin1Char(']');
+    // "%d" in order, as the translated text keeps them.
+    QString count = tr(QStringLiteral("已登录失败%d次,%d次后自动退出！"));
+    for (int number : {failNumber, kMaxFailures}) {
+        const int at = int(count.indexOf(QLatin1String("%d")));
+        if (at >= 0)
+            count.replace(at, 2, QString::number(number));
+    }
+    return text + QStringLiteral("\r\n[") + count + QLatin1Char(']');
 }
 
 void TfrmLogin::onLoginResult(std::uint64_t attempt, bool accepted) {
