@@ -31,6 +31,7 @@ public:
     // Runs on the worker; gives the continuation to run on the GUI thread (may be empty).
     using Work = std::function<Continuation(std::stop_token stop)>;
 
+    // The dispatcher must outlive the runner.
     explicit WaitedRequest(GuiDispatcher& dispatcher);
     ~WaitedRequest();
     WaitedRequest(const WaitedRequest&) = delete;

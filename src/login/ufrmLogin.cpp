@@ -119,6 +119,8 @@ TfrmLogin::TfrmLogin(ILoginHost& host, QWidget* parent)
 }
 
 TfrmLogin::~TfrmLogin() {
+    if (attemptRunning_ && tradeLoginStarted_)
+        host_.AbandonTradeLogin();
     freeHiddenSpeedTest();
     host_.Routing().LoginDialogOpen = false;
 }

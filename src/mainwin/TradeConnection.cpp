@@ -37,9 +37,7 @@ void sleepUnlessStopped(int ms, std::stop_token stop) {
 TTradeConnection::TTradeConnection(TCommContext context, WaitedRequest& runner, QString clientIniPath,
                                    std::function<TProxyInfo()> proxy, QString exeVersion)
     : context_(std::move(context)), runner_(runner), clientIniPath_(std::move(clientIniPath)),
-      proxy_(std::move(proxy)), exeVersion_(std::move(exeVersion)) {
-    makeComm_ = [this] { return std::make_shared<TFuturesK3Comm>(context_); };
-}
+      proxy_(std::move(proxy)), exeVersion_(std::move(exeVersion)) {}
 
 TTradeConnection::~TTradeConnection() {
     Abandon();
@@ -69,7 +67,7 @@ bool TTradeConnection::ConnectTradeServer() {
         return true;
     }
     if (fresh)
-        comm_ = makeComm_();
+        comm_ = std::make_shared<TFuturesK3Comm>(context_);
     // The configuration reads the session on the GUI thread; the connect and the polls
     // wait on a worker.
     comm_->SetTradeConfig(context_.session->operatorRecord(), proxy_ ? proxy_() : TProxyInfo{});

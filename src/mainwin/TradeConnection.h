@@ -30,13 +30,12 @@ public:
     static constexpr int kPollIntervalMs = 500;
 
     // context is the trade client's (its session, routing and main-window link are used);
-    // proxy gives the main window's proxy settings at each connect; makeComm makes the
-    // trade client (tests put in one with a scripted bus).
+    // proxy gives the main window's proxy settings at each connect; exeVersion is the
+    // program's file version (for [Param] LastTipVer). The runner must outlive this object,
+    // whose destruction abandons the stage still running.
     TTradeConnection(TCommContext context, WaitedRequest& runner, QString clientIniPath,
                      std::function<TProxyInfo()> proxy, QString exeVersion = QString());
     ~TTradeConnection();
-
-    void SetCommFactory(std::function<std::shared_ptr<TFuturesK3Comm>()> makeComm) { makeComm_ = std::move(makeComm); }
 
     // False while an earlier trade stage still runs (nothing started then).
     bool ConnectTradeServer();
@@ -68,7 +67,6 @@ private:
     QString clientIniPath_;
     std::function<TProxyInfo()> proxy_;
     QString exeVersion_;
-    std::function<std::shared_ptr<TFuturesK3Comm>()> makeComm_;
     std::shared_ptr<TFuturesK3Comm> comm_;
     std::uint64_t connectId_ = 0;
     std::uint64_t loginId_ = 0;
