@@ -334,7 +334,7 @@ void TfrmLogin::fail(const QString& text, const QString& caption, QWidget* focus
 
 void TfrmLogin::StartLogin() {
     // One attempt at a time: a double click on a site must not start a second beside it.
-    if (attemptRunning_ || host_.TradeLoginBusy())
+    if (attemptRunning_)
         return;
     TfrmKeyBoard::CloseIfShown();
     if (lstLoginServer_->count() == 0) {
@@ -601,7 +601,16 @@ void TfrmLogin::startTradeLogin() {
     session.setLoginResultReceiver(resultReceiver_);
     timeOutTicks_ = kTimeOutTicks;
     tmrTimeOut_->start();
-    host_.ConnectTradeServer();
+    connectTrade(attempt_);
+}
+
+void TfrmLogin::connectTrade(std::uint64_t attempt) {
+    if (attempt != attempt_ || !attemptRunning_ || !tmrTimeOut_->isActive())
+        return;
+    // The stage of an attempt given up a moment ago may still be ending (a connect cannot
+    // be cut short): this attempt's stage starts once it has, within this attempt's time.
+    if (!host_.ConnectTradeServer())
+        QTimer::singleShot(kTradeRetryMs, this, [this, attempt] { connectTrade(attempt); });
 }
 
 void TfrmLogin::endTradeStage() {

@@ -39,6 +39,7 @@ public:
     static constexpr int kTimeOutTicks = 10;
     static constexpr int kMaxFailures = 3;
     static constexpr int kAccountWidth = 16; // the login record's field
+    static constexpr int kTradeRetryMs = 200;
 
     explicit TfrmLogin(ILoginHost& host, QWidget* parent = nullptr);
     ~TfrmLogin() override;
@@ -79,6 +80,7 @@ private:
     void applyLoginServerReply(const SiteAnswer& answer);
     void writeUpdateKeys(const QString& type, const QString& address);
     void startTradeLogin();
+    void connectTrade(std::uint64_t attempt);
     void onTimeOut();
     void onLoginResult(std::uint64_t attempt, bool accepted);
     void endTradeStage();

@@ -63,6 +63,11 @@ public:
     void SetAccountTitle(const QString& title) override { accountTitle = title; }
     bool ConnectTradeServer() override {
         ++tradeConnects;
+        // As while the stage of a given-up attempt is still ending.
+        if (busyTradeConnects > 0) {
+            --busyTradeConnects;
+            return false;
+        }
         return trade_.ConnectTradeServer();
     }
     void AbandonTradeLogin() override { trade_.Abandon(); }
@@ -85,6 +90,7 @@ public:
     QList<TServerItem> sites;
     TProxyInfo proxy;
     bool autoFast = false;
+    int busyTradeConnects = 0;
     int reloads = 0, tradeConnects = 0, disconnects = 0, updaterStarts = 0;
     QString tradeServerName, pushServerName, accountTitle;
 

@@ -234,6 +234,14 @@ TEST_F(LoginDialogTest, TimedOutTradeStageIsIgnoredWhenItsResultComesLate) {
     EXPECT_EQ(prompts.prompts().size(), 1);
 }
 
+TEST_F(LoginDialogTest, NextAttemptWaitsForTheStageOfAGivenUpOneToEnd) {
+    host->busyTradeConnects = 3;
+    type(kAccount, kPassword);
+    login();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted) << texts().join('\n').toStdString();
+    EXPECT_EQ(host->tradeConnects, 4);
+}
+
 TEST_F(LoginDialogTest, FormatLoginErrorNamesTheKindOfRefusal) {
     const struct {
         const char* error;
