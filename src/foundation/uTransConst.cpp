@@ -75,6 +75,18 @@ constexpr TransKeyRow kRows[] = {
     {"SQuillmark.frmKeyBoard.btnCapsLock.Caption", "Caps Lock 大写"},
     {"SQuillmark.frmKeyBoard.btnEnter.Caption", "Enter 回车"},
     {"SQuillmark.frmKeyBoard.btnCancel.Caption", "Cancel 取消"},
+    // frmCA: the certificate check.
+    {"SQuillmark.frmCA.Caption", "CA"},
+    {"SQuillmark.frmCA.lblCAType.Caption", "请选择证书类型："},
+    {"SQuillmark.frmCA.lblPass.Caption", "请输入认证密码："},
+    {"SQuillmark.frmCA.btnOK.Caption", "确定"},
+    {"SQuillmark.frmCA.btnCancel.Caption", "取消"},
+    // frmLock: the screen lock.
+    {"SQuillmark.frmLock.Caption", "系统锁定"},
+    {"SQuillmark.frmLock.lblLocked.Caption", "系统已锁定，为了您的交易安全"},
+    {"SQuillmark.frmLock.lblRetype.Caption", "请重新输入交易密码解除锁定"},
+    {"SQuillmark.frmLock.btnOk.Caption", "确定"},
+    {"SQuillmark.frmLock.btnCancel.Caption", "取消"},
     // Updrift: the updater's window.
     {"Updrift.frmMain.Caption", "在线升级"},
     {"Updrift.frmMain.btn2.Caption", "取消"},

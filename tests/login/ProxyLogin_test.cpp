@@ -22,7 +22,7 @@ class ProxyLoginTest : public LoginFixture {
 protected:
     void SetUp() override {
         LoginFixture::SetUp();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_FOLDER "/pl_proxylogin.so"),
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/pl_proxylogin.so"),
                                 folder.path() + QStringLiteral("/pl_proxylogin.so")));
     }
     void useProxy(int type, int port, const QString& user = {}, const QString& password = {}) {
