@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 
 class TBizPacker;
 
@@ -24,22 +25,29 @@ public:
     virtual TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int mode, int marker) = 0;
 };
 
+// The trade client is made at login, after the plug-in host: the bus asks for it at each
+// send, and a send without one fails as without a connection.
 class TPluginBusOnComm : public IPluginBus {
 public:
-    explicit TPluginBusOnComm(TFuturesK3Comm& trade) : trade_(trade) {}
+    explicit TPluginBusOnComm(std::function<TFuturesK3Comm*()> trade) : trade_(std::move(trade)) {}
     bool SendPackerSync(TBizPacker& packer, int funcNo, QByteArray& whole) override {
-        return trade_.SendPackerSync(packer, funcNo, whole);
+        TFuturesK3Comm* trade = trade_();
+        return trade && trade->SendPackerSync(packer, funcNo, whole);
     }
     TSendResult SendConditionRequest(QByteArrayView body, int funcNo) override {
-        return trade_.SendConditionRequest(body, funcNo);
+        TFuturesK3Comm* trade = trade_();
+        return trade ? trade->SendConditionRequest(body, funcNo) : noConnection();
     }
     TSendResult SendConditionPacker(TBizPacker& packer, int funcNo) override {
-        return trade_.SendConditionPacker(packer, funcNo);
+        TFuturesK3Comm* trade = trade_();
+        return trade ? trade->SendConditionPacker(packer, funcNo) : noConnection();
     }
     TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int mode, int marker) override {
-        return trade_.SendPluginRequest(body, funcNo, mode, marker);
+        TFuturesK3Comm* trade = trade_();
+        return trade ? trade->SendPluginRequest(body, funcNo, mode, marker) : noConnection();
     }
 
 private:
-    TFuturesK3Comm& trade_;
+    static TSendResult noConnection() { return {TSendStatus::NoConnection, {}, 0}; }
+    std::function<TFuturesK3Comm*()> trade_;
 };
