@@ -389,13 +389,59 @@ inline constexpr int kFormSettings = 1;
 inline constexpr int kFormStopLoss = 2;
 } // namespace cond
 
-// Codes of the module interface whose buffers the host writes into.
+#pragma pack(push, 1)
+// A module's raw request of function 1062 (module callback 1062): its body and route marker.
+struct TPluginRawRequest {
+    const void* Body;
+    std::int32_t Len;
+    std::int32_t Marker;
+};
+#pragma pack(pop)
+static_assert(sizeof(TPluginRawRequest) == 16);
+
+// Codes of the module interface.
 namespace module {
-// -2022: Data is the contract code, NUL-terminated, and also the buffer for the exchange
-// code; Len is the buffer's capacity in bytes.
-inline constexpr int kCallExchangeOfContract = -2022;
+// Host to plug-in (DllModuleDeal); a positive code is the answer of that function number.
+inline constexpr int kResized = -1;
+inline constexpr int kPriceGridClicked = 0;   // Data: address of a host variable holding the grid; Flag the row
+inline constexpr int kRefresh = -2002;
+inline constexpr int kSettingsAccepted = -2003; // Data: TDLLInitParam for pl_bulk, else nil
+inline constexpr int kPriceRow = -2004;       // the price-row text, its length
+inline constexpr int kPositionRow = -2021;    // the position-row text, its length
+inline constexpr int kQuote = -2005;          // THqRecord 308 or TArbiHqRecord 128
+inline constexpr int kReturn = -2009;         // TEntrustReturn / TBusinessReturn 248; Flag 0 order, 1 deal
+inline constexpr int kBatchPage = -2016;      // Flag 0 the batch page is active, 1 not
+inline constexpr int kOnTop = -2017;          // Flag 1 on top
+inline constexpr int kTradeLink = -2023;      // Flag 1 up, 0 lost
+inline constexpr int kPushLink = -2024;       // Flag 1 up, 0 lost
+inline constexpr int kShortcuts = -2025;      // Data: const TPluginTextList*; Flag 0 code, 1 product shortcuts
+inline constexpr int kStatusColours = -2026;  // Data: 17 int32 colours, Len 17
+inline constexpr int kLists = -2027;          // Data: trade codes (Flag 0) or contract lines (Flag 1)
+
+// Plug-in to host (TModuleCallback).
+inline constexpr int kCallError = -2000;           // text: status line, error
+inline constexpr int kCallInformation = -2001;     // text: status line, information
+inline constexpr int kCallRefresh = -2002;
+inline constexpr int kCallHint = -2006;            // text; Flag -1 hint error, 0 order log, 1 hint information
+inline constexpr int kCallPushAccount = -2007;     // Data branch text or nil; Flag the fund account
+inline constexpr int kCallResubscribe = -2008;     // Flag non-zero
+inline constexpr int kCallStatusSound = -2010;     // Data's low byte: an order-status character
+inline constexpr int kCallSelectCode = -2011;      // code text
+inline constexpr int kCallDepthPanel = -2012;      // Flag 0 off, 1 on
+inline constexpr int kCallBillConfirmed = -2013;
+inline constexpr int kCallSubscribeCodes = -2014;  // comma-separated codes
+inline constexpr int kCallCombinationPage = -2015;
+inline constexpr int kCallOrderPage = -2016;
+inline constexpr int kCallEndProgram = -2018;
 // -2019: the unified-authentication id; at most kAuthIdBytes of it are kept.
 inline constexpr int kCallUnifiedAuthDone = -2019;
 inline constexpr int kAuthIdBytes = 21;
-inline constexpr int kCallQuote = -2020; // Data: TPluginQuote
+// -2020: Data is a TPluginQuote, Len its size; the host fills it.
+inline constexpr int kCallQuote = -2020;
+// -2022: Data is the contract code, NUL-terminated, and also the buffer for the exchange
+// code; Len is the buffer's capacity in bytes.
+inline constexpr int kCallExchangeOfContract = -2022;
+// 1062: Data is a TPluginRawRequest. Any other code with Data: a raw request of that
+// function, Data and Len its body; Flag 0 waited, otherwise asynchronous.
+inline constexpr int kCallRawRequestWithMarker = 1062;
 } // namespace module
