@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHash>
 #include <exception>
+#include <vector>
 
 // Function 0 for every resize of a panel holding one of the plug-in's forms.
 class TConditionBinding::ResizeWatch : public QObject {
@@ -101,6 +102,21 @@ bool TConditionBinding::unload() {
 void TConditionBinding::setActive(bool active) {
     active_ = active;
     publishActive(active);
+}
+
+bool TConditionBinding::loadLibrary(const QString& folder, std::initializer_list<const char*> extraRequired,
+                                    std::initializer_list<const char*> optional) {
+    std::vector<const char*> required{kExportDllInit, kExportDllProcessFunc, kExportRegFunc, kExportDllLoadForm};
+    required.insert(required.end(), extraRequired.begin(), extraRequired.end());
+    if (library_.Load(folder, required, optional) != TPluginLibrary::LoadResult::Loaded) {
+        host_.WriteLog(0, library_.detail());
+        return false;
+    }
+    DllInit_ = library_.Bind<TDllInit>(kExportDllInit);
+    DllProcessFunc_ = library_.Bind<TDllProcessFunc>(kExportDllProcessFunc);
+    RegFunc_ = library_.Bind<TRegFunc>(kExportRegFunc);
+    DllLoadForm_ = library_.Bind<TDllLoadForm>(kExportDllLoadForm);
+    return true;
 }
 
 bool TConditionBinding::registerCallback() {

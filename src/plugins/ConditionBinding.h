@@ -50,6 +50,10 @@ protected:
     void setActive(bool active);
     virtual void publishActive(bool active) = 0; // the TCommRouting flag
 
+    // Loads the library with the four exports both plug-ins need, and the extra ones, and
+    // binds the four; the reason of a failure goes to the application log.
+    bool loadLibrary(const QString& folder, std::initializer_list<const char*> extraRequired = {},
+                     std::initializer_list<const char*> optional = {});
     // RegFunc with this binding's callback, guarded.
     bool registerCallback();
     // DllInit(0), guarded: false when it refused or raised.

@@ -35,7 +35,11 @@ TConditionPlugins::~TConditionPlugins() {
 void TConditionPlugins::StartConditionPlugin() {
     if (host_.Language() == kEnglishLType)
         return;
-    trigger_.InitConditionPlugin();
+    // Whatever fails in the start leaves the plug-in off and the post-login steps going.
+    try {
+        trigger_.InitConditionPlugin();
+    } catch (...) {
+    }
 }
 
 void TConditionPlugins::StartConditionServer() {

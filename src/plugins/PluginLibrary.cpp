@@ -12,8 +12,8 @@ TPluginLibrary::~TPluginLibrary() {
     finishUnload();
 }
 
-TPluginLibrary::LoadResult TPluginLibrary::Load(const QString& folder, std::initializer_list<const char*> required,
-                                                std::initializer_list<const char*> optional) {
+TPluginLibrary::LoadResult TPluginLibrary::Load(const QString& folder, std::span<const char* const> required,
+                                                std::span<const char* const> optional) {
     if (handle_)
         return LoadResult::Loaded;
     const QString path = QDir(folder).filePath(fileName_ + QStringLiteral(".so"));

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
+#include <span>
 
 class TPluginLibrary {
 public:
@@ -28,8 +29,13 @@ public:
     // Loads <folder>/<fileName>.so and binds the exports: every required one must be there,
     // the optional ones may be missing. A library that lacks a required export is unloaded
     // again. detail() says what failed (for the application log, never shown).
+    LoadResult Load(const QString& folder, std::span<const char* const> required,
+                    std::span<const char* const> optional = {});
     LoadResult Load(const QString& folder, std::initializer_list<const char*> required,
-                    std::initializer_list<const char*> optional = {});
+                    std::initializer_list<const char*> optional = {}) {
+        return Load(folder, std::span<const char* const>(required.begin(), required.size()),
+                    std::span<const char* const>(optional.begin(), optional.size()));
+    }
     bool IsLoaded() const { return handle_ != nullptr; }
     const QString& fileName() const { return fileName_; }
     const QString& detail() const { return detail_; }

@@ -16,18 +16,8 @@ TConditionPlugin::~TConditionPlugin() {
 
 bool TConditionPlugin::LoadConditionDll() {
     // DllDestory is bound by name but never called, so a library without it still serves.
-    const auto result = library_.Load(folder_,
-                                      {kExportDllInit, kExportDllProcessFunc, kExportRegFunc,
-                                       kExportGetDllVersion, kExportDllLoadForm},
-                                      {kExportDllDestory});
-    if (result != TPluginLibrary::LoadResult::Loaded) {
-        host_.WriteLog(0, library_.detail());
+    if (!loadLibrary(folder_, {kExportGetDllVersion}, {kExportDllDestory}))
         return false;
-    }
-    DllInit_ = library_.Bind<TDllInit>(kExportDllInit);
-    DllProcessFunc_ = library_.Bind<TDllProcessFunc>(kExportDllProcessFunc);
-    RegFunc_ = library_.Bind<TRegFunc>(kExportRegFunc);
-    DllLoadForm_ = library_.Bind<TDllLoadForm>(kExportDllLoadForm);
     GetDllVersion_ = library_.Bind<TGetDllVersion>(kExportGetDllVersion);
     return true;
 }

@@ -15,17 +15,7 @@ ConditionServer::~ConditionServer() {
 }
 
 bool ConditionServer::LoadPlugin() {
-    const auto result = library_.Load(
-        folder_, {kExportDllInit, kExportDllProcessFunc, kExportRegFunc, kExportDllLoadForm});
-    if (result != TPluginLibrary::LoadResult::Loaded) {
-        host_.WriteLog(0, library_.detail());
-        return false;
-    }
-    DllInit_ = library_.Bind<TDllInit>(kExportDllInit);
-    DllProcessFunc_ = library_.Bind<TDllProcessFunc>(kExportDllProcessFunc);
-    RegFunc_ = library_.Bind<TRegFunc>(kExportRegFunc);
-    DllLoadForm_ = library_.Bind<TDllLoadForm>(kExportDllLoadForm);
-    return true;
+    return loadLibrary(folder_);
 }
 
 bool ConditionServer::UnloadPlugin() {
