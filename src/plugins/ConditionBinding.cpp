@@ -216,7 +216,8 @@ void TConditionBinding::callback(void* context, const void* pIn, void* pOut, std
     // Nothing may unwind into the plug-in's frames.
     try {
         TPluginLibrary::CallScope scope(self->library_, TPluginLibrary::Direction::Out);
-        if (!self->library_.IsLoaded())
+        // Once an unload was asked for, the plug-in's further calls are not acted on.
+        if (!self->Loaded())
             return;
         self->onCallback(pIn, pOut, kind, flag);
     } catch (...) {

@@ -78,7 +78,7 @@ void TModulePlugin::callback(void* context, void* data, std::int32_t len, std::i
         return;
     try {
         TPluginLibrary::CallScope scope(self->library_, TPluginLibrary::Direction::Out);
-        if (self->library_.IsLoaded())
+        if (self->Loaded())
             DispatchModuleCallback(self->host_, data, len, code, flag);
     } catch (...) {
         // Exceptions of the module callbacks are caught and ignored.

@@ -138,8 +138,9 @@ TEST_F(ConditionPluginsTest, EachLoadFailureOfTriggerHasItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant ? c.variant : "missing");
         QTemporaryDir dir;
-        if (c.variant)
+        if (c.variant) {
             ASSERT_TRUE(QFile::copy(fixturePath(c.variant, "pl_trigger"), dir.filePath("pl_trigger.so")));
+        }
         ScriptedPromptService prompts;
         FakeConditionHost h;
         h.op.RightCondition = true;
@@ -183,8 +184,9 @@ TEST_F(ConditionPluginsTest, EachLoadFailureOfGuardHasItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant ? c.variant : "missing");
         QTemporaryDir dir;
-        if (c.variant)
+        if (c.variant) {
             ASSERT_TRUE(QFile::copy(fixturePath(c.variant, "pl_guard"), dir.filePath("pl_guard.so")));
+        }
         ScriptedPromptService prompts;
         FakeConditionHost h;
         h.op.RightConditionServer = true;

@@ -121,7 +121,7 @@ TEST(DateAsInteger, NumbersOnly) {
 // Regression: the exchange answer of the contract request was written over the plug-in's
 // text whatever its buffer held. Every capacity, with a guard byte past the end.
 TEST(WritePluginText, ExchangeAnswerNeverWritesPastThePluginsBuffer) {
-    for (const QString text : {QStringLiteral("F3"), QStringLiteral("上海期货交易所")}) {
+    for (const QString& text : {QStringLiteral("F3"), QStringLiteral("上海期货交易所")}) {
         const QByteArray full = gbk::encode(text);
         for (int capacity = 0; capacity <= full.size() + 2; ++capacity) {
             QByteArray buffer(capacity + 1, '\x7f');
