@@ -2,6 +2,7 @@
 
 #include "PluginRecords.h"
 #include "comm/CommRouting.h"
+#include "foundation/ui/PromptService.h"
 
 #include <QEvent>
 #include <QHash>
@@ -119,8 +120,8 @@ bool TConditionBinding::loadLibrary(const QString& folder, std::initializer_list
     return true;
 }
 
-bool TConditionBinding::registerCallback() {
-    if (!Loaded() || !RegFunc_)
+bool TConditionBinding::registerAndStart(const QString& initFailed) {
+    if (!Loaded())
         return false;
     try {
         TPluginLibrary::CallScope scope(library_);
@@ -129,19 +130,19 @@ bool TConditionBinding::registerCallback() {
         logFault(QStringLiteral("RegFunc"));
         return false;
     }
-    return true;
-}
-
-bool TConditionBinding::init() {
-    if (!Loaded() || !DllInit_)
-        return false;
+    bool ready = false;
     try {
         TPluginLibrary::CallScope scope(library_);
-        return DllInit_(0) != 0;
+        ready = DllInit_(0) != 0;
     } catch (...) {
         logFault(QStringLiteral("DllInit"));
+    }
+    if (!ready) {
+        PromptService::instance().error(initFailed, QStringLiteral("提示"));
         return false;
     }
+    sendStartFunctions();
+    return Loaded();
 }
 
 void TConditionBinding::sendStartFunctions() {

@@ -54,10 +54,9 @@ protected:
     // binds the four; the reason of a failure goes to the application log.
     bool loadLibrary(const QString& folder, std::initializer_list<const char*> extraRequired = {},
                      std::initializer_list<const char*> optional = {});
-    // RegFunc with this binding's callback, guarded.
-    bool registerCallback();
-    // DllInit(0), guarded: false when it refused or raised.
-    bool init();
+    // RegFunc with this binding's callback, DllInit(0) (refused or raised: the error box
+    // with initFailed, and false), then functions 1, 2, 3, 4, 12, 13 with their start blocks.
+    bool registerAndStart(const QString& initFailed);
     // Functions 1, 2, 3, 4, 12, 13 with their start blocks.
     void sendStartFunctions();
     // Watches the panel so that its resizes reach the plug-in as function 0.

@@ -3,7 +3,6 @@
 #include "PluginRecords.h"
 #include "comm/CommRouting.h"
 #include "foundation/uTranslation.h"
-#include "foundation/ui/PromptService.h"
 
 #include <cstring>
 
@@ -53,13 +52,8 @@ void TConditionPlugin::InitConditionPlugin() {
     version[sizeof version - 1] = '\0';
     if (std::strcmp(version, kConditionPluginVersion) != 0)
         return;
-    if (!registerCallback())
+    if (!registerAndStart(QString::fromUtf8(kInitFailed)))
         return;
-    if (!init()) {
-        PromptService::instance().error(QString::fromUtf8(kInitFailed), QStringLiteral("提示"));
-        return;
-    }
-    sendStartFunctions();
     ProcessFunc(cond::kStarted, nullptr);
     LoadForm(host_.ConditionPanel(TConditionPage::Condition), cond::kFormMain);
     // A plug-in that went away during its start (its callback closed it) shows nothing.

@@ -3,7 +3,6 @@
 #include "PluginRecords.h"
 #include "comm/CommRouting.h"
 #include "foundation/uTranslation.h"
-#include "foundation/ui/PromptService.h"
 
 #include <cstring>
 
@@ -40,13 +39,8 @@ void ConditionServer::Start() {
         host_.WriteLog(0, TranslateText(QString::fromUtf8(kLoadFailed), kTransMsg));
         return;
     }
-    if (!registerCallback())
+    if (!registerAndStart(QString::fromUtf8(kInitFailed)))
         return;
-    if (!init()) {
-        PromptService::instance().error(QString::fromUtf8(kInitFailed), QStringLiteral("提示"));
-        return;
-    }
-    sendStartFunctions();
     LoadForm(host_.ConditionPanel(TConditionPage::ServerCondition), cond::kFormMain);
     loseGetForm_ = LoadForm(host_.ConditionPanel(TConditionPage::LoseGet), cond::kFormStopLoss);
     if (!Loaded())
