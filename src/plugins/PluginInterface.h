@@ -51,7 +51,9 @@ using TPluginTradeCodeList = QList<TTradeCodeInfo>; // the account's trading cod
 // only during it. Fields a call does not name mean nothing.
 struct TPluginData {
     const void* Data;    // the payload
-    std::int32_t Size;   // payload length in bytes; pointer size for a list address
+    // Payload length in bytes; pointer size for a list address. A text the plug-in passes
+    // is NUL-terminated and read up to Size bytes at most (0: up to its NUL).
+    std::int32_t Size;
     std::int32_t Kind;   // push kind (function 5), sub-kind (callbacks 1-3), function number (callback 10000)
     std::int32_t FuncNo; // function number of a forwarded answer (function 15)
     std::int32_t Status; // answer status (function 15)
