@@ -197,6 +197,8 @@ public:
         QString how;
         int funcNo;
         QByteArray body;
+        int mode = 0;   // module requests: 0 waited, 1 asynchronous
+        int marker = 0; // module requests: the route marker
     };
     std::vector<Sent> sent;
     bool answers = true;
@@ -219,8 +221,8 @@ public:
         sent.push_back({"packer", funcNo, QByteArray(packer.GetBuffer(), packer.GetLength())});
         return {TSendStatus::Sent, {}, 0};
     }
-    TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int, int) override {
-        sent.push_back({"module", funcNo, body.toByteArray()});
+    TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int mode, int marker) override {
+        sent.push_back({"module", funcNo, body.toByteArray(), mode, marker});
         return {TSendStatus::Sent, {}, 0};
     }
 };
