@@ -1,6 +1,5 @@
 #include "BillPrinter.h"
 
-#include "platform/Gbk.h"
 #include "plugins/PluginInterface.h"
 
 #include <QDir>
@@ -9,9 +8,20 @@
 #include <QFontDatabase>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStringDecoder>
 #include <QTextDocument>
 
 namespace BillPrinter {
+
+namespace {
+// The client's GBK helper keeps its converters per thread, and a thread-local object with a
+// destructor pins the library that holds it in memory until the thread ends: this library
+// is freed right after each print, so it converts with a converter of its own.
+QString fromGbk(const QByteArray& bytes) {
+    QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+} // namespace
 
 QString PdfPathOf(const QString& billPath) {
     const QFileInfo info(billPath);
@@ -22,7 +32,7 @@ QString PrintBill(const QString& billPath, bool usePrinter) {
     QFile file(billPath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QString text = gbk::decode(file.readAll());
+    const QString text = fromGbk(file.readAll());
     QPrinter printer(QPrinter::HighResolution);
     QString target;
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
@@ -47,6 +57,8 @@ QString PrintBill(const QString& billPath, bool usePrinter) {
 
 } // namespace BillPrinter
 
+using BillPrinter::fromGbk;
+
 // The helper interface: the bill file named by parameter is printed before this returns.
 extern "C" __attribute__((visibility("default"))) void DllRegisterServer(QWidget* owner, const char* parameter,
                                                                        std::intptr_t messageTag) {
@@ -55,7 +67,7 @@ extern "C" __attribute__((visibility("default"))) void DllRegisterServer(QWidget
     if (!parameter)
         return;
     try {
-        BillPrinter::PrintBill(gbk::decode(QByteArray(parameter)));
+        BillPrinter::PrintBill(fromGbk(QByteArray(parameter)));
     } catch (...) {
         // Nothing may cross back into the host.
     }
