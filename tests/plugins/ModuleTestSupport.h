@@ -12,6 +12,7 @@
 #include "foundation/ui/PromptService.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 // The main window as the module plug-ins see it.
 class FakeModuleWindow : public IModuleWindow {
