@@ -9,17 +9,6 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-QStringList errorTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text + "/" + p.caption;
-    return out;
-}
-
-} // namespace
-
 // ---- the batch-order bridge ---------------------------------------------------------------
 
 TEST_F(ModulesTest, BatchStartsWithItsDataInTheOrderOfTheInterface) {
@@ -76,7 +65,7 @@ TEST_F(ModulesTest, BatchPageByRightLanguageAndLibrary) {
         EXPECT_EQ(w.batchTab, c.tab);
         EXPECT_EQ(m.Batch().Loaded(), c.loaded);
         EXPECT_EQ(r.BatchOrderLoaded.load(), c.loaded);
-        EXPECT_EQ(errorTexts(p), c.prompts);
+        EXPECT_EQ(promptTexts(p), c.prompts);
         EXPECT_EQ(w.logs.contains(QString::fromUtf8(TBatchOrder::kMissing)), c.logged);
     }
 }
@@ -86,7 +75,7 @@ TEST_F(ModulesTest, AModuleWithoutAnEntryPointShowsTheFormatMessage) {
     ASSERT_TRUE(QFile::copy(fixturePath({}, "pl_trigger"), folder.filePath("pl_livepnl.so")));
     modules().RealPL().LoadPlugin();
     EXPECT_FALSE(modules().RealPL().Loaded());
-    EXPECT_EQ(errorTexts(prompts), QStringList{"插件格式读取失败！/错误"});
+    EXPECT_EQ(promptTexts(prompts), QStringList{"插件格式读取失败！/错误"});
 }
 
 TEST_F(ModulesTest, BatchCallbacksReachTheWindow) {
@@ -234,7 +223,7 @@ TEST_F(ModulesTest, CompletionLoadsNotInEnglishAndSilentlyWithoutItsLibrary) {
     install("pl_codehint", "notalib");
     window.language = 2052;
     modules().AutoCode().LoadPlugin();
-    EXPECT_EQ(errorTexts(prompts), QStringList{"加载自动合约组件失败！/错误"});
+    EXPECT_EQ(promptTexts(prompts), QStringList{"加载自动合约组件失败！/错误"});
 }
 
 TEST_F(ModulesTest, CompletionFillsTheOrderPanel) {

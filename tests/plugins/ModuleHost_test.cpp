@@ -12,15 +12,12 @@
 
 namespace {
 
-QStringList promptTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text + "/" + p.caption;
-    return out;
-}
-
-// The rows of the unified-authentication products of a login answer.
-std::unique_ptr<TBizUnpacker> authRows(std::initializer_list<std::pair<const char*, const char*>> rows) {
+// A login answer's rows of unified-authentication products; the rows read the body in place.
+struct AuthAnswer {
+    QByteArray body;
+    std::unique_ptr<TBizUnpacker> rows;
+};
+AuthAnswer authRows(std::initializer_list<std::pair<const char*, const char*>> rows) {
     auto packer = CreatePacker(1);
     packer->BeginPack();
     packer->AddStrField("app_system_id", 4);
@@ -34,12 +31,10 @@ std::unique_ptr<TBizUnpacker> authRows(std::initializer_list<std::pair<const cha
         packer->GetField("auth_product_type")->SetValue(BizValue(QString::fromLatin1(type)));
     }
     packer->EndPack();
-    const QByteArray body(packer->GetBuffer(), packer->GetLength());
-    auto unpacker = CreateUnpackerFor(body);
-    unpacker->Open(body.constData(), int(body.size()));
-    static QByteArray keep;
-    keep = body;
-    return unpacker;
+    AuthAnswer answer{QByteArray(packer->GetBuffer(), packer->GetLength()), nullptr};
+    answer.rows = CreateUnpackerFor(answer.body);
+    answer.rows->Open(answer.body.constData(), int(answer.body.size()));
+    return answer;
 }
 
 } // namespace
@@ -349,8 +344,8 @@ TEST_F(ModuleHostTest, EndingTheProgramFromTheModulesCallbackHappensAfterItRetur
 
 TEST_F(ModuleHostTest, UnifiedAuthenticationPassing) {
     install("pl_unifiedauth");
-    auto rows = authRows({{"1", "2"}, {"2", "2"}, {"1", "1"}, {"1", "2"}});
-    ASSERT_TRUE(host().StartUnifiedAuth(*rows));
+    const AuthAnswer answer = authRows({{"1", "2"}, {"2", "2"}, {"1", "1"}, {"1", "2"}});
+    ASSERT_TRUE(host().StartUnifiedAuth(*answer.rows));
     const ModuleFixture auth = fixture("pl_unifiedauth");
     EXPECT_EQ(auth.calls().mid(0, 2),
               QStringList({"RegSendCall", "LoadDLLModule UnionAccessLogin 10086 8 lists=TC auth=2 depth=0"}));
@@ -384,8 +379,8 @@ TEST_F(ModuleHostTest, UnifiedAuthenticationThatCannotStartEndsTheProgram) {
         FakeModuleWindow w;
         TCommRouting r;
         TModulePlugins m(dir.path(), w, bus, r);
-        auto rows = authRows({{"1", "2"}});
-        EXPECT_FALSE(m.Host().StartUnifiedAuth(*rows));
+        const AuthAnswer answer = authRows({{"1", "2"}});
+        EXPECT_FALSE(m.Host().StartUnifiedAuth(*answer.rows));
         EXPECT_EQ(w.calls.count("end"), 1);
     }
 }

@@ -218,6 +218,14 @@ private:
     FixtureView view_;
 };
 
+// The prompts shown, as "text/caption".
+inline QStringList promptTexts(const ScriptedPromptService& prompts) {
+    QStringList out;
+    for (const auto& p : prompts.prompts())
+        out << p.text + "/" + p.caption;
+    return out;
+}
+
 inline QString addressText(const void* p) {
     return QStringLiteral("@%1").arg(quintptr(p));
 }
@@ -230,11 +238,7 @@ protected:
         routing.Links.SetLinkUp(0, true);
         routing.PushLinkUp = true;
     }
-    void install(const QString& name, const QString& variant = {}) {
-        const QString target = QDir(folder.path()).filePath(name + ".so");
-        QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(fixturePath(variant, name), target)) << name.toStdString();
-    }
+    void install(const QString& name, const QString& variant = {}) { installFixture(folder.path(), name, variant); }
     TModulePlugins& modules() {
         if (!modules_)
             modules_ = std::make_unique<TModulePlugins>(folder.path(), window, bus, routing);

@@ -129,26 +129,19 @@ protected:
         TPreParePack::PackEntrust(*packer, o, session);
         return packer;
     }
-    std::unique_ptr<TBizPacker> holdQueryPacker() {
+    // A query of the logged-in account, packed by pack.
+    template <class Pack> std::unique_ptr<TBizPacker> queryPacker(Pack pack) {
         TQueryReqParam q = zeroRecord<TQueryReqParam>();
         const TLoginInfo info = session.loginInfo();
         std::memcpy(q.FundAccount, info.FundAccount, sizeof q.FundAccount);
         std::memcpy(q.Password, info.Password, sizeof q.Password);
         std::memcpy(q.Station, info.Station, sizeof q.Station);
         auto packer = CreatePacker(1);
-        TPreParePack::PackQueryHold(*packer, q, session);
+        pack(*packer, q, session);
         return packer;
     }
-    std::unique_ptr<TBizPacker> orderQueryPacker() {
-        TQueryReqParam q = zeroRecord<TQueryReqParam>();
-        const TLoginInfo info = session.loginInfo();
-        std::memcpy(q.FundAccount, info.FundAccount, sizeof q.FundAccount);
-        std::memcpy(q.Password, info.Password, sizeof q.Password);
-        std::memcpy(q.Station, info.Station, sizeof q.Station);
-        auto packer = CreatePacker(1);
-        TPreParePack::PackQueryEntrust(*packer, q, session);
-        return packer;
-    }
+    std::unique_ptr<TBizPacker> orderQueryPacker() { return queryPacker(&TPreParePack::PackQueryEntrust); }
+    std::unique_ptr<TBizPacker> holdQueryPacker() { return queryPacker(&TPreParePack::PackQueryHold); }
 
     // Waits until the fixture holds a call of the function matching pred.
     template <class Pred> bool waitCall(const FixtureView& view, int funcNo, Pred pred) {
