@@ -297,12 +297,16 @@ TEST_F(ModulesTest, ProfitStartsWithTheListsTheFundsAndTheHedgeBox) {
     EXPECT_EQ(window.calls, QStringList{"queryFund"});
 }
 
-TEST_F(ModulesTest, ProfitPanelWithoutLibraryOrInEnglish) {
+TEST_F(ModulesTest, ProfitPanelWithoutLibraryBrokenOrInEnglish) {
     window.window.show();
     modules().RealPL().LoadPlugin();
     EXPECT_EQ(window.panels[TModulePanel::Profit]->height(), 0);
     EXPECT_FALSE(window.panels[TModulePanel::ProfitBar]->isVisible());
     EXPECT_TRUE(window.logs.contains(QString::fromUtf8(TRealPL::kMissing)));
+    install("pl_livepnl", "notalib");
+    modules().RealPL().LoadPlugin();
+    EXPECT_FALSE(modules().RealPL().Loaded());
+    EXPECT_EQ(promptTexts(prompts), QStringList{"加载盈亏计算组件失败！/错误"});
     FakeModuleWindow english;
     english.language = 1033;
     TCommRouting r;

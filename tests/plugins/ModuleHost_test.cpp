@@ -342,7 +342,9 @@ TEST_F(ModuleHostTest, EndingTheProgramFromTheModulesCallbackHappensAfterItRetur
     EXPECT_EQ(window.calls, QStringList{"end"});
 }
 
-TEST_F(ModuleHostTest, UnifiedAuthenticationPassing) {
+// Regression (in part): the module's notice that it is done released every module, the
+// calling one too, from inside its own callback.
+TEST_F(ModuleHostTest, UnifiedAuthenticationPassingReleasesTheModulesOnceTheCallbackReturned) {
     install("pl_unifiedauth");
     const AuthAnswer answer = authRows({{"1", "2"}, {"2", "2"}, {"1", "1"}, {"1", "2"}});
     ASSERT_TRUE(host().StartUnifiedAuth(*answer.rows));
