@@ -4,8 +4,8 @@
 #include "comm/CommRouting.h"
 #include "comm/WindowMessages.h"
 #include "foundation/BizPacket.h"
-#include "platform/Gbk.h"
 #include "foundation/ui/PromptService.h"
+#include "platform/Gbk.h"
 #include "uRealPL.h"
 
 #include <QDir>

@@ -56,8 +56,9 @@ TEST_F(ModulesTest, BatchPageByRightLanguageAndLibrary) {
         FakeModuleWindow w;
         w.op.RightBatchOrder = c.right;
         w.language = c.language;
-        if (c.variant != "-")
+        if (c.variant != "-") {
             ASSERT_TRUE(QFile::copy(fixturePath(c.variant, "pl_bulk"), dir.filePath("pl_bulk.so")));
+        }
         ScriptedPromptService p;
         TCommRouting r;
         TModulePlugins m(dir.path(), w, bus, r);

@@ -75,8 +75,9 @@ TEST_F(ModuleHostTest, EachLoadFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        if (c.variant != "-")
+        if (c.variant != "-") {
             ASSERT_TRUE(QFile::copy(fixturePath(c.variant, "pl_genorder"), dir.filePath("pl_genorder.so")));
+        }
         ScriptedPromptService p;
         FakeModuleWindow w;
         TCommRouting r;
@@ -375,8 +376,9 @@ TEST_F(ModuleHostTest, UnifiedAuthenticationThatCannotStartEndsTheProgram) {
     for (const QString& variant : {QString("-"), QString("notalib"), QString("nounload")}) {
         SCOPED_TRACE(variant.toStdString());
         QTemporaryDir dir;
-        if (variant != "-")
+        if (variant != "-") {
             ASSERT_TRUE(QFile::copy(fixturePath(variant, "pl_unifiedauth"), dir.filePath("pl_unifiedauth.so")));
+        }
         ScriptedPromptService p;
         FakeModuleWindow w;
         TCommRouting r;
@@ -419,8 +421,9 @@ TEST_F(ModuleHostTest, EachHelperFailureHasItsText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        if (!c.source.isEmpty())
+        if (!c.source.isEmpty()) {
             ASSERT_TRUE(QFile::copy(c.source, dir.filePath("pl_print.so")));
+        }
         ScriptedPromptService p;
         TCommRouting r;
         TModulePlugins m(dir.path(), window, bus, r);

@@ -165,7 +165,8 @@ TEST_F(ModulesTest, FundSummaryGoesIntoTheFundGridOnlyWhereItShows) {
         QByteArray summary = "1|2|3|4|5|50.00%|0.00%";
         pnl.callBack(summary.data(), summary.size(), 3);
         EXPECT_EQ(window.fund.Cell(1, 0), c.written ? "200.00%" : "");
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(window.fund.Cell(1, 6), "99999999.99%");
+        }
     }
 }
