@@ -5,8 +5,9 @@ TModulePlugins::TModulePlugins(const QString& folder, IModuleWindow& window, IPl
       autoCode_(folder, window, bus, routing, start_), host_(folder, window, bus, routing, start_, &realPL_) {}
 
 TModulePlugins::~TModulePlugins() {
-    // The shutdown order: modules, then the profit, batch and completion bridges.
-    host_.UnloadPluginModule(QString::fromUtf8(TModuleHost::kClearAll));
+    // The shutdown order: modules, then the profit, batch and completion bridges. The main
+    // window may be gone already: nothing here calls it.
+    host_.ReleaseAll();
     realPL_.UnloadPlugin();
     batch_.UnloadPlugin();
     autoCode_.UnloadPlugin();

@@ -3,7 +3,11 @@
 // batch orders, code completion), the module host of agent and general ordering and
 // unified authentication, and the start record they share; and what the bus client hands
 // them (IPluginBridges, passed on by TConditionPlugins). The main window makes it once at
-// creation and keeps it until it is destroyed. GUI thread only.
+// creation and keeps it until it is destroyed; its close handler unloads the modules
+// (TModuleHost::UnloadPluginModule with kClearAll), and its destruction unloads the profit
+// and batch bridges, then the condition plug-ins, then the completion bridge (each bridge's
+// UnloadPlugin). Whatever is still loaded when this object goes is unloaded without calls
+// to the main window. GUI thread only.
 
 #include "comm/IPluginBridges.h"
 #include "uAutoCode.h"

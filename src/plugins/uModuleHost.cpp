@@ -17,7 +17,7 @@ TModuleHost::TModuleHost(QString folder, IModuleWindow& window, IPluginBus& bus,
     : folder_(std::move(folder)), window_(window), bus_(bus), routing_(routing), start_(start), realPL_(realPL) {}
 
 TModuleHost::~TModuleHost() {
-    releaseAll();
+    ReleaseAll();
 }
 
 TModulePlugin* TModuleHost::first() const {
@@ -82,18 +82,21 @@ bool TModuleHost::LoadPluginModule(const QString& libName, const QString& module
     return true;
 }
 
-void TModuleHost::releaseAll() {
+void TModuleHost::ReleaseAll() {
     // Taken out of the list first: an unload that calls back finds the list as it will be.
     std::vector<Entry> gone;
     gone.swap(modules_);
     publish();
+    // Without a module no ordering mode holds back the client's own answers.
+    routing_.AgentOrdering = false;
+    routing_.GeneralOrdering = false;
     for (Entry& entry : gone)
         entry.Plugin->Unload();
 }
 
 void TModuleHost::UnloadPluginModule(const QString& name) {
     if (name == QLatin1String(kClearAll)) {
-        releaseAll();
+        ReleaseAll();
     } else {
         for (auto it = modules_.begin(); it != modules_.end(); ++it) {
             if (it->LibName.trimmed() != name)
@@ -361,7 +364,7 @@ void TModuleHost::UnifiedAuthDone(const QByteArray& authId) {
     unifiedAuthDone_ = true;
     // Releasing the modules unloads the calling one: done once its callback has returned.
     afterCallback([this] {
-        releaseAll();
+        ReleaseAll();
         window_.UnifiedAuthFinished();
     });
 }

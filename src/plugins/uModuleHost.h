@@ -35,6 +35,9 @@ public:
     // The module of that library, or every module for kClearAll; then normal order entry.
     void UnloadPluginModule(const QString& name);
     bool IsPluginLoaded(const QString& name) const;
+    // Unloads every module without touching the main window: for its destruction, when
+    // the window can no longer take calls.
+    void ReleaseAll();
     int ModuleCount() const { return int(modules_.size()); }
 
     // ---- the ordering switches ---------------------------------------------------------------
@@ -116,7 +119,6 @@ private:
     };
     TModulePlugin* first() const;
     void publish();
-    void releaseAll();
     void profitPanelAfterSwitch();
     bool tradeLinkUp() const;
     // Runs work once the module's code below the current call has returned.

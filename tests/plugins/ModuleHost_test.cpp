@@ -432,3 +432,23 @@ TEST_F(ModuleHostTest, EachHelperFailureHasItsText) {
         EXPECT_FALSE(isMapped(dir.filePath("pl_print.so")));
     }
 }
+
+// Regression: destroying the module plug-ins restored the order-entry layout and the push
+// accounts through the main window, which is already gone by then.
+TEST_F(ModuleHostTest, DestructionUnloadsEverythingWithoutCallingTheMainWindow) {
+    install("pl_agentorder");
+    install("pl_bulk");
+    modules().Batch().LoadPlugin();
+    host().mniNCombineTradeClick();
+    ASSERT_EQ(host().ModuleCount(), 1);
+    window.calls.clear();
+    window.pushAccounts.clear();
+    modules_.reset();
+    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(window.pushAccounts.isEmpty());
+    EXPECT_FALSE(routing.ModuleLoaded);
+    EXPECT_FALSE(routing.AgentOrdering);
+    EXPECT_FALSE(routing.BatchOrderLoaded);
+    EXPECT_FALSE(fixture("pl_agentorder").mapped());
+    EXPECT_FALSE(fixture("pl_bulk").mapped());
+}
