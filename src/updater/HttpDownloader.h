@@ -44,7 +44,8 @@ public:
     void setTimeout(int milliseconds) { timeout_ = milliseconds; }
 
     void fetchList(const QUrl& url);
-    // Appends to target (created when missing) until it has the full size. A server whose
+    // Appends to target until it has the full size; a missing target is created when the
+    // server's bytes begin to arrive, never before. A server whose
     // size differs from listedSize (when the list gives one), or exceeds kMaxDownloadSize, is
     // not the file the list names: nothing is fetched.
     void download(const QUrl& url, const QString& target, std::optional<qint64> listedSize = std::nullopt);
@@ -61,6 +62,7 @@ signals:
 
 private:
     QNetworkRequest makeRequest(const QUrl& url) const;
+    QNetworkRequest makeFileRequest(const QUrl& url) const;
     void onHeadFinished();
     void onGetMetaData();
     void onGetReadyRead();
@@ -80,6 +82,7 @@ private:
     qint64 bodyLength_ = 0;
     qint64 received_ = 0;
     bool rangeOk_ = false;
+    bool restart_ = false; // the file on disk is longer than the server's: written anew
     QString rangeError_;
 };
 
