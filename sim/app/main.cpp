@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     }
     server.setBurst(parser.isSet(QStringLiteral("burst")));
 
+    // Before the ports are printed: whoever reads them may stop the program at once.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
     std::printf("site %u\ntrade %u\npush %u\n", unsigned(server.sitePort()), unsigned(server.tradePort()),
                 unsigned(server.pushPort()));
 
@@ -126,8 +129,6 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [] {
         if (g_stop)
