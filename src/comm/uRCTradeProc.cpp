@@ -198,7 +198,8 @@ void TProcessRecvData::ReportSuccess(const TReplyAnswer& answer) {
     const TReplyCatalogueEntry* entry = CatalogueEntry(answer.FuncNo);
     if (!entry)
         return;
-    report(entry->SuccessForm, false, ShownReceiveTime(answer.FuncNo, answer.RecvTime), SuccessText(answer.FuncNo));
+    report(entry->SuccessForm, false, ShownReceiveTime(answer.FuncNo, answer.RecvTime),
+           SuccessText(answer.FuncNo));
 }
 
 QString TProcessRecvData::ShownReceiveTime(int funcNo, const QString& recvTime) {

@@ -31,7 +31,7 @@ public:
     enum class Outcome {
         Complete,  // the file on disk has the size the server announced
         NoRange,   // the server did not continue the file from its end: nothing was written
-        Failed,    // network or file error; a partial file stays for the next run
+        Failed,    // network or file error; a partial file stays for the next run, an empty one goes
         WrongSize, // the server's file is not of the listed size: nothing was fetched
     };
 

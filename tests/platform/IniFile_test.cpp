@@ -114,9 +114,9 @@ TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten) {
 // where the next read took them for the mark and dropped the key.
 TEST_F(IniFileTest, KeyNamedByByteOrderMarkSurvivesAWrite) {
     const QByteArray files[] = {
-        QByteArray("\r\xEF\xBB\xBF="),                    // the fuzzer's five bytes
-        QByteArray("\n\xEF\xBB\xBFLType=1\n[A]\nx=2\n"),   // a name that goes on after the mark
-        QByteArray("\xEF\xBB\xBF\n\xEF\xBB\xBF=3\n"),        // a file with the mark, then such a key
+        QByteArray("\r\xEF\xBB\xBF="),                   // the fuzzer's five bytes
+        QByteArray("\n\xEF\xBB\xBFLType=1\n[A]\nx=2\n"), // a name that goes on after the mark
+        QByteArray("\xEF\xBB\xBF\n\xEF\xBB\xBF=3\n"),    // a file with the mark, then such a key
     };
     for (const QByteArray& bytes : files) {
         SCOPED_TRACE(bytes.toHex().toStdString());

@@ -132,7 +132,8 @@ TEST(HttpDownloader, CompressingServerIsAskedForTheFileAsItIs) {
     web.answers["HEAD"] = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
     web.answers["GET"] = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/10\r\n"
                          "Content-Length: 10\r\n\r\n0123456789";
-    web.compressedAnswers["HEAD"] = "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nVary: Accept-Encoding\r\n\r\n";
+    web.compressedAnswers["HEAD"] =
+        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nVary: Accept-Encoding\r\n\r\n";
     web.compressedAnswers["GET"] = "HTTP/1.1 406 Not Acceptable\r\nContent-Length: 0\r\n\r\n";
     const DownloadRun run = download(web, target, 10);
     ASSERT_TRUE(run.outcome);
@@ -151,13 +152,20 @@ TEST(HttpDownloader, DownloadThatNeverBeganLeavesNoFile) {
         QByteArray head, get;
         HttpDownloader::Outcome outcome;
     } cases[] = {
-        {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", {}, HttpDownloader::Outcome::Failed},
-        {"size other than listed", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n", {},
+        {"not found",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+         {},
+         HttpDownloader::Outcome::Failed},
+        {"size other than listed",
+         "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n",
+         {},
          HttpDownloader::Outcome::WrongSize},
         {"no ranges", head10, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789",
          HttpDownloader::Outcome::NoRange},
-        {"range but no body", head10, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/10\r\n"
-                                      "Content-Length: 10\r\n\r\n", HttpDownloader::Outcome::Failed},
+        {"range but no body", head10,
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/10\r\n"
+         "Content-Length: 10\r\n\r\n",
+         HttpDownloader::Outcome::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

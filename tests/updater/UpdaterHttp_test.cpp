@@ -205,16 +205,21 @@ TEST_F(HttpRun, ForcedUpdateWithNothingInflatedStartsNothing) {
              serve({{file.name, file.plain, file.version, QStringLiteral("123")}});
          }},
         {"no ranges",
-         [&] { server().setFault(sim::UpdateWebServer::Fault::NoContentRange, QStringLiteral("Download/Quillmark.Zzip")); }},
+         [&] {
+             server().setFault(sim::UpdateWebServer::Fault::NoContentRange,
+                               QStringLiteral("Download/Quillmark.Zzip"));
+         }},
         {"partial kept, no ranges",
          [&] {
              writeFile(app.download(file.name), zzip(file).left(1000));
-             server().setFault(sim::UpdateWebServer::Fault::NoContentRange, QStringLiteral("Download/Quillmark.Zzip"));
+             server().setFault(sim::UpdateWebServer::Fault::NoContentRange,
+                               QStringLiteral("Download/Quillmark.Zzip"));
          }},
         {"certificate nobody vouches for",
          [&] {
              const QString list = served.path() + QStringLiteral("/Download/update.txt");
-             writeFile(list, readFile(list).replace(server().baseUrl().toLatin1(), tlsServer.baseUrl().toLatin1()));
+             writeFile(list,
+                       readFile(list).replace(server().baseUrl().toLatin1(), tlsServer.baseUrl().toLatin1()));
          }},
     };
     for (const Case& c : cases) {

@@ -62,7 +62,8 @@ bool MessageBoxPromptService::show(Kind kind, const QString& text, const QString
                                      defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
     case Kind::OkCancel:
         return QMessageBox::information(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                        defaultYes ? QMessageBox::Ok : QMessageBox::Cancel) == QMessageBox::Ok;
+                                        defaultYes ? QMessageBox::Ok : QMessageBox::Cancel) ==
+               QMessageBox::Ok;
     }
     return false;
 }
