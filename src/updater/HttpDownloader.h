@@ -45,9 +45,9 @@ public:
 
     void fetchList(const QUrl& url);
     // Appends to target until it has the full size; a missing target is created when the
-    // server's bytes begin to arrive, never before. A server whose
-    // size differs from listedSize (when the list gives one), or exceeds kMaxDownloadSize, is
-    // not the file the list names: nothing is fetched.
+    // server's bytes begin to arrive, never before. A server whose size differs from
+    // listedSize (when the list gives one), or exceeds kMaxDownloadSize, is not the file the
+    // list names: nothing is fetched.
     void download(const QUrl& url, const QString& target, std::optional<qint64> listedSize = std::nullopt);
     // Ends what is running without a signal.
     void abort();
