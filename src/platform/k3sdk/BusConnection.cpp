@@ -1,6 +1,7 @@
 #include "BusConnection.h"
 
 #include "EsbMessage.h"
+#include "Pkcs12File.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,8 +28,6 @@ namespace {
 // send queue meaningful when the peer reads slowly.
 constexpr qint64 SocketHighWater = 1 << 20;
 constexpr std::size_t MaxAbandoned = 65536;
-// A PKCS#12 file of a client certificate and its chain is a few KiB.
-constexpr qint64 kMaxCertificateFileSize = 1 << 20;
 
 struct Endpoint {
     QString host;
@@ -221,34 +220,21 @@ void LinkWorker::tryEndpoint() {
     }
 
     if (safe_ == wire::SafeLevel::Tls) {
-        // The file's name comes from the site's answer: only a regular file of a certificate's
-        // size is read, never a device or a pipe that would exhaust memory or hang the connect.
-        const QString certPath = QString::fromLocal8Bit(cfg.text("safe", "cert_file"));
-        const QFileInfo certInfo(certPath);
-        if (!certInfo.isFile() || certInfo.size() > kMaxCertificateFileSize) {
-            fail(ErrTls, "the certificate file is not a regular file of a certificate's size");
-            return;
-        }
-        QFile file(certPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(ErrTls, "cannot read the certificate file");
-            return;
-        }
-        QSslKey key;
-        QSslCertificate cert;
-        QList<QSslCertificate> chain;
-        if (!QSslCertificate::importPkcs12(&file, &key, &cert, &chain,
-                                           QByteArray::fromStdString(cfg.text("safe", "cert_pwd")))) {
-            fail(ErrTls, "cannot open the certificate file (wrong password?)");
+        // The file's name comes from the site's answer.
+        Pkcs12Contents pkcs12;
+        const std::string refusal = readPkcs12(QString::fromLocal8Bit(cfg.text("safe", "cert_file")),
+                                               QByteArray::fromStdString(cfg.text("safe", "cert_pwd")), pkcs12);
+        if (!refusal.empty()) {
+            fail(ErrTls, refusal);
             return;
         }
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        tls.setLocalCertificate(cert);
-        tls.setPrivateKey(key);
+        tls.setLocalCertificate(pkcs12.certificate);
+        tls.setPrivateKey(pkcs12.key);
         // The PKCS#12 file carries the authority that signed the server; trust only it. A file
         // without one trusts nothing, rather than every authority of the system's store.
-        tls.setCaCertificates(chain);
+        tls.setCaCertificates(pkcs12.authorities);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         socket_->setSslConfiguration(tls);
         socket_->setPeerVerifyName(target.host);
@@ -414,7 +400,9 @@ bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
     }
     case FrameType::Refuse: {
         auto refusal = wire::decodeRefusal(payload);
-        const int code = refusal && refusal->code == ErrSafeLevel ? ErrSafeLevel : ErrAuthRefused;
+        const int code = refusal && (refusal->code == ErrSafeLevel || refusal->code == ErrTls)
+                             ? int(refusal->code)
+                             : ErrAuthRefused;
         fail(code, refusal ? refusal->text.toStdString() : std::string());
         return false;
     }
@@ -478,6 +466,11 @@ void LinkWorker::onSocketError(QAbstractSocket::SocketError error) {
     default:
         if (state_ == State::Tls)
             code = ErrTls;
+        else if (state_ == State::Handshake && safe_ == wire::SafeLevel::Tls)
+            // Under TLS 1.3 the server judges our certificate after our side of the TLS
+            // handshake is done: a hang-up before its Welcome is still a TLS failure.
+            return fail(ErrTls, "the server ended the TLS session before accepting it (" +
+                                    socket_->errorString().toStdString() + ")");
         else if (state_ == State::Handshake)
             code = ErrAuthRefused; // the server hung up on the handshake
         else if (state_ == State::Socks4)

@@ -1,6 +1,7 @@
 #include "K3SDKServer.h"
 
 #include "EsbMessage.h"
+#include "Pkcs12File.h"
 #include "Wire.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,14 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
+
+// Empty when the client's certificate is signed by the server's authority; else why not.
+QByteArray clientCertificateRefusal(const QSslSocket& socket) {
+    if (socket.peerCertificate().isNull())
+        return "no client certificate";
+    const QList<QSslError> errors = socket.sslHandshakeErrors();
+    return errors.isEmpty() ? QByteArray() : errors.first().errorString().toUtf8();
+}
 
 struct Peer {
     enum class State { Tls, Hello, Proof, Ready, Closing };
@@ -106,24 +115,24 @@ struct BusServer::Impl {
 bool BusServer::Impl::listen() {
     safe = wire::safeLevelOf(QByteArrayView(options.safeLevel.data(), qsizetype(options.safeLevel.size())));
     if (safe == wire::SafeLevel::Tls) {
-        QFile file(QString::fromStdString(options.certFile));
-        QSslKey key;
-        QSslCertificate cert;
-        QList<QSslCertificate> chain;
-        if (!file.open(QIODevice::ReadOnly) ||
-            !QSslCertificate::importPkcs12(&file, &key, &cert, &chain,
-                                           QByteArray::fromStdString(options.certPwd))) {
+        Pkcs12Contents pkcs12;
+        const std::string refusal =
+            readPkcs12(QString::fromStdString(options.certFile), QByteArray::fromStdString(options.certPwd), pkcs12);
+        if (!refusal.empty()) {
             std::lock_guard lock(mutex);
-            error = "cannot open the server certificate file";
+            error = "server certificate: " + refusal;
             return false;
         }
         tls = QSslConfiguration::defaultConfiguration();
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        tls.setLocalCertificate(cert);
-        tls.setPrivateKey(key);
-        tls.setCaCertificates(chain);
-        // Clients prove themselves with a certificate from the same authority.
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tls.setLocalCertificate(pkcs12.certificate);
+        tls.setPrivateKey(pkcs12.key);
+        tls.setCaCertificates(pkcs12.authorities);
+        // Clients prove themselves with a certificate from the same authority. The check is
+        // ours, once the TLS session stands (clientCertificateRefusal): refused there, the
+        // client gets a Refuse with the reason instead of a TLS close it cannot tell from a
+        // lost link.
+        tls.setPeerVerifyMode(QSslSocket::QueryPeer);
     }
     listener = new Listener;
     listener->setParent(home);
@@ -173,8 +182,14 @@ void BusServer::Impl::startHandshake(Peer& peer) {
         const int id = peer.id;
         QObject::connect(peer.socket, &QSslSocket::encrypted, home, [this, id] {
             auto it = peers.find(id);
-            if (it != peers.end())
-                it->second->state = Peer::State::Hello;
+            if (it == peers.end())
+                return;
+            const QByteArray refusal = clientCertificateRefusal(*it->second->socket);
+            if (!refusal.isEmpty()) {
+                refuse(*it->second, ErrTls, "the server refused the client certificate: " + refusal);
+                return;
+            }
+            it->second->state = Peer::State::Hello;
         });
         peer.socket->startServerEncryption();
     } else {
@@ -339,6 +354,10 @@ void BusServer::Impl::drop(int id) {
     peers.erase(it);
     const bool wasReady = peer->state == Peer::State::Ready;
     peer->socket->disconnect(home);
+    // A failed TLS handshake leaves its alert in the write buffer; sent, it tells the
+    // client why instead of a bare hang-up.
+    if (peer->state == Peer::State::Tls)
+        peer->socket->flush();
     peer->socket->abort();
     peer->socket->deleteLater();
     for (auto p = probes.begin(); p != probes.end();)
