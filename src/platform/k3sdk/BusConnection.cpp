@@ -18,6 +18,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <vector>
 
 namespace k3sdk {
@@ -113,7 +115,8 @@ private:
     void afterTunnel();
     void sendHello();
     void onReadyRead();
-    bool handleFrame(wire::FrameType type, const QByteArray& payload);
+    void readFrames();
+    bool handleFrame(wire::FrameType type, QByteArrayView payload);
     void onSocketError(QAbstractSocket::SocketError error);
     void becomeReady(QByteArrayView welcome);
     void dropSocket();
@@ -129,6 +132,10 @@ private:
     std::vector<Endpoint> endpoints_;
     std::size_t endpointIndex_ = 0;
     wire::FrameReader reader_;
+    // A link dropped from inside a callback keeps the buffer its view points into until the
+    // callback has returned.
+    wire::FrameReader retired_;
+    bool reading_ = false;
     QByteArray socksReply_;
     QByteArray clientNonce_;
     QByteArray serverNonce_;
@@ -139,6 +146,8 @@ private:
 };
 
 void LinkWorker::dropSocket() {
+    // Callers stop writing to the descriptor before it is closed (and perhaps reused).
+    owner_->setDirectWrites(-1);
     if (heartbeat_)
         heartbeat_->stop();
     if (watchdog_)
@@ -149,6 +158,8 @@ void LinkWorker::dropSocket() {
         socket_->deleteLater();
         socket_ = nullptr;
     }
+    if (reading_)
+        retired_ = std::move(reader_);
     reader_ = wire::FrameReader();
     socksReply_.clear();
     // A server proof is only worth something for the nonces of its own handshake; kept,
@@ -302,17 +313,25 @@ void LinkWorker::sendHello() {
 }
 
 void LinkWorker::writeFrame(const QByteArray& frame) {
-    if (socket_)
-        socket_->write(frame);
+    if (!socket_)
+        return;
+    if (state_ == State::Ready) {
+        QByteArray rest;
+        if (owner_->writeDirect(frame, rest)) {
+            if (!rest.isEmpty())
+                socket_->write(rest);
+            return;
+        }
+    }
+    socket_->write(frame);
 }
 
 void LinkWorker::onReadyRead() {
     if (!socket_)
         return;
     lastReceived_.start();
-    QByteArray bytes = socket_->readAll();
     if (state_ == State::Socks4) {
-        socksReply_.append(bytes);
+        socksReply_.append(socket_->readAll());
         if (socksReply_.size() < 8)
             return;
         if (socksReply_[1] != char(0x5A)) {
@@ -320,15 +339,24 @@ void LinkWorker::onReadyRead() {
                                std::to_string(std::uint8_t(socksReply_[1])) + ")");
             return;
         }
-        bytes = socksReply_.mid(8);
+        const QByteArray rest = socksReply_.mid(8);
         socksReply_.clear();
         afterTunnel();
-        if (bytes.isEmpty())
+        if (rest.isEmpty())
             return;
+        reader_.append(rest);
+    } else {
+        reader_.readFrom(*socket_);
     }
-    reader_.append(bytes);
+    reading_ = true;
+    readFrames();
+    reading_ = false;
+    retired_ = wire::FrameReader();
+}
+
+void LinkWorker::readFrames() {
     wire::FrameType type;
-    QByteArray payload;
+    QByteArrayView payload;
     for (;;) {
         const auto r = reader_.next(type, payload);
         if (r == wire::FrameReader::Result::NeedMore)
@@ -346,7 +374,7 @@ void LinkWorker::onReadyRead() {
 }
 
 // False when the socket is gone and reading must stop.
-bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
+bool LinkWorker::handleFrame(wire::FrameType type, QByteArrayView payload) {
     using wire::FrameType;
     const BusConfig& cfg = owner_->config_;
     if (state_ == State::Ready) {
@@ -376,7 +404,7 @@ bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
             fail(ErrSafeLevel, "unexpected password challenge");
             return false;
         }
-        serverNonce_ = payload;
+        serverNonce_ = payload.toByteArray();
         clientNonce_ = wire::randomNonce();
         writeFrame(wire::frame(FrameType::Proof,
                                clientNonce_ + wire::clientProof(pwd, serverNonce_, clientNonce_, login)));
@@ -419,6 +447,13 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
         return;
     }
     state_ = State::Ready;
+    // A plain link (no TLS, no proxy of Qt's between us and the descriptor) lets callers
+    // write their requests themselves, once the handshake's bytes are all out.
+    if (safe_ != wire::SafeLevel::Tls && socket_->proxy().type() == QNetworkProxy::NoProxy) {
+        socket_->flush();
+        if (socket_->bytesToWrite() == 0)
+            owner_->setDirectWrites(int(socket_->socketDescriptor()));
+    }
     if (!heartbeat_) {
         heartbeat_ = new QTimer(this);
         watchdog_ = new QTimer(this);
@@ -505,7 +540,7 @@ void LinkWorker::flush() {
     }
     std::deque<QByteArray> frames;
     while (socket_ && socket_->bytesToWrite() < SocketHighWater) {
-        if (!owner_->takeFrames(frames, 256))
+        if (!owner_->takeFrames(frames, 256, socket_->bytesToWrite() == 0))
             break;
         for (const QByteArray& f : frames)
             socket_->write(f);
@@ -539,14 +574,8 @@ bool BusConnection::onOwnThread() const {
     return QThread::currentThread() == &thread_;
 }
 
-ICallbackInterface* BusConnection::callback() {
-    std::lock_guard lock(mutex_);
-    return callback_;
-}
-
 int BusConnection::AttachCallback(ICallbackInterface* callback) {
-    std::lock_guard lock(mutex_);
-    callback_ = callback;
+    callback_.store(callback, std::memory_order_release);
     return 0;
 }
 
@@ -626,11 +655,11 @@ void BusConnection::linkDown() {
             it = waiters_.erase(it);
         } else {
             it->second->failure = ErrLinkLost;
+            it->second->wake.notify_all();
             ++it;
         }
     }
     abandoned_.clear();
-    cv_.notify_all();
 }
 
 int BusConnection::Close() {
@@ -646,8 +675,8 @@ int BusConnection::Close() {
 int BusConnection::SendRequest(const void* bytes, int length, int mode) {
     MessageKind kind;
     std::uint32_t correlation;
-    if (!bytes || length < 0 ||
-        !peekHeader(static_cast<const char*>(bytes), std::size_t(length), kind, correlation)) {
+    const char* message = static_cast<const char*>(bytes);
+    if (!bytes || length < 0 || !peekHeader(message, std::size_t(length), kind, correlation)) {
         setError(ErrBadMessage);
         return 0;
     }
@@ -655,9 +684,19 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
         setError(ErrBadMessage, "message too large");
         return 0;
     }
-    QByteArray frame =
-        wire::frame(wire::FrameType::Message, QByteArrayView(static_cast<const char*>(bytes), length));
-    char* message = frame.data() + 5;
+    // The frame's head and the message header with its handle, made here; the body is
+    // written from the caller's bytes.
+    char head[5 + MessageHeaderSize];
+    const std::uint32_t frameLength = std::uint32_t(length) + 1;
+    for (int i = 0; i < 4; ++i)
+        head[i] = char((frameLength >> (8 * i)) & 0xFF);
+    head[4] = char(wire::FrameType::Message);
+    std::memcpy(head + 5, message, MessageHeaderSize);
+    char* header = head + 5;
+    std::shared_ptr<Waiter> waiter;
+    if (mode == SendWaited && kind != MessageKind::Answer)
+        waiter = std::make_shared<Waiter>();
+
     bool post = false;
     int handle = 0;
     {
@@ -678,14 +717,35 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
             const std::uint32_t h = nextHandle_;
             nextHandle_ = nextHandle_ >= 0x7FFFFFFF ? 1 : nextHandle_ + 1;
             for (int i = 0; i < 4; ++i)
-                message[CorrelationOffset + i] = char((h >> (8 * i)) & 0xFF);
-            if (message[2] == char(MessageKind::None))
-                message[2] = char(MessageKind::Request);
+                header[CorrelationOffset + i] = char((h >> (8 * i)) & 0xFF);
+            if (header[2] == char(MessageKind::None))
+                header[2] = char(MessageKind::Request);
             handle = int(h);
-            if (mode == SendWaited)
-                waiters_[h] = std::make_shared<Waiter>();
+            if (waiter)
+                waiters_[h] = std::move(waiter);
         }
-        queue_.push_back(std::move(frame));
+        const std::size_t total = sizeof head + std::size_t(length) - MessageHeaderSize;
+        ssize_t written = 0;
+        if (directFd_ >= 0 && !owed_ && queue_.empty()) {
+            iovec parts[2] = {{head, sizeof head},
+                              {const_cast<char*>(message) + MessageHeaderSize,
+                               std::size_t(length) - MessageHeaderSize}};
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = 2;
+            written = ::sendmsg(directFd_, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (written == ssize_t(total))
+                return handle;
+            // A full socket (or a failing one, which the library thread will notice) takes the
+            // rest through the queue; until it is out, every later frame queues behind it.
+            written = std::max<ssize_t>(0, written);
+            owed_ = true;
+        }
+        QByteArray frame;
+        frame.reserve(qsizetype(total));
+        frame.append(head, sizeof head);
+        frame.append(message + MessageHeaderSize, qsizetype(length) - qsizetype(MessageHeaderSize));
+        queue_.push_back(written > 0 ? frame.sliced(written) : std::move(frame));
         if (!flushPosted_) {
             flushPosted_ = true;
             post = true;
@@ -696,10 +756,35 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
     return handle;
 }
 
-bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrames) {
+void BusConnection::setDirectWrites(int fd) {
+    std::lock_guard lock(mutex_);
+    directFd_ = fd;
+    // Frames queued before the switch still go first.
+    owed_ = !queue_.empty();
+}
+
+bool BusConnection::writeDirect(QByteArrayView frame, QByteArray& rest) {
+    std::lock_guard lock(mutex_);
+    if (directFd_ < 0)
+        return false;
+    if (owed_ || !queue_.empty()) {
+        owed_ = true;
+        return false;
+    }
+    const ssize_t written = ::send(directFd_, frame.data(), std::size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (written < frame.size()) {
+        rest = frame.sliced(std::max<ssize_t>(0, written)).toByteArray();
+        owed_ = true;
+    }
+    return true;
+}
+
+bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrames, bool socketIdle) {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) {
         flushPosted_ = false;
+        if (socketIdle)
+            owed_ = false; // everything is out: callers may write directly again
         return false;
     }
     for (std::size_t i = 0; i < maxFrames && !queue_.empty(); ++i) {
@@ -720,7 +805,7 @@ bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std:
     }
     it->second->answer.assign(data, size);
     it->second->done = true;
-    cv_.notify_all();
+    it->second->wake.notify_one();
     return true;
 }
 
@@ -736,8 +821,8 @@ int BusConnection::ReceiveAnswer(int handle, std::string& answer, int timeoutMs)
         return ErrBadHandle;
     }
     std::shared_ptr<Waiter> waiter = it->second;
-    cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
-                 [&] { return waiter->done || waiter->failure != 0; });
+    waiter->wake.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                          [&] { return waiter->done || waiter->failure != 0; });
     if (waiter->done) {
         answer = std::move(waiter->answer);
         waiters_.erase(std::uint32_t(handle));

@@ -80,8 +80,12 @@ struct BusServer::Impl {
     std::uint32_t nextCorrelation = 1;
     int nextId = 1;
 
-    mutable std::mutex mutex; // guards what other threads read
+    mutable std::mutex mutex; // guards what other threads read and the outbox
     std::map<int, std::string> logins;
+    // Frames that other threads send, per connection, written by the server thread in one
+    // go per wake-up: one queued event for a burst instead of one per message.
+    std::unordered_map<int, QByteArray> outbox;
+    bool drainPosted = false;
     std::uint16_t port = 0;
     std::string error;
 
@@ -103,12 +107,14 @@ struct BusServer::Impl {
     void accept(qintptr descriptor);
     void startHandshake(Peer& peer);
     void onReadyRead(Peer& peer);
-    bool handleFrame(Peer& peer, wire::FrameType type, const QByteArray& payload);
+    bool handleFrame(Peer& peer, wire::FrameType type, QByteArrayView payload);
     void refuse(Peer& peer, int code, const QByteArray& text);
     void welcome(Peer& peer, const QByteArray& proof);
-    void handleMessage(Peer& peer, const QByteArray& payload);
+    void handleMessage(Peer& peer, QByteArrayView payload);
     void drop(int id);
-    void write(int id, const QByteArray& frame);
+    void write(int id, QByteArrayView frame);
+    void writeOutbox();
+    void queueFrame(int id, QByteArrayView message);
     RequestContext contextOf(const Peer& peer) const { return {peer.id, peer.login.toStdString()}; }
 };
 
@@ -200,13 +206,13 @@ void BusServer::Impl::startHandshake(Peer& peer) {
 void BusServer::Impl::onReadyRead(Peer& peer) {
     const int id = peer.id;
     peer.lastReceived.start();
-    peer.reader.append(peer.socket->readAll());
+    peer.reader.readFrom(*peer.socket);
     wire::FrameType type;
-    QByteArray payload;
+    QByteArrayView payload;
     for (;;) {
         const auto r = peer.reader.next(type, payload);
         if (r == wire::FrameReader::Result::NeedMore)
-            return;
+            break;
         if (r == wire::FrameReader::Result::Error) {
             drop(id);
             return;
@@ -214,6 +220,8 @@ void BusServer::Impl::onReadyRead(Peer& peer) {
         if (!handleFrame(peer, type, payload) || !peers.count(id))
             return;
     }
+    // The answers of this read go out now, not on the next turn of the event loop.
+    peer.socket->flush();
 }
 
 void BusServer::Impl::refuse(Peer& peer, int code, const QByteArray& text) {
@@ -255,7 +263,7 @@ void BusServer::Impl::welcome(Peer& peer, const QByteArray& proof) {
         opened(contextOf(peer));
 }
 
-bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteArray& payload) {
+bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, QByteArrayView payload) {
     using wire::FrameType;
     const QByteArray pwd = QByteArray::fromStdString(options.commPwd);
     switch (peer.state) {
@@ -294,7 +302,7 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteA
             refuse(peer, ErrProtocol, "bad proof");
             return false;
         }
-        const QByteArray clientNonce = payload.left(wire::NonceSize);
+        const QByteArrayView clientNonce = payload.first(wire::NonceSize);
         if (!wire::sameBytes(payload.sliced(wire::NonceSize),
                              wire::clientProof(pwd, peer.serverNonce, clientNonce, peer.login))) {
             refuse(peer, ErrAuthRefused, "wrong communication password");
@@ -307,7 +315,7 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteA
     return false;
 }
 
-void BusServer::Impl::handleMessage(Peer& peer, const QByteArray& payload) {
+void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
     EsbMessage request;
     if (!request.parse(payload.constData(), std::size_t(payload.size())))
         return; // not a message: nothing to answer
@@ -340,10 +348,57 @@ void BusServer::Impl::handleMessage(Peer& peer, const QByteArray& payload) {
         write(context.connectionId, wire::frame(wire::FrameType::Message, answer.serialize()));
 }
 
-void BusServer::Impl::write(int id, const QByteArray& frame) {
+void BusServer::Impl::write(int id, QByteArrayView frame) {
+    // Frames other threads queued earlier go first, so a connection sees them in order.
+    writeOutbox();
     auto it = peers.find(id);
     if (it != peers.end() && it->second->state == Peer::State::Ready)
-        it->second->socket->write(frame);
+        it->second->socket->write(frame.data(), frame.size());
+}
+
+void BusServer::Impl::writeOutbox() {
+    std::unordered_map<int, QByteArray> batch;
+    {
+        std::lock_guard lock(mutex);
+        if (outbox.empty())
+            return;
+        batch.swap(outbox);
+    }
+    for (auto& [id, frames] : batch) {
+        auto it = peers.find(id);
+        if (it != peers.end() && it->second->state == Peer::State::Ready) {
+            it->second->socket->write(frames);
+            it->second->socket->flush();
+        }
+    }
+}
+
+// Any thread: appends the framed message to the connection's outbox and wakes the server
+// thread once per burst.
+void BusServer::Impl::queueFrame(int id, QByteArrayView message) {
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex);
+        QByteArray& frames = outbox[id];
+        wire::putU32(frames, std::uint32_t(message.size() + 1));
+        frames.append(char(wire::FrameType::Message));
+        frames.append(message);
+        if (!drainPosted) {
+            drainPosted = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            home,
+            [this] {
+                {
+                    std::lock_guard lock(mutex);
+                    drainPosted = false;
+                }
+                writeOutbox();
+            },
+            Qt::QueuedConnection);
 }
 
 void BusServer::Impl::drop(int id) {
@@ -429,8 +484,11 @@ void BusServer::Stop() {
 bool BusServer::Send(int connectionId, IESBMessage& message) {
     int length = 0;
     const char* bytes = message.GetBuffer(&length);
-    QByteArray frame = wire::frame(wire::FrameType::Message, QByteArrayView(bytes, length));
-    impl_->run([this, connectionId, frame = std::move(frame)] { impl_->write(connectionId, frame); });
+    if (impl_->onThread()) {
+        impl_->write(connectionId, wire::frame(wire::FrameType::Message, QByteArrayView(bytes, length)));
+    } else {
+        impl_->queueFrame(connectionId, QByteArrayView(bytes, length));
+    }
     std::lock_guard lock(impl_->mutex);
     return impl_->logins.count(connectionId) != 0;
 }
