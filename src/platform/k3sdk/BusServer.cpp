@@ -19,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <sys/socket.h>
 #include <unordered_map>
 
 namespace k3sdk {
@@ -76,16 +77,21 @@ struct BusServer::Impl {
 
     // Touched on the server thread only.
     std::map<int, std::unique_ptr<Peer>> peers;
-    std::map<std::pair<int, std::uint32_t>, ProbeAnswer> probes;
-    std::uint32_t nextCorrelation = 1;
     int nextId = 1;
 
     mutable std::mutex mutex; // guards what other threads read and the outbox
     std::map<int, std::string> logins;
+    // Probes are sent through the outbox like everything else from other threads, so they
+    // keep their place among the pushes; their answers are awaited here.
+    std::map<std::pair<int, std::uint32_t>, ProbeAnswer> probes;
+    std::uint32_t nextCorrelation = 1;
     // Frames that other threads send, per connection, written by the server thread in one
     // go per wake-up: one queued event for a burst instead of one per message.
     std::unordered_map<int, QByteArray> outbox;
+    bool outboxPending = false;
     bool drainPosted = false;
+    // The outbox of the previous wake-up, emptied but keeping its buffers (server thread).
+    std::unordered_map<int, QByteArray> outboxSpare;
     std::uint16_t port = 0;
     std::string error;
 
@@ -113,6 +119,7 @@ struct BusServer::Impl {
     void handleMessage(Peer& peer, QByteArrayView payload);
     void drop(int id);
     void write(int id, QByteArrayView frame);
+    void writeToPeer(Peer& peer, QByteArrayView bytes);
     void writeOutbox();
     void queueFrame(int id, QByteArrayView message);
     RequestContext contextOf(const Peer& peer) const { return {peer.id, peer.login.toStdString()}; }
@@ -220,8 +227,6 @@ void BusServer::Impl::onReadyRead(Peer& peer) {
         if (!handleFrame(peer, type, payload) || !peers.count(id))
             return;
     }
-    // The answers of this read go out now, not on the next turn of the event loop.
-    peer.socket->flush();
 }
 
 void BusServer::Impl::refuse(Peer& peer, int code, const QByteArray& text) {
@@ -321,13 +326,17 @@ void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
         return; // not a message: nothing to answer
     const RequestContext context = contextOf(peer);
     if (request.kind() == MessageKind::Answer) {
-        auto it = probes.find({peer.id, request.Correlation()});
-        if (it != probes.end()) {
-            ProbeAnswer done = std::move(it->second);
-            probes.erase(it);
-            if (done)
-                done(context, request);
+        ProbeAnswer done;
+        {
+            std::lock_guard lock(mutex);
+            auto it = probes.find({peer.id, request.Correlation()});
+            if (it != probes.end()) {
+                done = std::move(it->second);
+                probes.erase(it);
+            }
         }
+        if (done)
+            done(context, request);
         return;
     }
     EsbMessage answer;
@@ -353,23 +362,48 @@ void BusServer::Impl::write(int id, QByteArrayView frame) {
     writeOutbox();
     auto it = peers.find(id);
     if (it != peers.end() && it->second->state == Peer::State::Ready)
-        it->second->socket->write(frame.data(), frame.size());
+        writeToPeer(*it->second, frame);
+}
+
+// Without TLS the bytes go straight to the descriptor while the socket holds nothing
+// older: an answer or a batch costs one system call, and no write notifier is switched on
+// and off (each switch wakes the event loop once more).
+void BusServer::Impl::writeToPeer(Peer& peer, QByteArrayView bytes) {
+    if (safe != wire::SafeLevel::Tls && peer.socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(peer.socket->socketDescriptor()), bytes.data(), std::size_t(bytes.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == bytes.size())
+            return;
+        // The rest waits in the socket; a failed send shows as the socket's own error there.
+        if (n > 0)
+            bytes = bytes.sliced(n);
+    }
+    peer.socket->write(bytes.data(), bytes.size());
 }
 
 void BusServer::Impl::writeOutbox() {
-    std::unordered_map<int, QByteArray> batch;
     {
         std::lock_guard lock(mutex);
-        if (outbox.empty())
+        if (!outboxPending)
             return;
-        batch.swap(outbox);
+        outboxPending = false;
+        outbox.swap(outboxSpare);
     }
-    for (auto& [id, frames] : batch) {
-        auto it = peers.find(id);
-        if (it != peers.end() && it->second->state == Peer::State::Ready) {
-            it->second->socket->write(frames);
-            it->second->socket->flush();
+    // Buffers are kept for the next burst up to a size; a burst beyond it gives its memory back.
+    constexpr qsizetype KeptCapacity = 4 << 20;
+    for (auto it = outboxSpare.begin(); it != outboxSpare.end();) {
+        auto peer = peers.find(it->first);
+        if (peer == peers.end()) {
+            it = outboxSpare.erase(it);
+            continue;
         }
+        if (!it->second.isEmpty() && peer->second->state == Peer::State::Ready)
+            writeToPeer(*peer->second, it->second);
+        if (it->second.capacity() > KeptCapacity)
+            it->second = QByteArray();
+        else
+            it->second.resize(0);
+        ++it;
     }
 }
 
@@ -380,9 +414,13 @@ void BusServer::Impl::queueFrame(int id, QByteArrayView message) {
     {
         std::lock_guard lock(mutex);
         QByteArray& frames = outbox[id];
-        wire::putU32(frames, std::uint32_t(message.size() + 1));
-        frames.append(char(wire::FrameType::Message));
-        frames.append(message);
+        char head[5];
+        const std::uint32_t length = std::uint32_t(message.size() + 1);
+        for (int i = 0; i < 4; ++i)
+            head[i] = char((length >> (8 * i)) & 0xFF);
+        head[4] = char(wire::FrameType::Message);
+        frames.append(head, 5).append(message);
+        outboxPending = true;
         if (!drainPosted) {
             drainPosted = true;
             wake = true;
@@ -415,11 +453,11 @@ void BusServer::Impl::drop(int id) {
         peer->socket->flush();
     peer->socket->abort();
     peer->socket->deleteLater();
-    for (auto p = probes.begin(); p != probes.end();)
-        p = p->first.first == id ? probes.erase(p) : std::next(p);
     {
         std::lock_guard lock(mutex);
         logins.erase(id);
+        for (auto p = probes.begin(); p != probes.end();)
+            p = p->first.first == id ? probes.erase(p) : std::next(p);
     }
     if (wasReady && closed)
         closed(contextOf(*peer));
@@ -502,20 +540,22 @@ bool BusServer::Push(int connectionId, IESBMessage& message) {
 }
 
 bool BusServer::SendProbe(int connectionId, ProbeAnswer onAnswer) {
+    EsbMessage probe;
+    probe.PrepareRequest(ProbeFunction);
+    probe.GetItem(TagOrigin)->SetInt(0);
     {
         std::lock_guard lock(impl_->mutex);
         if (!impl_->logins.count(connectionId))
             return false;
-    }
-    impl_->run([this, connectionId, onAnswer = std::move(onAnswer)]() mutable {
         const std::uint32_t correlation = impl_->nextCorrelation++;
-        EsbMessage probe;
-        probe.PrepareRequest(ProbeFunction);
         probe.setCorrelation(correlation);
-        probe.GetItem(TagOrigin)->SetInt(0);
         impl_->probes[{connectionId, correlation}] = std::move(onAnswer);
-        impl_->write(connectionId, wire::frame(wire::FrameType::Message, probe.serialize()));
-    });
+    }
+    const std::string bytes = probe.serialize();
+    if (impl_->onThread())
+        impl_->write(connectionId, wire::frame(wire::FrameType::Message, bytes));
+    else
+        impl_->queueFrame(connectionId, bytes);
     return true;
 }
 
