@@ -108,6 +108,20 @@ openssl pkcs12 -export -inkey impostor.key -in impostor.crt -certfile busca.crt 
         dir = nullptr;
     }
     static std::string file(const char* name) { return (dir->path() + "/" + name).toStdString(); }
+    static ServerOptions tlsServer(const char* p12, const char* pwd) {
+        ServerOptions o;
+        o.safeLevel = "ssl";
+        o.certFile = file(p12);
+        o.certPwd = pwd;
+        return o;
+    }
+    static std::unique_ptr<IConfigInterface> tlsClient(int port, const std::string& p12Path, const char* pwd) {
+        auto cfg = busConfig(port);
+        cfg->SetStringValue("safe", "safe_level", "ssl");
+        cfg->SetStringValue("safe", "cert_file", p12Path.c_str());
+        cfg->SetStringValue("safe", "cert_pwd", pwd);
+        return cfg;
+    }
 
     static inline QTemporaryDir* dir = nullptr;
     static inline bool ok = false;
@@ -115,11 +129,7 @@ openssl pkcs12 -export -inkey impostor.key -in impostor.crt -certfile busca.crt 
 
 TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
     ASSERT_TRUE(ok) << "openssl could not make the test certificates";
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     server.SetHandler(1004, echoHandler());
     ASSERT_TRUE(server.Start()) << server.ErrorText();
 
@@ -136,11 +146,7 @@ TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
                  {"", "clientpw", ErrTls}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.cert) + "/" + k.pwd);
-        auto cfg = busConfig(server.Port());
-        cfg->SetStringValue("safe", "safe_level", "ssl");
-        const std::string certFile = k.cert[0] == '/' ? std::string(k.cert) : file(k.cert);
-        cfg->SetStringValue("safe", "cert_file", certFile.c_str());
-        cfg->SetStringValue("safe", "cert_pwd", k.pwd);
+        auto cfg = tlsClient(server.Port(), k.cert[0] == '/' ? std::string(k.cert) : file(k.cert), k.pwd);
         RecordingCallback cb;
         auto c = open(*cfg, cb);
         const int result = c->Connect(5000);
@@ -158,17 +164,10 @@ TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
 
 TEST_F(BusTls, LegacyRc2CertificateFileFailedToOpen) {
     ASSERT_TRUE(ok);
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("legacy_server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("legacy_server.p12", "serverpw"));
     server.SetHandler(1004, echoHandler());
     ASSERT_TRUE(server.Start()) << server.ErrorText();
-    auto cfg = busConfig(server.Port());
-    cfg->SetStringValue("safe", "safe_level", "ssl");
-    cfg->SetStringValue("safe", "cert_file", file("legacy_client.p12").c_str());
-    cfg->SetStringValue("safe", "cert_pwd", "clientpw");
+    auto cfg = tlsClient(server.Port(), file("legacy_client.p12"), "clientpw");
     RecordingCallback cb;
     auto c = open(*cfg, cb);
     ASSERT_EQ(c->Connect(5000), 0) << c->GetErrorText(c->GetLastErrorCode());
@@ -188,10 +187,7 @@ TEST_F(BusTls, UnopenableCertificateFileWasBlamedOnThePassword) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.cert);
         // The client side.
-        auto cfg = busConfig(1);
-        cfg->SetStringValue("safe", "safe_level", "ssl");
-        cfg->SetStringValue("safe", "cert_file", file(k.cert).c_str());
-        cfg->SetStringValue("safe", "cert_pwd", k.pwd);
+        auto cfg = tlsClient(1, file(k.cert), k.pwd);
         RecordingCallback cb;
         auto c = open(*cfg, cb);
         ASSERT_EQ(c->Connect(5000), ErrTls);
@@ -199,11 +195,7 @@ TEST_F(BusTls, UnopenableCertificateFileWasBlamedOnThePassword) {
         EXPECT_NE(text.find(k.says), std::string::npos) << text;
         EXPECT_EQ(text.find("wrong password?"), std::string::npos) << text;
         // The server side.
-        ServerOptions o;
-        o.safeLevel = "ssl";
-        o.certFile = file(k.cert);
-        o.certPwd = k.pwd;
-        BusServer server(o);
+        BusServer server(tlsServer(k.cert, k.pwd));
         EXPECT_FALSE(server.Start());
         EXPECT_NE(server.ErrorText().find(k.says), std::string::npos) << server.ErrorText();
     }
@@ -211,16 +203,9 @@ TEST_F(BusTls, UnopenableCertificateFileWasBlamedOnThePassword) {
 
 TEST_F(BusTls, RefusedClientCertificateWasReportedAsRefusedLogin) {
     ASSERT_TRUE(ok);
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     ASSERT_TRUE(server.Start()) << server.ErrorText();
-    auto cfg = busConfig(server.Port());
-    cfg->SetStringValue("safe", "safe_level", "ssl");
-    cfg->SetStringValue("safe", "cert_file", file("impostor.p12").c_str());
-    cfg->SetStringValue("safe", "cert_pwd", "impostorpw");
+    auto cfg = tlsClient(server.Port(), file("impostor.p12"), "impostorpw");
     RecordingCallback cb;
     auto c = open(*cfg, cb);
     const int result = c->Connect(5000);
@@ -233,11 +218,7 @@ TEST_F(BusTls, RefusedClientCertificateWasReportedAsRefusedLogin) {
 
 TEST_F(BusTls, PlainClientIsRefusedByATlsServer) {
     ASSERT_TRUE(ok);
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     ASSERT_TRUE(server.Start());
     auto cfg = busConfig(server.Port());
     RecordingCallback cb;
@@ -264,16 +245,9 @@ TEST_F(BusTls, ClientFileWithoutAnAuthorityFallsBackToNoSystemAuthority) {
     systemTrustsBusCa.setCaCertificates(QSslCertificate::fromPath(dir->path() + "/busca.crt"));
     QSslConfiguration::setDefaultConfiguration(systemTrustsBusCa);
 
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     ASSERT_TRUE(server.Start()) << server.ErrorText();
-    auto cfg = busConfig(server.Port());
-    cfg->SetStringValue("safe", "safe_level", "ssl");
-    cfg->SetStringValue("safe", "cert_file", file("lonely.p12").c_str());
-    cfg->SetStringValue("safe", "cert_pwd", "lonelypw");
+    auto cfg = tlsClient(server.Port(), file("lonely.p12"), "lonelypw");
     RecordingCallback cb;
     auto c = open(*cfg, cb);
     EXPECT_EQ(c->Connect(5000), ErrTls);
