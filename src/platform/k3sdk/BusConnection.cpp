@@ -30,8 +30,6 @@ namespace {
 // send queue meaningful when the peer reads slowly.
 constexpr qint64 SocketHighWater = 1 << 20;
 constexpr std::size_t MaxAbandoned = 65536;
-// How long a waited answer is awaited without sleeping, about two round trips of a near server.
-constexpr std::chrono::microseconds AwakeWait{200};
 
 struct Endpoint {
     QString host;
@@ -657,7 +655,6 @@ void BusConnection::linkDown() {
             it = waiters_.erase(it);
         } else {
             it->second->failure = ErrLinkLost;
-            it->second->settled.store(true, std::memory_order_release);
             it->second->wake.notify_all();
             ++it;
         }
@@ -808,7 +805,6 @@ bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std:
     }
     it->second->answer.assign(data, size);
     it->second->done = true;
-    it->second->settled.store(true, std::memory_order_release);
     it->second->wake.notify_one();
     return true;
 }
@@ -825,16 +821,8 @@ int BusConnection::ReceiveAnswer(int handle, std::string& answer, int timeoutMs)
         return ErrBadHandle;
     }
     std::shared_ptr<Waiter> waiter = it->second;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
-    // An answer on loopback or a near server comes within a round trip: waiting for it
-    // awake for that long saves the sleep and wake-up of the caller's thread.
-    lock.unlock();
-    const auto spinEnd = std::min(deadline, std::chrono::steady_clock::now() + AwakeWait);
-    while (!waiter->settled.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
-        for (int i = 0; i < 32 && !waiter->settled.load(std::memory_order_relaxed); ++i)
-            __builtin_ia32_pause();
-    lock.lock();
-    waiter->wake.wait_until(lock, deadline, [&] { return waiter->done || waiter->failure != 0; });
+    waiter->wake.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                          [&] { return waiter->done || waiter->failure != 0; });
     if (waiter->done) {
         answer = std::move(waiter->answer);
         waiters_.erase(std::uint32_t(handle));

@@ -42,7 +42,6 @@ private:
 
     struct Waiter {
         std::condition_variable wake; // only this request's answer or failure signals it
-        std::atomic<bool> settled{false}; // done or failure, for the caller's short spin
         bool done = false;
         bool abandoned = false;
         int failure = 0;

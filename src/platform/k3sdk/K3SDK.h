@@ -9,9 +9,6 @@
 //   time. On a plain link (no TLS, no SOCKS5 or HTTP proxy) SendRequest writes the message
 //   to the socket on the caller's own thread; what the socket cannot take at once, and
 //   every send of other links, is written by the library thread, in the order of the calls.
-// - ReceiveAnswer stays awake for a short while (about two round trips of a near server)
-//   before it sleeps, so that a quick answer does not wait for the caller's thread to be
-//   woken.
 // - SendRequest, ReceiveAnswer, GetStatus, GetErrorText and GetLastErrorCode may be called
 //   from any thread at the same time. Connect and Close may be called from any thread but
 //   the connection's own (that is, not from inside a callback), one at a time.
