@@ -326,8 +326,9 @@ TEST_F(Loopback, PushesFromAnotherThreadKeepTheirOrderAroundAProbe) {
         push->PrepareRequest(620003);
         push->GetItem(TagPushType)->SetInt(i);
         ASSERT_TRUE(server.Push(id, *push));
-        if (i == half - 1)
+        if (i == half - 1) {
             ASSERT_TRUE(server.SendProbe(id, [](const RequestContext&, IESBMessage&) {}));
+        }
     }
     ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == 2 * half + 1; }));
     int next = 0;
