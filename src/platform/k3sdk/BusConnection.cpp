@@ -795,17 +795,22 @@ bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrame
 }
 
 bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std::size_t size) {
-    std::lock_guard lock(mutex_);
-    auto it = waiters_.find(correlation);
-    if (it == waiters_.end())
-        return false;
-    if (it->second->abandoned) {
-        waiters_.erase(it); // its wait timed out: the late answer is dropped
-        return true;
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = waiters_.find(correlation);
+        if (it == waiters_.end())
+            return false;
+        if (it->second->abandoned) {
+            waiters_.erase(it); // its wait timed out: the late answer is dropped
+            return true;
+        }
+        waiter = it->second;
+        waiter->answer.assign(data, size);
+        waiter->done = true;
     }
-    it->second->answer.assign(data, size);
-    it->second->done = true;
-    it->second->wake.notify_one();
+    // Woken after the lock is free, the caller does not wake only to wait for it.
+    waiter->wake.notify_one();
     return true;
 }
 
