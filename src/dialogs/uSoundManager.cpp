@@ -40,7 +40,7 @@ void TSoundManager::LoadSounds() {
         r.Path = ini.readString(section, QStringLiteral("Path"), DefaultPath(kind)).left(kMaxPathLength);
         const long long delay = ini.readInteger(section, QStringLiteral("Delay"), 0);
         // The record holds an unsigned 32-bit count: a negative delay means no wait at all.
-        r.Interval = delay < 0 ? 0u : static_cast<std::uint32_t>(std::min<long long>(delay, UINT32_MAX / 1000));
+        r.Interval = delay < 0 ? 0u : static_cast<std::uint32_t>(std::min<long long>(delay, kMaxIntervalSeconds));
     }
 }
 
@@ -57,10 +57,14 @@ bool TSoundManager::SaveSounds() const {
     return ok;
 }
 
-QString TSoundManager::ResolvePath(const QString& path) const {
+QString ResolveProgramPath(const QString& programFolder, const QString& path) {
     if (path.isEmpty() || !QDir::isRelativePath(path))
         return path;
-    return QDir(programFolder_).filePath(path);
+    return QDir(programFolder).filePath(path);
+}
+
+QString TSoundManager::ResolvePath(const QString& path) const {
+    return ResolveProgramPath(programFolder_, path);
 }
 
 bool TSoundManager::PlayAlert(TAlertKind kind) {

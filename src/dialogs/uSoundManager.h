@@ -13,6 +13,10 @@
 
 class Sound;
 
+// path as a file: a relative path is taken from the program folder, whatever the current
+// folder is (the shipped sounds are named relative to it).
+QString ResolveProgramPath(const QString& programFolder, const QString& path);
+
 enum class TAlertKind { TradeLink = 0, PushLink = 1 };
 
 struct TAlertRecord {
@@ -27,6 +31,8 @@ struct TAlertRecord {
 class TSoundManager {
 public:
     static constexpr int kMaxPathLength = 255;
+    // The longest interval whose milliseconds fit the 32-bit tick count.
+    static constexpr std::uint32_t kMaxIntervalSeconds = UINT32_MAX / 1000;
 
     // programFolder: relative sound paths (the defaults among them) are beside the program,
     // whatever the current folder is.

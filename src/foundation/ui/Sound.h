@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 class Sound {
 public:
@@ -31,3 +32,9 @@ private:
     QStringList played_;
     int stops_ = 0;
 };
+
+// The order-status sounds of the preferences ([Param] keys) and the files shipped beside the
+// program that they name by default, relative to the program's folder.
+inline constexpr std::array<const char*, 4> kSoundKeys{"EntrustOKSound", "EntrustFalseSound", "RealBackSound",
+                                                       "WithDrawSound"};
+QString DefaultSoundFile(int index); // "res/sound/委托成功.WAV" ...
