@@ -40,8 +40,13 @@ QString msg(const char* text) {
 } // namespace
 
 std::optional<QString> FormatLastLogin(const QString& date, const QString& time) {
-    if (date.isEmpty() || time.isEmpty())
+    if (date.isEmpty() || time.isEmpty() || time.size() > 9)
         return std::nullopt;
+    // Only the milliseconds are dropped unread: a time with anything but digits is no time.
+    for (QChar c : time) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
     QString dateText = date;
     if (dateText.size() >= 6)
         dateText.insert(6, u'-');

@@ -1,7 +1,10 @@
 #pragma once
 // Small file helpers of the dialog tests: the dialogs keep GBK text files with CR LF.
 
+#include "foundation/ui/uTranslateForm.h"
 #include "platform/Gbk.h"
+
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QString>
@@ -24,6 +27,13 @@ inline QByteArray readBytes(const QString& path) {
 
 inline QString readGbk(const QString& path) {
     return gbk::decode(readBytes(path));
+}
+
+// The form's texts all have rows in the key table and every text control has a name, so
+// that a translation library translates the form whole.
+inline void expectFullyTranslatable(QWidget* form) {
+    EXPECT_EQ(MissingTranslationKeys(form, QStringLiteral("SQuillmark")).join(u'\n').toStdString(), "");
+    EXPECT_EQ(UnnamedTextControls(form).join(u'\n').toStdString(), "");
 }
 
 } // namespace qmtest

@@ -202,10 +202,8 @@ TEST_F(PriceLinkDialogTest, SwitchIsWrittenOnlyOnOkAndGovernsTheButtonsAtOnce) {
 
 TEST_F(PriceLinkDialogTest, EveryTextHasItsTranslationKey) {
     TfrmSetPriceLinkConfig editor(account.path(), {});
-    for (QWidget* form : std::initializer_list<QWidget*>{&dialog, &editor}) {
-        EXPECT_EQ(MissingTranslationKeys(form, "SQuillmark").join("\n").toStdString(), "");
-        EXPECT_EQ(UnnamedTextControls(form).join("\n").toStdString(), "");
-    }
+    qmtest::expectFullyTranslatable(&dialog);
+    qmtest::expectFullyTranslatable(&editor);
 }
 
 } // namespace
