@@ -6,7 +6,11 @@
 #include <QColor>
 #include <QFile>
 #include <QHeaderView>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -34,6 +38,33 @@ protected:
 };
 
 } // namespace
+
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QLineEdit* NamedEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->geometry().center());
+        window->move(frame.topLeft());
+    }
+}
 
 void SetUpListGrid(QTableWidget* grid, const QStringList& headers, const QList<int>& widths) {
     grid->setColumnCount(int(headers.size()));

@@ -7,10 +7,20 @@
 #include <optional>
 
 class QColor;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QObject;
 class QTableWidget;
 class QWidget;
+
+// Controls named as the forms' components, so that tests and the key table find them.
+QLabel* NamedLabel(const QString& name, const QString& text, QWidget* parent);
+QLineEdit* NamedEdit(const QString& name, QWidget* parent);
+// Never the dialog's default button: Enter in a field must not press it.
+QPushButton* NamedButton(const QString& name, const QString& text, QWidget* parent);
+// Centres a window on its screen (forms without the base form's border).
+void CentreOnScreen(QWidget* window);
 
 // A read-only list grid with whole-row selection, one header row and these columns (headers,
 // widths in pixels; a width of 0 hides the column).

@@ -2,6 +2,7 @@
 
 #include "foundation/uSDK.h"
 #include "foundation/ui/uTranslateForm.h"
+#include "uDialogSupport.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -59,11 +60,7 @@ TfrmAbout::TfrmAbout(QWidget* parent, QString programPath)
 void TfrmAbout::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
     lblVersion_->setText(TToolKit::GetFileVersion(programPath_));
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
     QDialog::showEvent(event);
 }
 

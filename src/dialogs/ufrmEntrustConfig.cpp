@@ -30,25 +30,6 @@
 
 namespace {
 
-QLabel* label(const QString& name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QLineEdit* edit(const QString& name, QWidget* parent) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QPushButton* button(const QString& name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QCheckBox* check(const TConfigCheck& c, QWidget* parent) {
     auto* box = new QCheckBox(QString::fromUtf8(c.caption), parent);
     box->setObjectName(QLatin1String(c.control));
@@ -91,8 +72,8 @@ TfrmEntrustConfig::TfrmEntrustConfig(QString programFolder, Sound* sound, QWidge
     pgc1_->addTab(tsStop_, QStringLiteral("止损/盈设置"));
     pgc1_->setTabVisible(pgc1_->indexOf(tsStop_), false);
 
-    QPushButton* btnOk = button(QStringLiteral("btnOk"), QStringLiteral("确定"), this);
-    QPushButton* btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
+    QPushButton* btnOk = NamedButton(QStringLiteral("btnOk"), QStringLiteral("确定"), this);
+    QPushButton* btnCancel = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnOk);
@@ -101,7 +82,7 @@ TfrmEntrustConfig::TfrmEntrustConfig(QString programFolder, Sound* sound, QWidge
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(pgc1_, 1);
     layout->addLayout(buttons);
-    setFixedSize(660, 470);
+    setFixedSize(700, 470);
 
     connect(btnOk, &QPushButton::clicked, this, &TfrmEntrustConfig::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -141,12 +122,15 @@ QWidget* TfrmEntrustConfig::buildGeneralPage() {
     edtAutoLock_ = new QSpinBox(autoLock);
     edtAutoLock_->setObjectName(QStringLiteral("edtAutoLock"));
     edtAutoLock_->setRange(1, 9999);
-    edtAutoLock_->setFixedSize(54, 18);
+    const QFontMetrics metrics = autoLock->fontMetrics();
+    const int blanks = metrics.horizontalAdvance(QString(12, u' '));
+    edtAutoLock_->setFixedSize(std::max(36, blanks - 4), 18);
+    edtAutoLock_->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     const int indicator = autoLock->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                           autoLock->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
-    edtAutoLock_->move(indicator + autoLock->fontMetrics().horizontalAdvance(QStringLiteral("系统在 ")), 0);
+    edtAutoLock_->move(indicator + metrics.horizontalAdvance(QStringLiteral("系统在")) + 2, 0);
 
-    lblDropOpenType_ = label(QStringLiteral("lblDropOpenType"), QStringLiteral("市价反手和反向开仓委托方式："), page);
+    lblDropOpenType_ = NamedLabel(QStringLiteral("lblDropOpenType"), QStringLiteral("市价反手和反向开仓委托方式："), page);
     lblDropOpenType_->installEventFilter(this);
     cbbDropOpenType_ = new QComboBox(page);
     cbbDropOpenType_->setObjectName(QStringLiteral("cbbDropOpenType"));
@@ -154,13 +138,13 @@ QWidget* TfrmEntrustConfig::buildGeneralPage() {
                                 QStringLiteral("2 开仓不依赖平仓回报(平仓指令和开仓指令同时发出)")});
     cbbDropOpenType_->setMinimumContentsLength(20);
     cbbDropOpenType_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    lblWithdrawType_ = label(QStringLiteral("lblWithdrawType"), QStringLiteral("全部撤单选项："), page);
+    lblWithdrawType_ = NamedLabel(QStringLiteral("lblWithdrawType"), QStringLiteral("全部撤单选项："), page);
     lblWithdrawType_->installEventFilter(this);
     cbbWithdrawType_ = new QComboBox(page);
     cbbWithdrawType_->setObjectName(QStringLiteral("cbbWithdrawType"));
     cbbWithdrawType_->addItems({QStringLiteral("撤委托界面所有委托"), QStringLiteral("撤委托界面最近可撤委托"),
                                 QStringLiteral("撤委托界面选择的委托"), QStringLiteral("撤所有可撤委托")});
-    lblhint_ = label(QStringLiteral("lblhint"), QString(), page);
+    lblhint_ = NamedLabel(QStringLiteral("lblhint"), QString(), page);
     lblhint_->setStyleSheet(QStringLiteral("color: #000080"));
     lblhint_->setWordWrap(true);
     lblhint_->setMinimumHeight(30);
@@ -184,9 +168,9 @@ QWidget* TfrmEntrustConfig::buildOrderPage() {
     page->setObjectName(QStringLiteral("tsOrder"));
     lstEntrustOrder_ = new QListWidget(page);
     lstEntrustOrder_->setObjectName(QStringLiteral("lstEntrustOrder"));
-    QPushButton* btnUp = button(QStringLiteral("btnUp"), QStringLiteral("上移"), page);
-    QPushButton* btnDown = button(QStringLiteral("btnDown"), QStringLiteral("下移"), page);
-    QPushButton* btnReset = button(QStringLiteral("btnReset"), QStringLiteral("还原默认顺序"), page);
+    QPushButton* btnUp = NamedButton(QStringLiteral("btnUp"), QStringLiteral("上移"), page);
+    QPushButton* btnDown = NamedButton(QStringLiteral("btnDown"), QStringLiteral("下移"), page);
+    QPushButton* btnReset = NamedButton(QStringLiteral("btnReset"), QStringLiteral("还原默认顺序"), page);
     auto* rgEntrustStyle = new QGroupBox(QStringLiteral("委托界面风格"), page);
     rgEntrustStyle->setObjectName(QStringLiteral("rgEntrustStyle"));
     auto* styleLayout = new QVBoxLayout(rgEntrustStyle);
@@ -194,7 +178,7 @@ QWidget* TfrmEntrustConfig::buildOrderPage() {
                       new QRadioButton(QStringLiteral("纵向排列"), rgEntrustStyle)};
     for (QRadioButton* r : entrustStyles_)
         styleLayout->addWidget(r);
-    auto* note = label(QStringLiteral("lblStyleNote"), QStringLiteral("注：横向排列风格仅适用于普通委托"), page);
+    auto* note = NamedLabel(QStringLiteral("lblStyleNote"), QStringLiteral("注：横向排列风格仅适用于普通委托"), page);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(btnUp);
@@ -221,22 +205,22 @@ QWidget* TfrmEntrustConfig::addSoundRow(QWidget* page, int index, const QString&
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     const QString n = QString::number(index);
-    auto* name = label(QStringLiteral("lblSound") + n, caption, row);
+    auto* name = NamedLabel(QStringLiteral("lblSound") + n, caption, row);
     name->setMinimumWidth(56);
     layout->addWidget(name);
     layout->addWidget(path, 1);
-    QPushButton* browse = button(QStringLiteral("btnBrowse") + n, QStringLiteral("浏览"), row);
-    QPushButton* play = button(QStringLiteral("btnPlay") + n, QStringLiteral("播放"), row);
-    QPushButton* stop = button(QStringLiteral("btnStop") + n, QStringLiteral("停止"), row);
+    QPushButton* browse = NamedButton(QStringLiteral("btnBrowse") + n, QStringLiteral("浏览"), row);
+    QPushButton* play = NamedButton(QStringLiteral("btnPlay") + n, QStringLiteral("播放"), row);
+    QPushButton* stop = NamedButton(QStringLiteral("btnStop") + n, QStringLiteral("停止"), row);
     for (QPushButton* b : {browse, play, stop}) {
         b->setFixedWidth(44);
         layout->addWidget(b);
     }
     if (interval) {
-        layout->addWidget(label(QStringLiteral("lblInterval") + n, QStringLiteral("连续播放间隔"), row));
+        layout->addWidget(NamedLabel(QStringLiteral("lblInterval") + n, QStringLiteral("连续播放间隔"), row));
         interval->setFixedWidth(40);
         layout->addWidget(interval);
-        layout->addWidget(label(QStringLiteral("lblSeconds") + n, QStringLiteral("秒"), row));
+        layout->addWidget(NamedLabel(QStringLiteral("lblSeconds") + n, QStringLiteral("秒"), row));
     }
     connect(browse, &QPushButton::clicked, this, [this, path] { selectSoundFile(path); });
     connect(play, &QPushButton::clicked, this, [this, path] { playSoundFile(path); });
@@ -257,18 +241,18 @@ QWidget* TfrmEntrustConfig::buildSoundPage() {
                                            "edtWithDrawSound"};
     const std::array<const char*, 4> captions{"委托成功", "委托失败", "成交回报", "撤单成功"};
     for (std::size_t i = 0; i < 4; ++i) {
-        soundFiles_[i] = edit(QLatin1String(names[i]), page);
-        soundTimes_[i] = edit(QStringLiteral("edtSoundTime%1").arg(i + 1), page);
+        soundFiles_[i] = NamedEdit(QLatin1String(names[i]), page);
+        soundTimes_[i] = NamedEdit(QStringLiteral("edtSoundTime%1").arg(i + 1), page);
         layout->addWidget(addSoundRow(page, int(i) + 1, QString::fromUtf8(captions[i]), soundFiles_[i], soundTimes_[i]));
     }
     chkDisConnectTip_ = new QCheckBox(QStringLiteral("断线时声音提示"), page);
     chkDisConnectTip_->setObjectName(QStringLiteral("chkDisConnectTip"));
     layout->addSpacing(6);
     layout->addWidget(chkDisConnectTip_);
-    edtTrade1_ = edit(QStringLiteral("edtTrade1"), page);
-    edtTrade2_ = edit(QStringLiteral("edtTrade2"), page);
-    edtHQ1_ = edit(QStringLiteral("edtHQ1"), page);
-    edtHQ2_ = edit(QStringLiteral("edtHQ2"), page);
+    edtTrade1_ = NamedEdit(QStringLiteral("edtTrade1"), page);
+    edtTrade2_ = NamedEdit(QStringLiteral("edtTrade2"), page);
+    edtHQ1_ = NamedEdit(QStringLiteral("edtHQ1"), page);
+    edtHQ2_ = NamedEdit(QStringLiteral("edtHQ2"), page);
     layout->addWidget(addSoundRow(page, 5, QStringLiteral("交易断开"), edtTrade1_, edtTrade2_));
     layout->addWidget(addSoundRow(page, 6, QStringLiteral("行情断开"), edtHQ1_, edtHQ2_));
     layout->addStretch();
@@ -281,21 +265,21 @@ QWidget* TfrmEntrustConfig::buildQuotationPage() {
     auto* layout = new QVBoxLayout(page);
     ckbUseQuoSound_ = check(kUseQuoSoundCheck, page);
     layout->addWidget(ckbUseQuoSound_);
-    edtOpen_ = edit(QStringLiteral("edtOpen"), page);
-    edtClose_ = edit(QStringLiteral("edtClose"), page);
+    edtOpen_ = NamedEdit(QStringLiteral("edtOpen"), page);
+    edtClose_ = NamedEdit(QStringLiteral("edtClose"), page);
     layout->addWidget(addSoundRow(page, 7, QStringLiteral("开盘"), edtOpen_, nullptr));
     layout->addWidget(addSoundRow(page, 8, QStringLiteral("收盘"), edtClose_, nullptr));
 
     auto* times = new QGridLayout;
-    times->addWidget(label(QStringLiteral("lblOpenTime"), QStringLiteral("开盘"), page), 0, 1);
-    times->addWidget(label(QStringLiteral("lblCloseTime"), QStringLiteral("收盘"), page), 0, 2);
+    times->addWidget(NamedLabel(QStringLiteral("lblOpenTime"), QStringLiteral("开盘"), page), 0, 1);
+    times->addWidget(NamedLabel(QStringLiteral("lblCloseTime"), QStringLiteral("收盘"), page), 0, 2);
     const std::array<const char*, 4> exchanges{"郑州", "大连", "上海", "中金"};
     const std::array<const char*, 4> codes{"ZZ", "DL", "SH", "ZJ"};
     for (std::size_t i = 0; i < 4; ++i) {
         const QString code = QLatin1String(codes[i]);
-        times->addWidget(label(QStringLiteral("lbl") + code, QString::fromUtf8(exchanges[i]), page), int(i) + 1, 0);
-        openTimes_[i] = edit(QStringLiteral("edt") + code + QStringLiteral("OT"), page);
-        closeTimes_[i] = edit(QStringLiteral("edt") + code + QStringLiteral("CT"), page);
+        times->addWidget(NamedLabel(QStringLiteral("lbl") + code, QString::fromUtf8(exchanges[i]), page), int(i) + 1, 0);
+        openTimes_[i] = NamedEdit(QStringLiteral("edt") + code + QStringLiteral("OT"), page);
+        closeTimes_[i] = NamedEdit(QStringLiteral("edt") + code + QStringLiteral("CT"), page);
         for (QLineEdit* e : {openTimes_[i], closeTimes_[i]}) {
             e->setFixedWidth(60);
             connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(NormalisedTimeField(e->text())); });
@@ -303,7 +287,7 @@ QWidget* TfrmEntrustConfig::buildQuotationPage() {
         times->addWidget(openTimes_[i], int(i) + 1, 1);
         times->addWidget(closeTimes_[i], int(i) + 1, 2);
     }
-    times->addWidget(label(QStringLiteral("lblTimeNote"), QStringLiteral("时间格式为HH:MM,如09:00,15:00 "), page), 1, 3,
+    times->addWidget(NamedLabel(QStringLiteral("lblTimeNote"), QStringLiteral("时间格式为HH:MM,如09:00,15:00 "), page), 1, 3,
                      2, 1);
     times->setColumnStretch(3, 1);
     layout->addLayout(times);
@@ -318,7 +302,7 @@ QWidget* TfrmEntrustConfig::buildOtherPage() {
     cbbProfitLoseColor_ = new QComboBox(page);
     cbbProfitLoseColor_->setObjectName(QStringLiteral("cbbProfitLoseColor"));
     cbbProfitLoseColor_->addItems({QStringLiteral("盈利"), QStringLiteral("亏损")});
-    pnlDemoStatus_ = label(QStringLiteral("pnlDemoStatus"), QStringLiteral("ABC"), page);
+    pnlDemoStatus_ = NamedLabel(QStringLiteral("pnlDemoStatus"), QStringLiteral("ABC"), page);
     pnlDemoStatus_->setAlignment(Qt::AlignCenter);
     pnlDemoStatus_->setFixedSize(80, 22);
     pnlDemoStatus_->setFrameShape(QFrame::Panel);
@@ -328,10 +312,10 @@ QWidget* TfrmEntrustConfig::buildOtherPage() {
     cbbFundHold_ = new QComboBox(page);
     cbbFundHold_->setObjectName(QStringLiteral("cbbFundHold"));
     cbbFundHold_->addItems({QStringLiteral("分开显示"), QStringLiteral("合并且持仓在上"), QStringLiteral("合并且持仓在下")});
-    grid->addWidget(label(QStringLiteral("lblProfitLoseColor"), QStringLiteral("盈亏颜色："), page), 0, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("lblProfitLoseColor"), QStringLiteral("盈亏颜色："), page), 0, 0);
     grid->addWidget(cbbProfitLoseColor_, 0, 1);
     grid->addWidget(pnlDemoStatus_, 0, 2);
-    grid->addWidget(label(QStringLiteral("lblFundHold"), QStringLiteral("资金持仓："), page), 1, 0);
+    grid->addWidget(NamedLabel(QStringLiteral("lblFundHold"), QStringLiteral("资金持仓："), page), 1, 0);
     grid->addWidget(cbbFundHold_, 1, 1);
     grid->setColumnStretch(3, 1);
     auto* layout = new QVBoxLayout(page);

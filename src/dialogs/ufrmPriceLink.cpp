@@ -20,13 +20,6 @@ namespace {
 const QString kPriceLink = QStringLiteral("PriceLink");
 const QString kUsePriceLink = QStringLiteral("UsePriceLink");
 
-QPushButton* namedButton(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TfrmPriceLink::TfrmPriceLink(QWidget* parent) : TfrmBaseForm(parent) {
@@ -43,11 +36,11 @@ TfrmPriceLink::TfrmPriceLink(QWidget* parent) : TfrmBaseForm(parent) {
                   {QStringLiteral("合约代码"), QStringLiteral("买入默认手数"), QStringLiteral("卖出默认手数"),
                    QStringLiteral("超买超卖价"), QStringLiteral("超买超卖点数"), QStringLiteral("最小价差")},
                   {100, 105, 105, 105, 105, 0});
-    btnNew_ = namedButton("btnNew", QStringLiteral("增加"), this);
-    btnModify_ = namedButton("btnModify", QStringLiteral("修改"), this);
-    btnDelete_ = namedButton("btnDelete", QStringLiteral("删除"), this);
-    btnOK_ = namedButton("btnOK", QStringLiteral("确定"), this);
-    btnCancel_ = namedButton("btnCancel", QStringLiteral("取消"), this);
+    btnNew_ = NamedButton(QStringLiteral("btnNew"), QStringLiteral("增加"), this);
+    btnModify_ = NamedButton(QStringLiteral("btnModify"), QStringLiteral("修改"), this);
+    btnDelete_ = NamedButton(QStringLiteral("btnDelete"), QStringLiteral("删除"), this);
+    btnOK_ = NamedButton(QStringLiteral("btnOK"), QStringLiteral("确定"), this);
+    btnCancel_ = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
 
     auto* inner = new QVBoxLayout(grpDefaultAmount_);
     inner->addWidget(AdvGrid_DefaultAmount_);

@@ -3,6 +3,7 @@
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
+#include "uDialogSupport.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,23 +12,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* button(const char* name, const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-} // namespace
 
 TfrmSelfPriceSelect::TfrmSelfPriceSelect(TWatchListMode mode, const QString& accountFolder,
                                          const QStringList& contractLines, QWidget* parent)
@@ -42,14 +26,14 @@ TfrmSelfPriceSelect::TfrmSelfPriceSelect(TWatchListMode mode, const QString& acc
     lstAll_->setObjectName(QStringLiteral("lstAll"));
     lstSelect_ = new QListWidget(this);
     lstSelect_->setObjectName(QStringLiteral("lstSelect"));
-    QPushButton* btnToRight = button("btnToRight", QStringLiteral("右移->"), this);
-    QPushButton* btnAllToRight = button("btnAllToRight", QStringLiteral("全部右移->"), this);
-    QPushButton* btnToLeft = button("btnToLeft", QStringLiteral("<-左移"), this);
-    QPushButton* btnAllToLeft = button("btnAllToLeft", QStringLiteral("<-全部左移"), this);
-    QPushButton* btnUPMove = button("btnUPMove", QStringLiteral("上移"), this);
-    QPushButton* btnDownMove = button("btnDownMove", QStringLiteral("下移"), this);
-    QPushButton* btnOK = button("btnOK", QStringLiteral("确定"), this);
-    QPushButton* btnCancel = button("btnCancel", QStringLiteral("取消"), this);
+    QPushButton* btnToRight = NamedButton("btnToRight", QStringLiteral("右移->"), this);
+    QPushButton* btnAllToRight = NamedButton("btnAllToRight", QStringLiteral("全部右移->"), this);
+    QPushButton* btnToLeft = NamedButton("btnToLeft", QStringLiteral("<-左移"), this);
+    QPushButton* btnAllToLeft = NamedButton("btnAllToLeft", QStringLiteral("<-全部左移"), this);
+    QPushButton* btnUPMove = NamedButton("btnUPMove", QStringLiteral("上移"), this);
+    QPushButton* btnDownMove = NamedButton("btnDownMove", QStringLiteral("下移"), this);
+    QPushButton* btnOK = NamedButton("btnOK", QStringLiteral("确定"), this);
+    QPushButton* btnCancel = NamedButton("btnCancel", QStringLiteral("取消"), this);
 
     auto* middle = new QVBoxLayout;
     middle->addStretch();
@@ -66,13 +50,13 @@ TfrmSelfPriceSelect::TfrmSelfPriceSelect(TWatchListMode mode, const QString& acc
 
     auto* grid = new QGridLayout(this);
     auto* exchange = new QHBoxLayout;
-    exchange->addWidget(label("lblExch", QStringLiteral("交易所："), this));
+    exchange->addWidget(NamedLabel("lblExch", QStringLiteral("交易所："), this));
     exchange->addWidget(cbbExch_, 1);
     grid->addLayout(exchange, 0, 0);
-    grid->addWidget(label("lblAll", QStringLiteral("可选行情合约代码"), this), 1, 0);
+    grid->addWidget(NamedLabel("lblAll", QStringLiteral("可选行情合约代码"), this), 1, 0);
     grid->addWidget(lstAll_, 2, 0);
     grid->addLayout(middle, 2, 1);
-    grid->addWidget(label("lblSelect", QStringLiteral("已选行情合约代码"), this), 1, 2);
+    grid->addWidget(NamedLabel("lblSelect", QStringLiteral("已选行情合约代码"), this), 1, 2);
     grid->addWidget(lstSelect_, 2, 2);
     grid->addLayout(right, 2, 3);
     grid->setColumnStretch(0, 1);

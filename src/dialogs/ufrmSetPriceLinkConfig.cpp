@@ -14,31 +14,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* namedLabel(const char* name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QLineEdit* namedEdit(const char* name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-} // namespace
-
 TfrmSetPriceLinkConfig::TfrmSetPriceLinkConfig(QString accountFolder, QStringList configured, QWidget* parent)
     : TfrmBaseForm(parent), accountFolder_(std::move(accountFolder)), configured_(std::move(configured)) {
     setObjectName(QStringLiteral("frmSetPriceLinkConfig"));
     setWindowTitle(QStringLiteral("信息设置"));
-    edtCodeName_ = namedEdit("edtCodeName", this);
-    edtBuyAmount_ = namedEdit("edtBuyAmount", this);
-    edtSellAmount_ = namedEdit("edtSellAmount", this);
-    edtPrice_ = namedEdit("edtPrice", this);
-    edtPricePoint_ = namedEdit("edtPricePoint", this);
+    edtCodeName_ = NamedEdit("edtCodeName", this);
+    edtBuyAmount_ = NamedEdit("edtBuyAmount", this);
+    edtSellAmount_ = NamedEdit("edtSellAmount", this);
+    edtPrice_ = NamedEdit("edtPrice", this);
+    edtPricePoint_ = NamedEdit("edtPricePoint", this);
     AcceptDigitsOnly(edtBuyAmount_);
     AcceptDigitsOnly(edtPricePoint_);
     udPricePointUp_ = new QToolButton(this);
@@ -51,7 +35,7 @@ TfrmSetPriceLinkConfig::TfrmSetPriceLinkConfig(QString accountFolder, QStringLis
         b->setFixedSize(18, 11);
         b->setFocusPolicy(Qt::NoFocus);
     }
-    lblPriceStep_ = namedLabel("lblPriceStep", QString(), this);
+    lblPriceStep_ = NamedLabel("lblPriceStep", QString(), this);
     btnOK_ = new QPushButton(QStringLiteral("确定"), this);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
     btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
@@ -61,13 +45,13 @@ TfrmSetPriceLinkConfig::TfrmSetPriceLinkConfig(QString accountFolder, QStringLis
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
-    grid->addWidget(namedLabel("lblCodeName", QStringLiteral("合约代码："), this), 0, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel("lblCodeName", QStringLiteral("合约代码："), this), 0, 0, Qt::AlignRight);
     grid->addWidget(edtCodeName_, 0, 1);
-    grid->addWidget(namedLabel("lblBuyAmount", QStringLiteral("买默认手数："), this), 1, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel("lblBuyAmount", QStringLiteral("买默认手数："), this), 1, 0, Qt::AlignRight);
     grid->addWidget(edtBuyAmount_, 1, 1);
-    grid->addWidget(namedLabel("lblSellAmount", QStringLiteral("卖默认手数："), this), 2, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel("lblSellAmount", QStringLiteral("卖默认手数："), this), 2, 0, Qt::AlignRight);
     grid->addWidget(edtSellAmount_, 2, 1);
-    grid->addWidget(namedLabel("lblPricePoint", QStringLiteral("超买超卖价差点数："), this), 3, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel("lblPricePoint", QStringLiteral("超买超卖价差点数："), this), 3, 0, Qt::AlignRight);
     auto* ticks = new QHBoxLayout;
     ticks->setSpacing(2);
     ticks->addWidget(edtPricePoint_);
@@ -76,15 +60,15 @@ TfrmSetPriceLinkConfig::TfrmSetPriceLinkConfig(QString accountFolder, QStringLis
     arrows->addWidget(udPricePointUp_);
     arrows->addWidget(udPricePointDown_);
     ticks->addLayout(arrows);
-    ticks->addWidget(namedLabel("lblPoint", QStringLiteral("点"), this));
+    ticks->addWidget(NamedLabel("lblPoint", QStringLiteral("点"), this));
     grid->addLayout(ticks, 3, 1);
-    grid->addWidget(namedLabel("lblPriceStepCaption", QStringLiteral("最小价差："), this), 4, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel("lblPriceStepCaption", QStringLiteral("最小价差："), this), 4, 0, Qt::AlignRight);
     grid->addWidget(lblPriceStep_, 4, 1);
-    grid->addWidget(namedLabel("lblPrice", QStringLiteral("实际设置价差："), this), 5, 0, Qt::AlignRight);
+    grid->addWidget(NamedLabel("lblPrice", QStringLiteral("实际设置价差："), this), 5, 0, Qt::AlignRight);
     grid->addWidget(edtPrice_, 5, 1);
     grid->setColumnStretch(1, 1);
 
-    auto* note = namedLabel("lblNote",
+    auto* note = NamedLabel("lblNote",
                             QStringLiteral("注：实际设置价差 = 超买超卖价差点数 * 最小价差                     "
                                            "如果自动计算有误或者最小价差获取失败不能自动计算的        "
                                            "情况下请手工修正实际设置价差。"),

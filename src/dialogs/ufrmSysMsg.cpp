@@ -19,8 +19,7 @@
 namespace {
 
 QLabel* label(const char* name, const QString& text, QWidget* parent, bool maroonBold = false) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
+    QLabel* l = NamedLabel(QLatin1String(name), text, parent);
     if (maroonBold)
         l->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold"));
     return l;

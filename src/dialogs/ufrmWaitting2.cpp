@@ -3,6 +3,7 @@
 #include "comm/LogFiles.h"
 #include "comm/WindowMessages.h"
 #include "foundation/ui/uTranslateForm.h"
+#include "uDialogSupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -86,10 +87,6 @@ bool TfrmWaitting2::event(QEvent* event) {
 
 void TfrmWaitting2::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
-    if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
     QDialog::showEvent(event);
 }

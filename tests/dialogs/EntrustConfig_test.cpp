@@ -237,6 +237,7 @@ TEST_F(EntrustConfigTest, PlayFindsRelativeSoundsBesideTheProgramAndStopStopsThe
 TEST_F(EntrustConfigTest, SampleShowsTheChosenColourAndOkStoresIt) {
     dialog.SetColourChooser([](const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); });
     dialog.show();
+    find<QTabWidget>("pgc1")->setCurrentIndex(4);
     find<QComboBox>("cbbProfitLoseColor")->setCurrentIndex(1);
     QTest::mouseClick(find<QLabel>("pnlDemoStatus"), Qt::LeftButton);
     EXPECT_TRUE(find<QLabel>("pnlDemoStatus")->styleSheet().contains("#0000ff"));

@@ -162,10 +162,11 @@ TEST_F(CommonLinkTest, NoFileLoadsNothing) {
 }
 
 TEST(AboutBox, ShowsTheProgramsFileVersion) {
-    const QString program = QStringLiteral(QM_BIN_DIR) + "/Quillmark";
+    const QString program = QStringLiteral(QM_BIN_DIR) + "/Updrift"; // a program of ours with its version
     TfrmAbout about(nullptr, program);
     about.show();
     EXPECT_EQ(about.findChild<QLabel*>("lblVersion")->text(), TToolKit::GetFileVersion(program));
+    EXPECT_NE(about.findChild<QLabel*>("lblVersion")->text(), "1.0.0.0");
     EXPECT_EQ(about.size(), QSize(380, 200));
     qmtest::SaveScreenshot(about, "frmAbout");
     QTest::mouseClick(about.findChild<QPushButton*>("btn1"), Qt::LeftButton);

@@ -157,6 +157,7 @@ TEST_F(PriceLinkDialogTest, ModifyKeepsTheCodeAndDeleteAsksFirst) {
     qmtest::writeGbkLines(account.filePath("DefaultAmount.csv"), {"rb2405,1,1,,,1", "IF2406,2,2,0.4,2,0.2"});
     dialog.show();
     ASSERT_EQ(grid()->rowCount(), 2);
+    qmtest::SaveScreenshot(dialog, "frmPriceLink");
     grid()->selectRow(1);
     runner.expect("frmSetPriceLinkConfig", [](QDialog& d) {
         EXPECT_FALSE(d.findChild<QLineEdit*>("edtCodeName")->isEnabled());
@@ -189,7 +190,6 @@ TEST_F(PriceLinkDialogTest, SwitchIsWrittenOnlyOnOkAndGovernsTheButtonsAtOnce) {
     check->click();
     EXPECT_TRUE(dialog.findChild<QPushButton*>("btnNew")->isEnabled());
     EXPECT_TRUE(dialog.findChild<QPushButton*>("btnDelete")->isEnabled());
-    qmtest::SaveScreenshot(dialog, "frmPriceLink");
     click("btnCancel");
     EXPECT_EQ(IniFile(account.filePath("MyTrade.ini")).readString("PriceLink", "UsePriceLink"), "0");
 

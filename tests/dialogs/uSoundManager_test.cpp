@@ -55,8 +55,9 @@ TEST_F(SoundManagerTest, ShippedSoundNamesMatchTheDefaults) {
         defaults << DefaultSoundFile(i);
     for (const QString& name : defaults) {
         EXPECT_TRUE(QFileInfo(kProgram + "/" + name).isFile()) << name.toStdString();
-        const QFileInfo shipped(QString::fromLocal8Bit(qgetenv("QM_SOURCE_DIR")) + "/src/dialogs/" + name);
-        EXPECT_TRUE(shipped.isFile()) << name.toStdString();
+        // CTest names the source folder; the files copied beside the program come from there.
+        if (const QString source = QString::fromLocal8Bit(qgetenv("QM_SOURCE_DIR")); !source.isEmpty())
+            EXPECT_TRUE(QFileInfo(source + "/src/dialogs/" + name).isFile()) << name.toStdString();
     }
 }
 
