@@ -115,7 +115,11 @@ std::optional<QStringList> ReadGbkLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QString text = gbk::decode(file.readAll());
+    return ParseGbkLines(file.readAll());
+}
+
+QStringList ParseGbkLines(QByteArrayView bytes) {
+    QString text = gbk::decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())

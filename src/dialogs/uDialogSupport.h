@@ -2,6 +2,7 @@
 // What the dialogs share: list grids with their striped rows, the topmost band that follows
 // the main window's "总在最前", and the plain GBK line files some of them keep.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -48,3 +49,5 @@ int NumberOfColour(const QColor& colour);
 // The lines of a plain text file in code page 936, CR LF (or LF) separated, without the empty
 // piece after the last line break; none when the file does not exist or cannot be read.
 std::optional<QStringList> ReadGbkLines(const QString& path);
+// The same from the file's bytes.
+QStringList ParseGbkLines(QByteArrayView bytes);

@@ -55,8 +55,11 @@ std::optional<std::int64_t> decimalToUnits(const QString& text) {
     }
     if (digits == 0)
         return std::nullopt;
-    for (int k = std::max(decimals, 0); k < kDecimals; ++k)
+    for (int k = std::max(decimals, 0); k < kDecimals; ++k) {
+        if (units > kLargestUnits / 10)
+            return std::nullopt;
         units *= 10;
+    }
     if (roundUp)
         ++units;
     if (units > kLargestUnits)

@@ -31,7 +31,8 @@ TEST(PriceLinkUnits, DecimalTextsBecomeExactTenThousandths) {
         {"0.6", 6000},      {"0.2", 2000},   {" 12 ", 120000}, {"3.", 30000},      {".5", 5000},
         {"-0.0005", -5},    {"0.00005", 1},  {"0.00004", 0},   {"1.23456", 12346}, {"", std::nullopt},
         {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {"1e2", std::nullopt}, {"-", std::nullopt},
-        {"99999999999999999999", std::nullopt},
+        {"99999999999999999999", std::nullopt}, {"999999999999999", std::nullopt}, // no overflow on scaling
+        {"99999999999", 999999999990000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(decimalToUnits(QString::fromUtf8(c.text)), c.units) << c.text;
