@@ -1,6 +1,6 @@
 #include "ufrmEntrustConfig.h"
 
-#include "IStopConfigPlugin.h"
+#include "IStopConfigPage.h"
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/Sound.h"
@@ -87,9 +87,8 @@ TfrmEntrustConfig::TfrmEntrustConfig(QString programFolder, Sound* sound, QWidge
     connect(btnOk, &QPushButton::clicked, this, &TfrmEntrustConfig::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(pgc1_, &QTabWidget::currentChanged, this, [this](int index) {
-        if (pgc1_->widget(index) == tsStop_ && !(conditionPlugin_ && conditionPlugin_->IsActive()) &&
-            serverStopPlugin_ && serverStopPlugin_->IsActive())
-            serverStopPlugin_->CallSettingsFunction(9, std::nullopt);
+        if (pgc1_->widget(index) == tsStop_ && stopPageShown_)
+            stopPage_->SettingsPageShown();
     });
 }
 
@@ -329,11 +328,6 @@ QWidget* TfrmEntrustConfig::buildOtherPage() {
     return page;
 }
 
-void TfrmEntrustConfig::SetStopConfigPlugins(IStopConfigPlugin* condition, IStopConfigPlugin* serverStop) {
-    conditionPlugin_ = condition;
-    serverStopPlugin_ = serverStop;
-}
-
 void TfrmEntrustConfig::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
     LoadEntrustConfig();
@@ -462,22 +456,11 @@ void TfrmEntrustConfig::pickColour() {
     }
 }
 
-IStopConfigPlugin* TfrmEntrustConfig::activeStopPlugin() const {
-    if (conditionPlugin_ && conditionPlugin_->IsActive())
-        return conditionPlugin_;
-    if (serverStopPlugin_ && serverStopPlugin_->IsActive())
-        return serverStopPlugin_;
-    return nullptr;
-}
-
 void TfrmEntrustConfig::setUpStopPage() {
-    const int index = pgc1_->indexOf(tsStop_);
-    IStopConfigPlugin* plugin = LType() == kEnglishLType ? nullptr : activeStopPlugin();
-    pgc1_->setTabVisible(index, plugin != nullptr);
-    if (!plugin)
-        return;
-    plugin->PlaceSettingsPanel(pnlStopConfig_);
-    plugin->CallSettingsFunction(plugin == conditionPlugin_ ? 9 : 8, std::nullopt);
+    // The page is made once per dialog: a second showing keeps what the plug-in placed.
+    if (!stopPageShown_ && stopPage_ && LType() != kEnglishLType)
+        stopPageShown_ = stopPage_->SettingsDialogOpened(pnlStopConfig_) != nullptr;
+    pgc1_->setTabVisible(pgc1_->indexOf(tsStop_), stopPageShown_);
 }
 
 bool TfrmEntrustConfig::eventFilter(QObject* watched, QEvent* event) {
@@ -485,10 +468,9 @@ bool TfrmEntrustConfig::eventFilter(QObject* watched, QEvent* event) {
         pickColour();
         return true;
     }
-    if (watched == pnlStopConfig_ && event->type() == QEvent::Resize && pnlStopConfig_->isVisible()) {
-        if (IStopConfigPlugin* plugin = LType() == kEnglishLType ? nullptr : activeStopPlugin())
-            plugin->CallSettingsFunction(0, 1);
-    }
+    if (watched == pnlStopConfig_ && event->type() == QEvent::Resize && pnlStopConfig_->isVisible() &&
+        stopPageShown_)
+        stopPage_->SettingsPanelResized();
     if (event->type() == QEvent::Enter) {
         if (auto* box = qobject_cast<QCheckBox*>(watched); box && !box->toolTip().isEmpty())
             lblhint_->setText(hintText(box->toolTip()));

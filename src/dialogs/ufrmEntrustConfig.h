@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class IStopConfigPlugin;
+class IStopConfigPage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -39,8 +39,8 @@ public:
     void SetSoundManager(TSoundManager* sounds) { sounds_ = sounds; }
     // The site's answer allows reverse open; otherwise its controls are hidden.
     void SetReverseOpenAllowed(bool allowed) { reverseOpenAllowed_ = allowed; }
-    // The condition-order and the server-side stop plug-ins (either may be null).
-    void SetStopConfigPlugins(IStopConfigPlugin* condition, IStopConfigPlugin* serverStop);
+    // The condition plug-ins' settings page (null: there is none).
+    void SetStopConfigPage(IStopConfigPage* page) { stopPage_ = page; }
     // Tests give their own file and colour choices; the defaults open the standard dialogs.
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     void SetColourChooser(ColourChooser chooser) { chooseColour_ = std::move(chooser); }
@@ -66,7 +66,6 @@ private:
     void showColourSample();
     void pickColour();
     void setUpStopPage();
-    IStopConfigPlugin* activeStopPlugin() const;
     void btnOkClick();
 
     QString programFolder_;
@@ -75,8 +74,8 @@ private:
     TMainWindowLook look_;
     TSoundManager* sounds_ = nullptr;
     bool reverseOpenAllowed_ = true;
-    IStopConfigPlugin* conditionPlugin_ = nullptr;
-    IStopConfigPlugin* serverStopPlugin_ = nullptr;
+    IStopConfigPage* stopPage_ = nullptr;
+    bool stopPageShown_ = false;
     FileChooser chooseFile_;
     ColourChooser chooseColour_;
     int profitColour_ = 255;

@@ -1,4 +1,4 @@
-#include "dialogs/IStopConfigPlugin.h"
+#include "dialogs/IStopConfigPage.h"
 #include "dialogs/uEntrustConfig.h"
 #include "dialogs/uSoundManager.h"
 #include "dialogs/ufrmEntrustConfig.h"
@@ -38,14 +38,19 @@ TEST(EntrustConfigTimes, OnlyFiveCharacterHoursAndMinutesStay) {
         EXPECT_EQ(NormalisedTimeField(QString::fromUtf8(c.text)), QString::fromUtf8(c.kept)) << c.text;
 }
 
-class FakeStopPlugin : public IStopConfigPlugin {
+// The plug-in host's side of the page, recording what the dialog tells it.
+class FakeStopPage : public IStopConfigPage {
 public:
-    explicit FakeStopPlugin(bool active) : active_(active) {}
-    bool IsActive() const override { return active_; }
-    void PlaceSettingsPanel(QWidget* host) override { placedOn = host; }
-    void CallSettingsFunction(int function, std::optional<int> firstMember) override {
-        calls << QStringLiteral("%1:%2").arg(function).arg(firstMember ? QString::number(*firstMember) : "-");
+    explicit FakeStopPage(bool pluginActive) : active_(pluginActive) {}
+    QWidget* SettingsDialogOpened(QWidget* host) override {
+        calls << "opened";
+        if (!active_)
+            return nullptr;
+        placedOn = host;
+        return host;
     }
+    void SettingsPageShown() override { calls << "shown"; }
+    void SettingsPanelResized() override { calls << "resized"; }
     QWidget* placedOn = nullptr;
     QStringList calls;
 
@@ -248,40 +253,38 @@ TEST_F(EntrustConfigTest, SampleShowsTheChosenColourAndOkStoresIt) {
 }
 
 TEST_F(EntrustConfigTest, StopLossPageIsHostedForTheActivePlugin) {
-    FakeStopPlugin condition(true);
-    FakeStopPlugin serverStop(true);
-    dialog.SetStopConfigPlugins(&condition, &serverStop);
+    FakeStopPage stop(true);
+    dialog.SetStopConfigPage(&stop);
     dialog.show();
     auto* pages = find<QTabWidget>("pgc1");
     const int stopPage = pages->indexOf(find<QWidget>("tsStop"));
     EXPECT_TRUE(pages->isTabVisible(stopPage));
-    EXPECT_EQ(condition.placedOn, find<QWidget>("pnlStopConfig"));
-    EXPECT_EQ(condition.calls, QStringList({"9:-"}));
+    EXPECT_EQ(stop.placedOn, find<QWidget>("pnlStopConfig"));
     find<QWidget>("pnlStopConfig")->resize(300, 200); // hidden: the plug-in is not told
-    EXPECT_FALSE(condition.calls.contains("0:1"));
+    EXPECT_EQ(stop.calls, QStringList({"opened"}));
     pages->setCurrentIndex(stopPage);
     find<QWidget>("pnlStopConfig")->resize(320, 220);
-    EXPECT_TRUE(condition.calls.contains("0:1"));
-    EXPECT_TRUE(serverStop.calls.isEmpty());
+    EXPECT_EQ(stop.calls, QStringList({"opened", "shown", "resized"}));
 }
 
-TEST_F(EntrustConfigTest, StopLossPageFallsBackToTheServerStopAndStaysHiddenWithoutEither) {
-    FakeStopPlugin condition(false);
-    FakeStopPlugin serverStop(true);
-    dialog.SetStopConfigPlugins(&condition, &serverStop);
+TEST_F(EntrustConfigTest, StopLossPageStaysHiddenWithoutAPluginAndInEnglish) {
+    FakeStopPage none(false);
+    dialog.SetStopConfigPage(&none);
     dialog.show();
     auto* pages = find<QTabWidget>("pgc1");
-    const int stopPage = pages->indexOf(find<QWidget>("tsStop"));
-    EXPECT_EQ(serverStop.calls.value(0), "8:-");
-    pages->setCurrentIndex(stopPage);
-    EXPECT_TRUE(serverStop.calls.contains("9:-"));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(find<QWidget>("tsStop"))));
     dialog.close();
 
+    TranslationFolder english(kEnglishLType);
+    ASSERT_TRUE(english.load());
+    FakeStopPage active(true);
     TfrmEntrustConfig plain(kProgram, nullptr);
     plain.SetIniFileName(ini());
+    plain.SetStopConfigPage(&active);
     plain.show();
     auto* plainPages = plain.findChild<QTabWidget*>("pgc1");
     EXPECT_FALSE(plainPages->isTabVisible(plainPages->indexOf(plain.findChild<QWidget*>("tsStop"))));
+    EXPECT_TRUE(active.calls.isEmpty());
 }
 
 TEST_F(EntrustConfigTest, ReverseOpenControlsHideWhenTheSiteDoesNotAllowIt) {
