@@ -158,9 +158,9 @@ void TfrmSysMsg::ShowMessages() {
 
 void TfrmSysMsg::showSystemPage() {
     setWindowTitle(msg("系统消息"));
-    if (!operator_)
+    if (!operatorSource_)
         return;
-    const TROperator& op = *operator_;
+    const TROperator op = operatorSource_();
     // "^" stands for a line break in the notices.
     mmoSys_->setPlainText(QString(op.NoticeText).replace(u'^', u'\n'));
     lblIdentityInfo_->setText(op.IdentityInfo.isEmpty() ? msg("您尚未设置预留验证信息！可到特色服务菜单进行设置。")

@@ -26,8 +26,10 @@ public:
 
     explicit TfrmSysMsg(QWidget* parent = nullptr);
 
-    // The operator record the system page reads; it must outlive the window.
-    void SetOperator(const TROperator* op) { operator_ = op; }
+    // Where the system page reads the operator record at each showing (the main window's
+    // Session::operatorRecord).
+    using OperatorSource = std::function<TROperator()>;
+    void SetOperatorSource(OperatorSource source) { operatorSource_ = std::move(source); }
     // The day's message log: <account>/Log/MyMsg<yyyyMMdd>.log, one scrambled line per message.
     void SetMsgLogFile(const QString& path) { msgLogFile_ = path; }
     // The main window sets it to post WM_LOGIN_STEP to itself.
@@ -47,7 +49,7 @@ private:
     void showSystemPage();
     void showPersonalPage();
 
-    const TROperator* operator_ = nullptr;
+    OperatorSource operatorSource_;
     QString msgLogFile_;
     std::function<void()> onClosed_;
     int mode_ = SystemPage;

@@ -59,7 +59,7 @@ TEST_F(SysMsgTest, SystemPageShowsNoticesPhraseLastLoginAndTheRiskTextTWins) {
     op.RiskInfo = QStringLiteral("st");
     op.RiskTextS = QStringLiteral("风险提示S");
     op.RiskTextT = QStringLiteral("风险提示T：请注意持仓风险");
-    window.SetOperator(&op);
+    window.SetOperatorSource([this] { return op; });
     window.SetOnClosed([this] { ++closes; });
     window.show();
     EXPECT_EQ(window.windowTitle(), "系统消息");
@@ -69,6 +69,9 @@ TEST_F(SysMsgTest, SystemPageShowsNoticesPhraseLastLoginAndTheRiskTextTWins) {
     EXPECT_EQ(text("lblLastIPC"), "127.0.0.1");
     EXPECT_EQ(text("lblRiskInfo"), "风险提示T：请注意持仓风险");
     qmtest::SaveScreenshot(window, "frmSysMsg");
+    op.LastLoginIP = QStringLiteral("127.0.0.2"); // the main window refreshes an open window
+    window.ShowMessages();
+    EXPECT_EQ(text("lblLastIPC"), "127.0.0.2");
 
     QTest::mouseClick(window.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible());
@@ -80,7 +83,7 @@ TEST_F(SysMsgTest, SystemPageShowsNoticesPhraseLastLoginAndTheRiskTextTWins) {
 TEST_F(SysMsgTest, EmptyMembersShowTheirPromptsAndRiskTextOnlyWithAKnownMark) {
     op.RiskInfo = QStringLiteral("x");
     op.RiskTextT = QStringLiteral("T");
-    window.SetOperator(&op);
+    window.SetOperatorSource([this] { return op; });
     window.show();
     EXPECT_EQ(text("lblIdentityInfo"), "您尚未设置预留验证信息！可到特色服务菜单进行设置。");
     EXPECT_EQ(text("lblLastTimeC"), "未知");
