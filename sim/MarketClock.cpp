@@ -36,6 +36,7 @@ void MarketClock::setInterval(int intervalMs) {
     {
         std::lock_guard lock(mutex_);
         intervalMs_ = std::max(1, intervalMs);
+        intervalChanged_ = true;
     }
     wake_.notify_all();
 }
@@ -43,16 +44,27 @@ void MarketClock::setInterval(int intervalMs) {
 void MarketClock::tickNow() {
     std::lock_guard tick(tickMutex_);
     const SimTickResult result = broker_.tick(clock_());
-    if (receiver_ && (!result.quotes.isEmpty() || !result.combinations.isEmpty()))
+    if (receiver_ && (!result.quotes.isEmpty() || !result.combinations.isEmpty() || !result.earlier.empty()))
         receiver_(result);
 }
 
 void MarketClock::run() {
+    using Steady = std::chrono::steady_clock;
     std::unique_lock lock(mutex_);
+    auto interval = std::chrono::milliseconds(intervalMs_);
+    auto next = Steady::now() + interval;
     while (running_) {
-        wake_.wait_for(lock, std::chrono::milliseconds(intervalMs_));
+        wake_.wait_until(lock, next, [&] { return !running_ || intervalChanged_; });
         if (!running_)
             break;
+        if (intervalChanged_) {
+            intervalChanged_ = false;
+            interval = std::chrono::milliseconds(intervalMs_);
+            next = Steady::now() + interval;
+            continue;
+        }
+        if (Steady::now() < next)
+            continue; // woken early for nothing
         lock.unlock();
         try {
             tickNow();
@@ -60,6 +72,10 @@ void MarketClock::run() {
             // A failed step leaves the next one to try again.
         }
         lock.lock();
+        next += interval;
+        const auto now = Steady::now();
+        if (next <= now)
+            next = now + interval - (now - next) % interval;
     }
 }
 

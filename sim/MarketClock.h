@@ -2,7 +2,10 @@
 // Drives the simulated market: every interval it moves the trading core to the clock's
 // time and hands the quotes that changed to a receiver (the push server). Runs on a thread
 // of its own; the core fills resting orders that became marketable on the way, and their
-// returns leave through the core's event sink.
+// returns leave through the core's event sink. Ticks fall on a fixed grid of the monotonic
+// clock (start + k * interval), so the time a tick takes does not slow the rate; a tick
+// that falls behind by a whole interval skips the missed beats (the market counts elapsed
+// time itself, so no quote is lost by that). stop() wakes the thread at once.
 
 #include "SimMarket.h"
 
@@ -39,6 +42,7 @@ private:
     std::mutex tickMutex_; // one tick at a time, from the thread or tickNow()
     std::condition_variable wake_;
     int intervalMs_ = 500;
+    bool intervalChanged_ = false;
     bool running_ = false;
     std::thread thread_;
 };

@@ -7,6 +7,8 @@
 
 #include "platform/Gbk.h"
 
+#include <QHash>
+
 namespace sim {
 
 namespace {
@@ -174,13 +176,30 @@ void PushServer::push(int connectionId, int subType, const AnswerBody& body) {
     bus_.Push(connectionId, *message);
 }
 
-void PushServer::publishQuotes(const QStringList& codes, const QStringList& combinations) {
+void PushServer::publishQuotes(const QStringList& codes, const QStringList& combinations,
+                               const std::vector<SimQuote>& earlier) {
     std::map<int, std::pair<AnswerBody, AnswerBody>> bodies; // connection -> quotes, combination quotes
     std::map<int, std::pair<int, int>> counts;
     {
         std::lock_guard lock(mutex_);
         if (subscribers_.empty())
             return;
+    }
+    QHash<QString, std::vector<int>> earlierTo; // code -> subscribers, looked up once per tick
+    for (const SimQuote& q : earlier) {
+        auto it = earlierTo.find(q.code);
+        if (it == earlierTo.end())
+            it = earlierTo.insert(q.code, subscribers(PushQuote, q.code));
+        if (it->empty())
+            continue;
+        const BizValue raw = rawValue(makeHqRecord(q));
+        for (int id : *it) {
+            AnswerBody& body = bodies[id].first;
+            body.newRow();
+            body.set(QStringLiteral("contract_code"), q.code);
+            body.set(QStringLiteral("futu_hq_raw"), raw);
+            ++counts[id].first;
+        }
     }
     for (const QString& code : codes) {
         const std::vector<int> to = subscribers(PushQuote, code);

@@ -8,6 +8,7 @@
 
 #include "AnswerBody.h"
 #include "BusChannelServer.h"
+#include "SimMarket.h"
 #include "SimRecords.h"
 
 #include "platform/k3sdk/K3SDKServer.h"
@@ -49,8 +50,11 @@ public:
     ~PushServer();
 
     // Pushes the current quotes of the codes (single contracts and combinations) to the
-    // connections that subscribed to them; codes nobody subscribed are not sent.
-    void publishQuotes(const QStringList& codes, const QStringList& combinations);
+    // connections that subscribed to them; codes nobody subscribed are not sent. Earlier
+    // quotes of the same tick (burst and rate modes) go first, in their order, so each
+    // subscriber sees every move of a contract and its current quote last.
+    void publishQuotes(const QStringList& codes, const QStringList& combinations,
+                       const std::vector<SimQuote>& earlier = {});
     // Every subscribed quote, now.
     void publishAllQuotes();
     // One order change or deal of the trading core, to the subscribers of its account.

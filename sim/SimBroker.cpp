@@ -558,6 +558,17 @@ void SimBroker::setBurst(bool on) {
     market_->setBurst(on);
 }
 
+void SimBroker::setStepInterval(int intervalMs) {
+    std::lock_guard lock(mutex_);
+    market_->setStepInterval(intervalMs);
+}
+
+void SimBroker::setQuoteRate(int perSecond) {
+    const qint64 now = clock_();
+    std::lock_guard lock(mutex_);
+    market_->setQuoteRate(perSecond, now);
+}
+
 // ---- events ----
 
 void SimBroker::emitOrder(const SimOrder& order) {

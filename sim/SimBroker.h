@@ -72,6 +72,9 @@ public:
     // result lists every quote that changed, whoever subscribed.
     SimTickResult tick(qint64 now);
     void setBurst(bool on);
+    // The market's step length, and its rate mode (quotes a second; 0 off) from now on.
+    void setStepInterval(int intervalMs);
+    void setQuoteRate(int perSecond);
 
     // With a sink, events go to it; without one they queue for takeEvents().
     void setEventSink(EventSink sink);

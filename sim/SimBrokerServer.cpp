@@ -8,6 +8,10 @@ namespace sim {
 
 namespace {
 
+// In rate mode without a push interval: often enough for a smooth rate, seldom enough to
+// put many quotes in each push.
+constexpr int kRatePushIntervalMs = 5;
+
 k3sdk::ServerOptions busOptions(int port, const QString& safeLevel, const QString& commPassword) {
     k3sdk::ServerOptions o;
     o.address = "127.0.0.1"; // simbroker never listens beyond the loopback
@@ -57,7 +61,7 @@ SimBrokerServer::SimBrokerServer(SimConfig config, SimBrokerOptions options) : o
     functions_->registerAll(trade_->dispatch());
     registerAccountServices(trade_->dispatch(), *services_);
     clock_ = std::make_unique<MarketClock>(*broker_, options_.clock, [this](const SimTickResult& result) {
-        push_->publishQuotes(result.quotes, result.combinations);
+        push_->publishQuotes(result.quotes, result.combinations, result.earlier);
     });
     broker_->setEventSink([this](const SimEvent& event) { push_->publishEvent(event); });
     site_ = std::make_unique<SiteServer>();
@@ -90,9 +94,15 @@ bool SimBrokerServer::start(QString* error) {
     if (site.refuseVersion)
         site_->setRefusal(site.minVersion, site.updateOffered ? QStringLiteral("1") : QStringLiteral("0"),
                           site.updateType, site.updateAddress);
+    // A push interval is the market's step too: pushing more often must mean more quotes.
+    if (options_.pushIntervalMs > 0)
+        broker_->setStepInterval(options_.pushIntervalMs);
+    if (options_.quoteRate > 0)
+        broker_->setQuoteRate(options_.quoteRate);
     if (options_.runMarketClock) {
-        const int interval =
-            options_.pushIntervalMs > 0 ? options_.pushIntervalMs : broker_->config().server.quoteIntervalMs;
+        const int interval = options_.pushIntervalMs > 0 ? options_.pushIntervalMs
+                             : options_.quoteRate > 0   ? kRatePushIntervalMs
+                                                        : broker_->config().server.quoteIntervalMs;
         clock_->start(interval);
     }
     started_ = true;
@@ -105,6 +115,11 @@ void SimBrokerServer::stop() {
     trade_->stop();
     push_->stop();
     started_ = false;
+}
+
+void SimBrokerServer::setPushInterval(int ms) {
+    broker_->setStepInterval(ms);
+    clock_->setInterval(ms);
 }
 
 void SimBrokerServer::setSiteRow(int row, const QString& text) {

@@ -29,7 +29,8 @@ struct SimBrokerOptions {
     std::optional<int> pushPort;
     std::optional<quint64> seed; // default: the configuration's seed
     bool runMarketClock = true;  // false: the market moves only through tickMarket()
-    int pushIntervalMs = 0;      // how often changed quotes are pushed; 0: the quote interval
+    int pushIntervalMs = 0;      // how often the market moves and pushes; 0: the quote interval
+    int quoteRate = 0;           // > 0: that many quotes a second across all contracts
     SimBroker::Clock clock;      // the real time when empty
 };
 
@@ -64,10 +65,12 @@ public:
     TradeServer& trade() { return *trade_; }
     PushServer& push() { return *push_; }
 
-    // Market: one step now (pushes what changed), burst mode, the push interval.
+    // Market: one step now (pushes what changed), burst mode, the push interval (the
+    // market moves at it too), the quote rate (quotes a second; 0 back to steps).
     void tickMarket() { clock_->tickNow(); }
     void setBurst(bool on) { broker_->setBurst(on); }
-    void setPushInterval(int ms) { clock_->setInterval(ms); }
+    void setPushInterval(int ms);
+    void setQuoteRate(int perSecond) { broker_->setQuoteRate(perSecond); }
 
     // Connections of a channel: cut all now, refuse new ones, pause the heartbeats.
     void dropConnections(Channel channel);

@@ -81,38 +81,96 @@ void SimMarket::start(qint64 now) {
     started_ = true;
 }
 
+void SimMarket::setStepInterval(int intervalMs) {
+    intervalMs_ = std::max(1, intervalMs);
+}
+
+void SimMarket::setQuoteRate(int perSecond, qint64 now) {
+    if (!started_)
+        start(now);
+    quoteRate_ = std::max(0, perSecond);
+    rateStart_ = now;
+    rateEmitted_ = 0;
+    lastStep_ = now;
+}
+
+void SimMarket::moveInto(std::size_t index, TickMoves& moves) {
+    move(index);
+    moves.last[index] = int(moves.quotes.size());
+    moves.quotes.push_back(quotes_[index]);
+    moves.contract.push_back(index);
+}
+
 SimTickResult SimMarket::tick(qint64 now) {
     SimTickResult result;
     if (!started_) {
         start(now);
         return result;
     }
+    if (quoteRate_ > 0)
+        return tickAtRate(now);
     if (now < lastStep_ + intervalMs_)
         return result;
     const qint64 due = (now - lastStep_) / intervalMs_;
     lastStep_ += due * intervalMs_;
     result.steps = int(std::min<qint64>(due, kMaxStepsPerTick));
 
-    std::vector<bool> changed(quotes_.size(), false);
+    TickMoves moves;
+    moves.last.assign(quotes_.size(), -1);
     for (int s = 0; s < result.steps; ++s) {
         for (std::size_t i = 0; i < quotes_.size(); ++i) {
             if (burst_) {
                 for (int b = 0; b < burstFactor_; ++b)
-                    move(i);
-                changed[i] = true;
+                    moveInto(i, moves);
             } else if (draw(0, 2) == 0) {
-                move(i);
-                changed[i] = true;
+                moveInto(i, moves);
             }
         }
     }
+    finish(result, moves);
+    return result;
+}
+
+SimTickResult SimMarket::tickAtRate(qint64 now) {
+    SimTickResult result;
+    if (quotes_.empty() || now <= rateStart_)
+        return result;
+    qint64 due = qint64(quoteRate_) * (now - rateStart_) / 1000 - rateEmitted_;
+    if (due <= 0)
+        return result;
+    if (due > quoteRate_) {
+        // A clock that stalled for more than a second must not flood the subscribers.
+        rateEmitted_ += due - quoteRate_;
+        due = quoteRate_;
+    }
+    rateEmitted_ += due;
+    lastStep_ = now;
+    result.steps = 1;
+    TickMoves moves;
+    moves.last.assign(quotes_.size(), -1);
+    moves.quotes.reserve(std::size_t(due));
+    moves.contract.reserve(std::size_t(due));
+    for (qint64 k = 0; k < due; ++k) {
+        moveInto(rateCursor_, moves);
+        rateCursor_ = (rateCursor_ + 1) % quotes_.size();
+    }
+    finish(result, moves);
+    return result;
+}
+
+void SimMarket::finish(SimTickResult& result, TickMoves& moves) {
     QSet<QString> legs;
     for (std::size_t i = 0; i < quotes_.size(); ++i) {
-        if (changed[i]) {
+        if (moves.last[i] >= 0) {
             result.quotes << quotes_[i].code;
             legs.insert(quotes_[i].code.toUpper());
         }
     }
+    // Every move but each contract's last: its last is the current quote, which the
+    // receiver reads after the orders resting on it have been matched.
+    for (std::size_t j = 0; j < moves.quotes.size(); ++j)
+        if (moves.last[moves.contract[j]] != int(j))
+            result.earlier.push_back(std::move(moves.quotes[j]));
     for (const SimCombination& combo : config_.combinations) {
         if (!legs.contains(combo.leg1.toUpper()) && !legs.contains(combo.leg2.toUpper()))
             continue;
@@ -124,7 +182,6 @@ SimTickResult SimMarket::tick(qint64 now) {
         }
         result.combinations << combo.code;
     }
-    return result;
 }
 
 const SimQuote* SimMarket::quote(const QString& code) const {

@@ -65,6 +65,10 @@ struct SimTickResult {
     int steps = 0;
     QStringList quotes;       // contracts whose quote changed, in configuration order
     QStringList combinations; // combinations with a changed leg
+    // Quotes a contract had during the tick before its last move (burst and rate modes
+    // move a contract several times per tick), in the order they were made. The last quote
+    // of each contract is the current one, named in quotes.
+    std::vector<SimQuote> earlier;
 };
 
 class SimMarket {
@@ -74,10 +78,18 @@ public:
     // Starts the step clock at `now` (milliseconds); the first tick() counts from there.
     void start(qint64 now);
     // Runs every whole interval that passed since the last step (at most 1000 per call).
+    // In rate mode, instead, makes the quotes due at the rate since the rate was set.
     SimTickResult tick(qint64 now);
-    // Burst mode moves every contract burstFactor times per step.
+    // Burst mode moves every contract burstFactor times per step, each move a quote.
     void setBurst(bool on) { burst_ = on; }
     bool burst() const { return burst_; }
+    // The length of a step from now on (at least 1 ms).
+    void setStepInterval(int intervalMs);
+    // Rate mode: perSecond quotes a second across all contracts, one contract after the
+    // other, counted from `now` so that the rate holds however the ticks fall; a tick more
+    // than a second late makes a second's quotes and drops the rest. 0 ends it.
+    void setQuoteRate(int perSecond, qint64 now);
+    int quoteRate() const { return quoteRate_; }
 
     const SimQuote* quote(const QString& code) const;
     std::optional<SimComboQuote> comboQuote(const QString& code) const;
@@ -94,6 +106,16 @@ public:
 private:
     void rebuildDepth(SimQuote& q, const SimContract& k);
     void move(std::size_t index);
+    // The moves of one tick: a copy of the quote after each, and each contract's last.
+    struct TickMoves {
+        std::vector<SimQuote> quotes;
+        std::vector<std::size_t> contract; // per move
+        std::vector<int> last;             // per contract: its last move, -1 none
+    };
+    // Moves the contract and notes the move.
+    void moveInto(std::size_t index, TickMoves& moves);
+    SimTickResult tickAtRate(qint64 now);
+    void finish(SimTickResult& result, TickMoves& moves);
     int draw(int lowest, int highest);
     void recordTrade(SimQuote& q, Units price, int lots, const SimContract& k);
     SimComboQuote deriveCombo(const SimCombination& combo) const;
@@ -103,6 +125,10 @@ private:
     int intervalMs_;
     int burstFactor_;
     bool burst_ = false;
+    int quoteRate_ = 0;
+    qint64 rateStart_ = 0;   // when the rate was set
+    qint64 rateEmitted_ = 0; // quotes made since then
+    std::size_t rateCursor_ = 0;
     qint64 lastStep_ = 0;
     bool started_ = false;
     std::vector<SimQuote> quotes_;                       // parallel to config_.contracts

@@ -1,5 +1,7 @@
 // simbroker: the simulated brokerage on 127.0.0.1. Prints the ports it listens on, one
-// "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM.
+// "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM, which it
+// reads from a signal descriptor the event loop watches: it stops at once, without a timer
+// waking it in between.
 
 #include "SimBrokerServer.h"
 #include "UpdateService.h"
@@ -7,18 +9,13 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QTimer>
-#include <atomic>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
-
-std::atomic<bool> g_stop{false};
-
-void onSignal(int) {
-    g_stop = true;
-}
 
 bool readPort(const QCommandLineParser& parser, const QString& name, std::optional<int>& out) {
     if (!parser.isSet(name))
@@ -33,9 +30,36 @@ bool readPort(const QCommandLineParser& parser, const QString& name, std::option
     return true;
 }
 
+// A positive whole number option; out keeps its value when the option is absent.
+bool readPositive(const QCommandLineParser& parser, const QString& name, const char* unit, int& out) {
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    if (!ok || value <= 0) {
+        std::fprintf(stderr, "simbroker: --%s needs a positive number of %s\n", qPrintable(name), unit);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Blocked before any thread starts, so every thread inherits the mask and the two
+    // signals only ever arrive through the descriptor.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int signalFd = ::signalfd(-1, &stopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (signalFd < 0) {
+        std::perror("simbroker: signalfd");
+        return 1;
+    }
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("simbroker"));
 
@@ -51,8 +75,13 @@ int main(int argc, char** argv) {
          QStringLiteral("port")},
         {QStringLiteral("push-port"), QStringLiteral("Port of the push server (0: ephemeral)."),
          QStringLiteral("port")},
-        {QStringLiteral("push-interval"), QStringLiteral("Milliseconds between quote pushes."),
+        {QStringLiteral("push-interval"),
+         QStringLiteral("Milliseconds between quote pushes; the market moves at the same pace."),
          QStringLiteral("ms")},
+        {QStringLiteral("quote-rate"),
+         QStringLiteral("Quotes per second across all contracts, one contract after the other, "
+                        "instead of the market's steps."),
+         QStringLiteral("n")},
         {QStringLiteral("burst"),
          QStringLiteral("Start in burst mode (every contract moves many times per step).")},
         {QStringLiteral("update-dir"),
@@ -88,15 +117,9 @@ int main(int argc, char** argv) {
         }
         options.seed = seed;
     }
-    if (parser.isSet(QStringLiteral("push-interval"))) {
-        bool ok = false;
-        const int ms = parser.value(QStringLiteral("push-interval")).toInt(&ok);
-        if (!ok || ms <= 0) {
-            std::fprintf(stderr, "simbroker: --push-interval needs a positive number of milliseconds\n");
-            return 2;
-        }
-        options.pushIntervalMs = ms;
-    }
+    if (!readPositive(parser, QStringLiteral("push-interval"), "milliseconds", options.pushIntervalMs) ||
+        !readPositive(parser, QStringLiteral("quote-rate"), "quotes per second", options.quoteRate))
+        return 2;
 
     sim::SimBrokerServer server(std::move(config), options);
     QString error;
@@ -126,15 +149,14 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [] {
-        if (g_stop)
-            QCoreApplication::quit();
+    QSocketNotifier stopNotifier(signalFd, QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [signalFd] {
+        signalfd_siginfo info;
+        [[maybe_unused]] const ssize_t n = ::read(signalFd, &info, sizeof info);
+        QCoreApplication::quit();
     });
-    poll.start(100);
     const int rc = app.exec();
     server.stop();
+    ::close(signalFd);
     return rc;
 }

@@ -10,15 +10,17 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
-constexpr int kStopPollMs = 20;
 }
 
 struct SiteServer::Shared {
@@ -185,11 +187,13 @@ bool SiteServer::start() {
         quint16 port = 0;
     };
     auto ready = std::make_shared<Ready>();
-    stopping_ = std::make_shared<std::atomic<bool>>(false);
+    stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (stopFd_ < 0)
+        return false;
     // Everything of the server is made, run and destroyed on its own thread, and nothing
-    // crosses into it but the stop flag: no Qt call between threads that a thread
+    // crosses into it but the stop descriptor: no Qt call between threads that a thread
     // sanitizer could not follow.
-    thread_ = std::thread([shared = shared_, ready, stopping = stopping_] {
+    thread_ = std::thread([shared = shared_, ready, stopFd = stopFd_] {
         QEventLoop loop;
         Worker worker(shared);
         const quint16 port = worker.listen();
@@ -200,12 +204,8 @@ bool SiteServer::start() {
         }
         ready->cv.notify_all();
         if (port != 0) {
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (stopping->load())
-                    loop.quit();
-            });
-            poll.start(kStopPollMs);
+            QSocketNotifier stop(stopFd, QSocketNotifier::Read);
+            QObject::connect(&stop, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
             loop.exec();
         }
         worker.close();
@@ -216,6 +216,8 @@ bool SiteServer::start() {
     lock.unlock();
     if (port_ == 0) {
         thread_.join();
+        ::close(stopFd_);
+        stopFd_ = -1;
         return false;
     }
     return true;
@@ -224,8 +226,11 @@ bool SiteServer::start() {
 void SiteServer::stop() {
     if (!thread_.joinable())
         return;
-    stopping_->store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stopFd_, &one, sizeof one);
     thread_.join();
+    ::close(stopFd_);
+    stopFd_ = -1;
     port_ = 0;
 }
 

@@ -62,6 +62,6 @@ private:
     class Worker;
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
-    std::shared_ptr<std::atomic<bool>> stopping_;
+    int stopFd_ = -1; // an event descriptor: written once to end the server's loop at once
     quint16 port_ = 0;
 };

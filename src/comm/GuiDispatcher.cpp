@@ -15,6 +15,7 @@ namespace {
 struct Call {
     std::function<void()> fn;
     bool done = false;
+    bool waited = false; // a worker waits for it (Invoke); a Post has no one to wake
 };
 
 void runDropping(std::function<void()>& fn) {
@@ -79,6 +80,7 @@ bool GuiDispatcher::enqueue(std::function<void()> fn, bool wait, const std::atom
     const std::shared_ptr<State> state = state_;
     auto call = std::make_shared<Call>();
     call->fn = std::move(fn);
+    call->waited = wait;
     std::unique_lock lock(state->mutex);
     if (state->cancelled)
         return false;
@@ -125,6 +127,11 @@ bool GuiDispatcher::IsCancelled() const {
     return state_->cancelled;
 }
 
+int GuiDispatcher::PendingCalls() const {
+    std::lock_guard lock(state_->mutex);
+    return int(state_->calls.size());
+}
+
 void GuiDispatcher::runQueued() {
     {
         std::lock_guard lock(state_->mutex);
@@ -148,6 +155,8 @@ void GuiDispatcher::runQueued() {
         // Free the captures before the worker resumes, so the buffers they shared with its
         // queue are single-owned again and the queue reuses them without a copy.
         call->fn = nullptr;
+        if (!call->waited)
+            continue;
         {
             std::lock_guard lock(state_->mutex);
             call->done = true;

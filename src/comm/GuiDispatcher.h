@@ -37,6 +37,8 @@ public:
     // Any thread; idempotent.
     void Cancel();
     bool IsCancelled() const;
+    // Calls queued and not yet started (any thread).
+    int PendingCalls() const;
 
 private:
     struct State;

@@ -133,14 +133,37 @@ bool TBaseProessThread::IsEmpty() const {
     return head_ == tail_;
 }
 
+int TBaseProessThread::Backlog() const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const TQueueNode* node = head_; node != tail_; node = node->Next)
+        ++n;
+    return n;
+}
+
 void TBaseProessThread::Execute() {
     const bool drains = DrainsOnStop();
+    const bool batches = HandlesBatches();
     std::unique_lock lock(mutex_);
     for (;;) {
         // The test and the wait happen under the lock, so a put made meanwhile is never lost.
         wake_.wait(lock, [&] { return terminated_ || head_ != tail_; });
         if (head_ == tail_ || (terminated_ && !drains))
             return;
+        if (batches) {
+            TQueueNode* first = head_;
+            TQueueNode* end = tail_;
+            lock.unlock();
+            // Producers never write a node between Head and Tail, so they are read without the lock.
+            try {
+                HandleBatch(first, end);
+            } catch (...) {
+                // Only a failure to post gets here; the items stay undelivered.
+            }
+            lock.lock();
+            head_ = end;
+            continue;
+        }
         const TQueueNode& node = *head_;
         lock.unlock();
         // Producers never write a node between Head and Tail, so it is read without the lock.
@@ -156,15 +179,133 @@ void TBaseProessThread::Execute() {
 
 // ---------------------------------------------------------------- hand-over threads
 
-THandOverThread::THandOverThread(GuiDispatcher& dispatcher, ICommHandover& handover, CommClock clock)
-    : TBaseProessThread(std::move(clock)), dispatcher_(dispatcher), handover_(handover) {}
+namespace {
 
-void THandOverThread::OnTerminate() {
-    dispatcher_.WakeWaiters();
+void deliverItem(ICommHandover& handover, const THandOverItem& item) {
+    switch (item.Kind) {
+    case TQueueKind::Quote:
+        handover.HandOverQuote(item.Data);
+        break;
+    case TQueueKind::ArbiQuote:
+        handover.HandOverArbiQuote(item.Data);
+        break;
+    case TQueueKind::EntrustReturn:
+        handover.HandOverEntrustReturn(item.Data, item.Time);
+        break;
+    case TQueueKind::BusinessReturn:
+        handover.HandOverBusinessReturn(item.Data, item.Time);
+        break;
+    case TQueueKind::ConditionRecord:
+        handover.HandOverConditionRecord(item.Data);
+        break;
+    case TQueueKind::Answer:
+        handover.HandOverAnswer(item.FuncNo, item.Status, item.RouteMarker, item.Time, item.Data);
+        break;
+    default:
+        break;
+    }
 }
 
-bool THandOverThread::Invoke(std::function<void()> fn) {
-    return dispatcher_.Invoke(std::move(fn), &StopRequested());
+template <class Fn> void runDropping(Fn&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        // One consumer's failure loses that item only; the batch goes on.
+    }
+}
+
+} // namespace
+
+// The batch in flight, shared with the GUI-side call so that neither side outlives what it
+// reads. The queue thread writes Items only while nothing is in flight; the GUI thread
+// reads them only while something is.
+struct THandOverThread::Flight {
+    std::mutex mutex;
+    std::condition_variable landed;
+    bool inFlight = false;
+    std::atomic<bool> dropped{false};
+    std::atomic<std::uint64_t> batches{0};
+    std::vector<THandOverItem> items;
+
+    // The batch has run or will never run. Letting go of the shared buffers first makes
+    // the nodes single-owned again, so the queue refills them without an allocation.
+    void land() {
+        std::lock_guard lock(mutex);
+        items.clear();
+        inFlight = false;
+        landed.notify_all();
+    }
+};
+
+namespace {
+
+// Lands its batch when the call that carries it goes: after it ran, when the dispatcher
+// dropped it unrun (cancelled), or when the post was refused.
+struct Landing {
+    std::function<void()> onLand;
+    ~Landing() {
+        if (onLand)
+            onLand();
+    }
+};
+
+} // namespace
+
+THandOverThread::THandOverThread(GuiDispatcher& dispatcher, ICommHandover& handover, CommClock clock)
+    : TBaseProessThread(std::move(clock)), dispatcher_(dispatcher), handover_(handover),
+      flight_(std::make_shared<Flight>()) {}
+
+THandOverThread::~THandOverThread() = default;
+
+std::uint64_t THandOverThread::BatchCount() const {
+    return flight_->batches.load();
+}
+
+void THandOverThread::OnTerminate() {
+    flight_->dropped = true;
+    std::lock_guard lock(flight_->mutex);
+    flight_->landed.notify_all();
+}
+
+void THandOverThread::HandleBatch(const TQueueNode* first, const TQueueNode* end) {
+    const std::shared_ptr<Flight> flight = flight_;
+    {
+        std::lock_guard lock(flight->mutex);
+        flight->items.clear();
+        for (const TQueueNode* node = first; node != end; node = node->Next) {
+            THandOverItem& item = flight->items.emplace_back();
+            item.Data = node->Data;
+            item.Kind = node->Kind;
+            item.FuncNo = node->FuncNo;
+            item.Status = node->Status;
+            item.RouteMarker = node->RouteMarker;
+            // Quotes carry no time: a text per quote would cost an allocation for nothing.
+            if (node->Kind != TQueueKind::Quote && node->Kind != TQueueKind::ArbiQuote)
+                item.Time = node->TimeText();
+        }
+        if (flight->items.empty())
+            return;
+        flight->inFlight = true;
+        ++flight->batches;
+    }
+    ICommHandover* handover = &handover_;
+    auto landing = std::make_shared<Landing>();
+    landing->onLand = [flight] { flight->land(); };
+    dispatcher_.Post([flight, handover, landing] {
+        if (flight->dropped)
+            return;
+        runDropping([&] { handover->BeginHandOverBatch(); });
+        for (const THandOverItem& item : flight->items) {
+            // A consumer may stop the threads (the window closes inside a message box).
+            if (flight->dropped)
+                break;
+            runDropping([&] { deliverItem(*handover, item); });
+        }
+        runDropping([&] { handover->EndHandOverBatch(); });
+    });
+    landing.reset();
+    std::unique_lock lock(flight->mutex);
+    flight->landed.wait(lock, [&] { return !flight->inFlight || StopRequested().load(); });
 }
 
 bool TMarketPriceProessThread::PutTyped(QByteArrayView data, TQueueKind kind) {
@@ -176,16 +317,6 @@ bool TMarketPriceProessThread::PutTyped(QByteArrayView data, TQueueKind kind) {
     default:
         return false;
     }
-}
-
-void TMarketPriceProessThread::Handle(const TQueueNode& node) {
-    // The capture shares the node's buffer; it is released before this thread refills it.
-    ICommHandover* handover = &handover_;
-    const QByteArray record = node.Data;
-    if (node.Kind == TQueueKind::Quote)
-        Invoke([handover, record] { handover->HandOverQuote(record); });
-    else
-        Invoke([handover, record] { handover->HandOverArbiQuote(record); });
 }
 
 bool TRealBackProcessThread::PutReturn(QByteArrayView data, TQueueKind kind) {
@@ -200,23 +331,6 @@ bool TRealBackProcessThread::PutReturn(QByteArrayView data, TQueueKind kind) {
     }
 }
 
-void TRealBackProcessThread::Handle(const TQueueNode& node) {
-    ICommHandover* handover = &handover_;
-    const QByteArray record = node.Data;
-    const QString time = node.TimeText();
-    switch (node.Kind) {
-    case TQueueKind::EntrustReturn:
-        Invoke([handover, record, time] { handover->HandOverEntrustReturn(record, time); });
-        break;
-    case TQueueKind::BusinessReturn:
-        Invoke([handover, record, time] { handover->HandOverBusinessReturn(record, time); });
-        break;
-    default:
-        Invoke([handover, record] { handover->HandOverConditionRecord(record); });
-        break;
-    }
-}
-
 bool AnswerBodyIsVersion2(QByteArrayView body) {
     return !body.isEmpty() && quint8(body.front()) >= 0x21 && quint8(body.front()) <= 0x2F;
 }
@@ -224,14 +338,6 @@ bool AnswerBodyIsVersion2(QByteArrayView body) {
 bool TTradeAnswerThreadProc::PutAnswer(QByteArrayView body, std::int32_t status, std::int32_t funcNo,
                                        std::int32_t routeMarker) {
     return PutData(body, TQueueKind::Answer, funcNo, status, routeMarker);
-}
-
-void TTradeAnswerThreadProc::Handle(const TQueueNode& node) {
-    ICommHandover* handover = &handover_;
-    const QByteArray body = node.Data;
-    const QString time = node.TimeText();
-    const int funcNo = node.FuncNo, status = node.Status, marker = node.RouteMarker;
-    Invoke([=] { handover->HandOverAnswer(funcNo, status, marker, time, body); });
 }
 
 // ---------------------------------------------------------------- log threads

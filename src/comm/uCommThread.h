@@ -1,13 +1,16 @@
 #pragma once
 // The worker threads that take work off the bus library's threads and off the GUI thread.
 // Each thread owns one queue (a ring of reusable nodes) and one lock. The market, return
-// and answer threads hand each item to the GUI thread through the GuiDispatcher and
-// ICommHandover; the three log threads append to their files; the site-switch and the two
-// reconnect threads run the handler their owner sets. TRCThreadManager makes and stops
-// all nine.
+// and answer threads hand their items to the GUI thread through the GuiDispatcher and
+// ICommHandover in batches: on each wake-up everything that is waiting goes over in one
+// post, and the next batch of that queue leaves only once the GUI thread has run the last
+// one, so a busy GUI makes batches larger, never the dispatcher's queue longer. The three
+// log threads append to their files; the site-switch and the two reconnect threads run the
+// handler their owner sets. TRCThreadManager makes and stops all nine.
 //
-// Threading: every Put* is safe from any thread. The queue lock is held only while a node
-// is filled or the head advances, never while an item is handled.
+// Threading: every Put* is safe from any thread and never waits for the GUI thread. The
+// queue lock is held only while a node is filled or the head advances, never while an item
+// is handled.
 
 #include "comm/CommClock.h"
 
@@ -81,6 +84,8 @@ public:
     // Nodes in the ring (it grows by one when full and never shrinks).
     int NodeCount() const;
     bool IsEmpty() const;
+    // Items queued and not yet handed over (walks the queue: for tests and benchmarks).
+    int Backlog() const;
 
 protected:
     QDateTime Now() const;
@@ -91,6 +96,10 @@ protected:
     // Runs on this thread, outside the lock, once per queued item. Every class that
     // implements it stops the thread in its own destructor, before its parts are gone.
     virtual void Handle(const TQueueNode& node) = 0;
+    // Threads that hand over in batches take every item from first up to (not including)
+    // end in one call instead; the nodes are not reused before it returns.
+    virtual bool HandlesBatches() const { return false; }
+    virtual void HandleBatch(const TQueueNode* /*first*/, const TQueueNode* /*end*/) {}
     // Log threads write what was queued before the stop; hand-over threads drop it.
     virtual bool DrainsOnStop() const { return false; }
 
@@ -108,17 +117,42 @@ private:
     std::thread thread_;
 };
 
-// Hands its items to the GUI thread and waits there until each has run.
+// One queued item as the GUI thread receives it: the kind picks the ICommHandover method. Data shares the node's buffer (no byte is
+// copied); the batch lets go of it before the node is refilled.
+struct THandOverItem {
+    QByteArray Data;
+    std::int32_t FuncNo = 0;
+    std::int32_t Status = 0;
+    std::int32_t RouteMarker = 0;
+    TQueueKind Kind = TQueueKind::Quote;
+    QString Time;
+};
+
+// Hands everything waiting in its queue to the GUI thread in one post per wake-up, and
+// waits for that batch to have run before it takes the next: the producers never wait,
+// the GUI thread holds at most one batch of each queue, and per queue the items arrive in
+// put order. Stopping the thread drops what it has not delivered yet, whether the batch
+// is still queued at the dispatcher or half delivered inside a nested event loop.
 class THandOverThread : public TBaseProessThread {
 public:
     THandOverThread(GuiDispatcher& dispatcher, ICommHandover& handover, CommClock clock = {});
+    ~THandOverThread() override;
+
+    // Batches posted to the GUI thread so far (for tests and the pipeline benchmark).
+    std::uint64_t BatchCount() const;
 
 protected:
     // Stopping releases a hand-over that waits for the GUI thread, cancelled dispatcher or not.
     void OnTerminate() override;
-    bool Invoke(std::function<void()> fn);
+    bool HandlesBatches() const override { return true; }
+    void HandleBatch(const TQueueNode* first, const TQueueNode* end) override;
+    void Handle(const TQueueNode&) override {}
+
+private:
+    struct Flight;
     GuiDispatcher& dispatcher_;
     ICommHandover& handover_;
+    std::shared_ptr<Flight> flight_;
 };
 
 class TMarketPriceProessThread : public THandOverThread {
@@ -128,8 +162,6 @@ public:
     // kind Quote (THqRecord) or ArbiQuote (TArbiHqRecord); any other kind is refused.
     bool PutTyped(QByteArrayView data, TQueueKind kind);
 
-protected:
-    void Handle(const TQueueNode& node) override;
 };
 
 class TRealBackProcessThread : public THandOverThread {
@@ -139,8 +171,6 @@ public:
     // kind EntrustReturn, BusinessReturn or ConditionRecord; any other kind is refused.
     bool PutReturn(QByteArrayView data, TQueueKind kind);
 
-protected:
-    void Handle(const TQueueNode& node) override;
 };
 
 // The answer hand-over reads a body whose first byte lies in 0x21 to 0x2F with the
@@ -155,8 +185,6 @@ public:
     bool PutAnswer(QByteArrayView body, std::int32_t status, std::int32_t funcNo,
                    std::int32_t routeMarker = 0);
 
-protected:
-    void Handle(const TQueueNode& node) override;
 };
 
 // Appends each record to its file (see LogFileWriter). The file name may change at any

@@ -208,8 +208,10 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     }
     int bodyLength = 0;
     const char* bodyBytes = message->GetItem(k3sdk::TagBody)->GetRaw(&bodyLength);
-    // A negative length would make QByteArray measure the bytes up to a NUL instead.
-    const QByteArray body = bodyLength > 0 ? QByteArray(bodyBytes, bodyLength) : QByteArray();
+    // A view of the message's own bytes (alive until this call returns): pushes are read in
+    // place; only what is handed on to another thread is copied. A negative length would
+    // make a view measure the bytes up to a NUL instead.
+    const QByteArrayView body = bodyLength > 0 ? QByteArrayView(bodyBytes, bodyLength) : QByteArrayView();
     const int marker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
     const auto whole = [&] { return QByteArray(static_cast<const char*>(bytes), length); };
 
@@ -224,7 +226,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
             return;
         }
         if (routing->ConditionServerActive) {
-            owner_->OnGuiThread([plugins, body, status, funcNo] {
+            owner_->OnGuiThread([plugins, body = body.toByteArray(), status, funcNo] {
                 plugins->ConditionServerForwardAnswer(body, 0, status, funcNo);
             });
             return;
@@ -250,7 +252,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
         return;
     if (marker == kMarkerBatchOrder && routing && plugins && routing->BatchOrderLoaded) {
         const bool requery = routing->RealPLLoaded && funcNo == 1050;
-        owner_->OnGuiThread([window, plugins, requery, body, status, funcNo] {
+        owner_->OnGuiThread([window, plugins, requery, body = body.toByteArray(), status, funcNo] {
             plugins->BatchOrderSendToPlugin(body, status, funcNo);
             if (requery && window)
                 window->QueryFund();
@@ -260,7 +262,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     const bool agent = routing && routing->AgentOrdering;
     const bool general = routing && routing->GeneralOrdering;
     if (routing && plugins && routing->ModuleLoaded && (agent || general)) {
-        owner_->OnGuiThread([plugins, data = funcNo == 1062 ? whole() : body, funcNo, status] {
+        owner_->OnGuiThread([plugins, data = funcNo == 1062 ? whole() : body.toByteArray(), funcNo, status] {
             plugins->ModuleDeal(data, funcNo, status);
         });
     }
@@ -274,6 +276,9 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
 
 void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
     std::unique_ptr<TBizUnpacker> rows = CreateUnpackerFor(body);
+    // What the rows give the plug-ins goes to the GUI thread in one post per push, and only
+    // when a plug-in that takes it is loaded: with none loaded a quote costs no post at all.
+    std::vector<std::function<void()>> forwards;
     try {
         rows->Open(body);
         // Rows of no field carry no record, however many the header claims: walking up to
@@ -281,13 +286,25 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
         if (rows->GetFieldCount() == 0)
             return;
         for (rows->First(); !rows->Eof(); rows->Next())
-            pushRow(pushType, status, *rows);
+            pushRow(pushType, status, *rows, forwards);
     } catch (const std::exception&) {
-        // A push that cannot be read ends here; the next message is handled normally.
+        // A push that cannot be read ends here; the next message is handled normally. The
+        // rows read before it were queued, so their forwards still go.
     }
+    if (!forwards.empty())
+        owner_->OnGuiThread([forwards = std::move(forwards)] {
+            for (const auto& forward : forwards) {
+                try {
+                    forward();
+                } catch (...) {
+                    // One plug-in's failure must not keep the next rows from the others.
+                }
+            }
+        });
 }
 
-void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
+void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows,
+                        std::vector<std::function<void()>>& forwards) {
     const TCommContext& c = owner_->Context;
     TCommRouting* routing = c.routing;
     IPluginBridges* plugins = c.plugins;
@@ -298,12 +315,16 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
     case 16: {
         if (!rows.FieldExists("futu_hq_raw"))
             return;
-        const THqRecord record = readHqRecord(rawField(rows, "futu_hq_raw"));
-        const QByteArray bytes = recordBytes(record).toByteArray();
+        // The queue cuts and zero-fills the raw value to the record's size itself.
+        const QByteArray raw = rawField(rows, "futu_hq_raw");
         if (threads && threads->MarketThread())
-            threads->MarketThread()->PutTyped(bytes, TQueueKind::Quote);
-        if (plugins && routing) {
-            owner_->OnGuiThread([plugins, routing, bytes] {
+            threads->MarketThread()->PutTyped(raw, TQueueKind::Quote);
+        // Decided here, before anything is posted; looked at again on the GUI thread, since
+        // a plug-in may have gone in between.
+        if (plugins && routing &&
+            (routing->ModuleLoaded || routing->ConditionPluginActive || routing->BatchOrderLoaded)) {
+            const THqRecord record = readHqRecord(raw);
+            forwards.emplace_back([plugins, routing, bytes = recordBytes(record).toByteArray()] {
                 if (routing->ModuleLoaded)
                     plugins->ModuleForwardPrice(kPluginCodePrice, bytes);
                 if (routing->ConditionPluginActive)
@@ -338,7 +359,7 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
                 threads->ReturnThread()->PutReturn(bytes, deal ? TQueueKind::BusinessReturn
                                                                : TQueueKind::EntrustReturn);
         } else if (plugins && routing) {
-            owner_->OnGuiThread([plugins, routing, kind, bytes] {
+            forwards.emplace_back([plugins, routing, kind, bytes] {
                 if (routing->ModuleLoaded)
                     plugins->ModuleForwardPush(kind, bytes);
             });
@@ -346,24 +367,28 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows) {
         if (plugins && routing) {
             const bool notifyBatch =
                 routing->BatchOrderLoaded && routing->BatchPageShown && !routing->MiniEntrustExists && !agent;
-            owner_->OnGuiThread([plugins, triggerActive, notifyBatch, kind, bytes, status] {
-                if (triggerActive)
-                    plugins->ForwardToConditionPlugin(kind, bytes);
-                if (notifyBatch)
-                    plugins->BatchOrderSendToPlugin(QByteArray(), status, kPluginCodeReturnsArrived);
-            });
+            if (triggerActive || notifyBatch)
+                forwards.emplace_back([plugins, triggerActive, notifyBatch, kind, bytes, status] {
+                    if (triggerActive)
+                        plugins->ForwardToConditionPlugin(kind, bytes);
+                    if (notifyBatch)
+                        plugins->BatchOrderSendToPlugin(QByteArray(), status, kPluginCodeReturnsArrived);
+                });
         }
         return;
     }
     case 18: {
         if (!rows.FieldExists("futu_hq_raw"))
             return;
-        const TArbiHqRecord record = readArbiHqRecord(rawField(rows, "futu_hq_raw"));
-        const QByteArray bytes = recordBytes(record).toByteArray();
+        const QByteArray raw = rawField(rows, "futu_hq_raw");
         if (threads && threads->MarketThread())
-            threads->MarketThread()->PutTyped(bytes, TQueueKind::ArbiQuote);
-        if (plugins && triggerActive)
-            owner_->OnGuiThread([plugins, bytes] { plugins->ForwardToConditionPlugin(1, bytes); });
+            threads->MarketThread()->PutTyped(raw, TQueueKind::ArbiQuote);
+        if (plugins && triggerActive) {
+            const TArbiHqRecord record = readArbiHqRecord(raw);
+            forwards.emplace_back([plugins, bytes = recordBytes(record).toByteArray()] {
+                plugins->ForwardToConditionPlugin(1, bytes);
+            });
+        }
         return;
     }
     case 19: {

@@ -9,7 +9,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TCommShared;
 class TBizUnpacker;
@@ -29,7 +31,7 @@ public:
 private:
     bool isMine(const k3sdk::IConnectionInterface* connection) const;
     void dispatchPush(int pushType, int status, QByteArrayView body);
-    void pushRow(int pushType, int status, TBizUnpacker& rows);
+    void pushRow(int pushType, int status, TBizUnpacker& rows, std::vector<std::function<void()>>& forwards);
 
     std::shared_ptr<const TCommShared> owner_;
     TChannel channel_;

@@ -57,6 +57,21 @@ public:
     std::vector<HandOverEvent> events;
     bool offGuiThread = false;
     std::function<void(const HandOverEvent&)> onEvent;
+    // Records per batch, in the order the batches ended; depth of open batches.
+    std::vector<size_t> batchSizes;
+    int openBatches = 0;
+    int begun = 0;
+
+    void BeginHandOverBatch() override {
+        ++openBatches;
+        ++begun;
+        batchStarts_.push_back(events.size());
+    }
+    void EndHandOverBatch() override {
+        --openBatches;
+        batchSizes.push_back(events.size() - batchStarts_.back());
+        batchStarts_.pop_back();
+    }
 
     void HandOverQuote(const QByteArray& r) override { add(HandOverEvent::make(HandOverEvent::Quote, r)); }
     void HandOverArbiQuote(const QByteArray& r) override {
@@ -90,6 +105,7 @@ public:
     size_t count() const { return events.size(); }
 
 private:
+    std::vector<size_t> batchStarts_;
     void add(const HandOverEvent& e) {
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             offGuiThread = true;

@@ -113,6 +113,43 @@ TEST_F(HandOverThreadTest, StoppingAThreadReleasesItsWaitingHandOver) {
     ASSERT_TRUE(pumpUntil([&] { return gui.count() == 1; }));
 }
 
+// A GUI thread that is busy never holds up the bus: puts go on, the queue keeps at most one
+// batch at the dispatcher, and what waited meanwhile goes over in the next single batch.
+TEST_F(HandOverThreadTest, ABusyGuiMakesBatchesLargerNotTheDispatcherQueueLonger) {
+    TMarketPriceProessThread market(dispatcher, gui, clock.fn());
+    market.Start();
+    ASSERT_TRUE(market.PutTyped(QByteArray("first"), TQueueKind::Quote));
+    for (int waited = 0; market.BatchCount() == 0 && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // without running the GUI loop
+    ASSERT_EQ(market.BatchCount(), 1u);
+    // The GUI thread does not run its loop here.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(market.PutTyped(QByteArray::number(i), TQueueKind::Quote));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(market.BatchCount(), 1u);
+    EXPECT_EQ(dispatcher.PendingCalls(), 1);
+    EXPECT_EQ(market.Backlog(), 501) << "the batch in flight still holds its node";
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() == 501 && market.Backlog() == 0; }));
+    EXPECT_EQ(gui.batchSizes, (std::vector<size_t>{1, 500}));
+    EXPECT_EQ(gui.openBatches, 0);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(gui.events[size_t(i) + 1].bytes.startsWith(QByteArray::number(i) + '\0')) << i;
+}
+
+// The window closing inside a record of a batch (a message box's loop): the rest of the
+// batch is not delivered, and the batch is still closed for the consumer.
+TEST_F(HandOverThreadTest, StoppingInsideABatchDropsItsRestButClosesIt) {
+    TTradeAnswerThreadProc answers(dispatcher, gui, clock.fn());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(answers.PutAnswer(QByteArray::number(i), 0, 1503));
+    gui.onEvent = [&](const HandOverEvent&) { answers.Stop(); };
+    answers.Start();
+    ASSERT_TRUE(pumpUntil([&] { return gui.begun == 1 && gui.openBatches == 0; }));
+    pumpFor(20);
+    EXPECT_EQ(gui.count(), 1u);
+    EXPECT_EQ(gui.batchSizes, (std::vector<size_t>{1}));
+}
+
 TEST_F(HandOverThreadTest, ReturnsAndAnswersCarryTheirFieldsAndQueueTime) {
     TRealBackProcessThread returns(dispatcher, gui, clock.fn());
     TTradeAnswerThreadProc answers(dispatcher, gui, clock.fn());

@@ -223,6 +223,32 @@ TEST_F(CallbackFixture, PushSubTypesReachTheirQueues) {
     EXPECT_EQ(routing.Notices.TakeAll(), QStringList{"2abc"});
 }
 
+// The plug-in forward of quotes is decided on the bus thread: with no plug-in loaded a quote
+// push gives the GUI thread nothing to do; with one, a push of several quotes is one post.
+TEST_F(CallbackFixture, QuotePushesPostToTheGuiOnlyForLoadedPluginsAndOncePerPush) {
+    threads.MarketThread()->Stop(); // leaves the dispatcher to the plug-in forwards alone
+    auto quote = [](const char* code) {
+        THqRecord hq;
+        std::memset(&hq, 0, sizeof hq);
+        std::memcpy(hq.Code, code, std::strlen(code));
+        return BizValue::bytes(recordBytes(hq).toByteArray());
+    };
+    const std::string threeQuotes = pushMessage(
+        16, pushBody({{{{"futu_hq_raw", quote("a1")}}}, {{{"futu_hq_raw", quote("a2")}}}, {{{"futu_hq_raw", quote("a3")}}}}));
+    deliverOn(pushConn(), threeQuotes);
+    EXPECT_EQ(dispatcher.PendingCalls(), 0);
+
+    routing.ModuleLoaded = true;
+    deliverOn(pushConn(), threeQuotes);
+    EXPECT_EQ(dispatcher.PendingCalls(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return plugins.calls.size() == 3; }));
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(plugins.calls[i].what, "modulePrice");
+        EXPECT_EQ(plugins.calls[i].data.size(), 308);
+        EXPECT_TRUE(plugins.calls[i].data.startsWith("a" + QByteArray::number(int(i) + 1))) << i;
+    }
+}
+
 TEST_F(CallbackFixture, ReturnsOfTheOwnAccountReachTheGridOthersTheModule) {
     routing.ModuleLoaded = true;
     const auto returnPush = [](std::int32_t account, const char* type) {

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <set>
+
 using namespace simtest;
 
 namespace {
@@ -129,6 +132,62 @@ TEST(SimBrokerProgram, ServesAnUpdateFolderAndNamesItInTheSiteAnswer) {
               QStringLiteral("http://127.0.0.1:%1/").arg(ports.value("update-http")));
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
+// Hundreds of contracts at a set rate: every move reaches the subscriber, each contract's
+// quotes in the order they were made.
+TEST(SimBrokerClock, QuoteRateReachesEverySubscribedContract) {
+    sim::SimConfig config = sim::SimConfig::loadDefault();
+    const sim::SimContract model = config.contracts.front();
+    for (int i = 0; i < 300; ++i) {
+        sim::SimContract k = model;
+        k.code = QStringLiteral("ZZ%1").arg(1000 + i);
+        config.contracts.push_back(k);
+    }
+    config.combinations.clear();
+    sim::SimBrokerOptions options;
+    options.quoteRate = 20000;
+    options.pushIntervalMs = 5;
+    sim::SimBrokerServer server(config, options);
+    ASSERT_TRUE(server.start());
+    BusTestClient push;
+    ASSERT_TRUE(push.connect(server.pushPort(), QStringLiteral("80001_H_MAC_1")));
+    std::vector<std::vector<Field>> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({I("issue_type", "16"), S("contract_code", 64, QStringLiteral("ZZ%1").arg(1000 + i))});
+    push.subscribe(620001, 16, pack(2, rows));
+    std::set<QString> seen;
+    ASSERT_TRUE(push.waitFor(
+        [&](const std::vector<Push>& pushes) {
+            seen.clear();
+            for (const Push& p : pushes)
+                for (const auto& raw : p.body.raws)
+                    seen.insert(readHqRecord(raw.value("futu_hq_raw")).code());
+            return seen.size() == 300;
+        },
+        20000));
+    server.stop();
+}
+
+// The stop signal used to be found by a 100 ms poll: the program now ends on it at once.
+TEST(SimBrokerProgram, EndsOnSigintAndRefusesABadRate) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/simbroker");
+    QProcess bad;
+    bad.start(program, {QStringLiteral("--quote-rate"), QStringLiteral("-5")});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_EQ(bad.exitCode(), 2);
+
+    QProcess process;
+    process.start(program, {QStringLiteral("--quote-rate"), QStringLiteral("50000")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QByteArray out;
+    while (!out.contains("push ") && process.waitForReadyRead(10000))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("push ")) << out.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
 }
 

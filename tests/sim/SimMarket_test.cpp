@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
+
 using namespace sim;
 
 namespace {
@@ -129,4 +132,68 @@ TEST(SimMarket, TakingConsumesDepthAndRespectsTheLimit) {
     ASSERT_EQ(sells.size(), 2u);
     EXPECT_EQ(sells[1].price, before.bidPrice[1]);
     EXPECT_EQ(sells[1].lots, 1);
+}
+
+// Burst mode used to move every contract many times but report one quote per contract per
+// step: each move is a quote now, the last one the current quote.
+TEST(SimMarket, BurstGivesEveryMoveAsAQuote) {
+    SimMarket market(config(), 5, 500, 10);
+    market.start(0);
+    market.setBurst(true);
+    const SimTickResult r = market.tick(500);
+    const std::size_t contracts = config().contracts.size();
+    ASSERT_EQ(r.quotes.size(), qsizetype(contracts));
+    ASSERT_EQ(r.earlier.size(), contracts * 9);
+    // Per contract in order, and never the current quote itself among the earlier ones.
+    for (std::size_t c = 0; c < contracts; ++c) {
+        const QString code = config().contracts[c].code;
+        EXPECT_EQ(r.earlier[c * 9].code, code);
+        EXPECT_EQ(r.earlier[c * 9 + 8].code, code);
+    }
+    EXPECT_EQ(r.earlier.back().code, config().contracts.back().code);
+}
+
+// A push interval shorter than the quote interval used to push the same quotes more often:
+// the step follows it now.
+TEST(SimMarket, AShorterStepMovesTheMarketMoreOften) {
+    SimMarket market(config(), 5, 500, 10);
+    market.start(0);
+    market.setBurst(true);
+    market.setStepInterval(20);
+    EXPECT_EQ(market.tick(100).steps, 5);
+    EXPECT_EQ(market.tick(110).steps, 0);
+}
+
+// The rate counts from the moment it was set, so ticks at any moments add up to exactly the
+// rate; a stalled clock gets at most a second's quotes, not a flood.
+TEST(SimMarket, QuoteRateHoldsWhereverTheTicksFall) {
+    SimMarket market(config(), 5, 500, 10);
+    market.setQuoteRate(20000, 1000);
+    const std::size_t contracts = config().contracts.size();
+    qint64 made = 0;
+    std::map<QString, int> perContract;
+    for (qint64 t : {1000, 1003, 1007, 1010, 1250, 1999, 2000}) {
+        const SimTickResult r = market.tick(t);
+        made += r.quotes.size() + qsizetype(r.earlier.size());
+        for (const SimQuote& q : r.earlier)
+            ++perContract[q.code];
+        for (const QString& code : r.quotes)
+            ++perContract[code];
+        for (std::size_t c = 0; c < contracts; ++c)
+            expectSane(market.quotes()[c], config().contracts[c]);
+    }
+    EXPECT_EQ(made, 20000);
+    // One contract after the other: every contract within one quote of the others.
+    ASSERT_EQ(perContract.size(), contracts);
+    int low = INT_MAX, high = 0;
+    for (const auto& [code, n] : perContract) {
+        low = std::min(low, n);
+        high = std::max(high, n);
+    }
+    EXPECT_LE(high - low, 1);
+
+    const SimTickResult late = market.tick(7000); // five seconds without a tick
+    EXPECT_EQ(late.quotes.size() + qsizetype(late.earlier.size()), 20000);
+    const SimTickResult next = market.tick(7010);
+    EXPECT_EQ(next.quotes.size() + qsizetype(next.earlier.size()), 200);
 }

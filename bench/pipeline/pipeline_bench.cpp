@@ -1,0 +1,667 @@
+// Quotes from bytes on a socket into the quote cache through the client's own classes: the
+// bus client, its callback, the market thread and the GUI hand-over into THqCache (and any
+// further stage of PipelineStages.h), beside a raw socket that reads the same 308-byte
+// records into an array, in the same run. Two measures, repeated with the raw socket
+// interleaved:
+//   - at a fixed rate (default 5 000 quotes/s): push-to-cache latency, p50 and p99, beside
+//     the bus library alone (push to its callback) and the raw socket;
+//   - flat out: quotes per second from the first push to the last quote in the cache.
+// Prints each repetition, then the medians and the ratios of the medians.
+//
+// With --simbroker-rate N it runs against an embedded simbroker instead, at N quotes a
+// second across --contracts contracts for --seconds, all subscribed, and reports what
+// arrived and whether the market queue grew (it must not, at simbroker's top rate).
+//
+// Usage: pipeline_bench [--reps N] [--rate QUOTES_PER_S] [--seconds S] [--quotes N]
+//                       [--contracts N] [--simbroker-rate QUOTES_PER_S]
+// Run it from a Release build (build-rel); it is never a test.
+
+#include "PipelineStages.h"
+#include "comm/CommRouting.h"
+#include "comm/GuiDispatcher.h"
+#include "comm/ICommHandover.h"
+#include "comm/Session.h"
+#include "comm/uCommThread.h"
+#include "comm/uFuturesK3Comm.h"
+#include "comm/uHqCache.h"
+#include "comm/uPushRecords.h"
+#include "foundation/BizPacket2Impl.h"
+#include "platform/k3sdk/K3SDKServer.h"
+#include "SimBrokerServer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+// The send moment travels inside the record, in bytes the client never reads.
+constexpr std::size_t kStampOffset = offsetof(THqRecord, Reserved180);
+constexpr int kRecordSize = int(sizeof(THqRecord));
+
+struct Settings {
+    int reps = 5;
+    int rate = 5000;
+    double seconds = 2.0;
+    int flatQuotes = 100000;
+    int contracts = 300;
+    int simbrokerRate = 0; // > 0: against simbroker at that rate instead
+};
+
+QByteArray quoteRecord(int contract, std::int64_t stamp) {
+    THqRecord r;
+    std::memset(&r, 0, sizeof r);
+    const std::string code = "c" + std::to_string(10000 + contract);
+    std::memcpy(r.Code, code.data(), std::min(code.size(), sizeof r.Code - 1));
+    r.CurrentPrice = 1000 + contract;
+    std::memcpy(reinterpret_cast<char*>(&r) + kStampOffset, &stamp, sizeof stamp);
+    return recordBytes(r).toByteArray();
+}
+
+std::int64_t stampOf(const char* record) {
+    std::int64_t stamp = 0;
+    std::memcpy(&stamp, record + kStampOffset, sizeof stamp);
+    return stamp;
+}
+
+// A quote push as the push server sends it: function 620003, sub-type 16, one row.
+std::unique_ptr<k3sdk::IESBMessage> quotePush(const QByteArray& record) {
+    TBiz2Packer p;
+    p.BeginPack();
+    p.AddRawField("futu_hq_raw", kRecordSize);
+    p.GetField("futu_hq_raw")->SetValue(BizValue::bytes(record));
+    p.EndPack();
+    auto m = NewESBMessage();
+    m->PrepareRequest(620003);
+    m->GetItem(k3sdk::TagPushType)->SetInt(16);
+    m->GetItem(k3sdk::TagBody)->SetRaw(p.GetBuffer(), p.GetLength());
+    return m;
+}
+
+double percentile(std::vector<std::int64_t> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
+    return double(v[i]);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Sends at a fixed rate without drift: the i-th item leaves at start + i * period.
+template <class Send> void paced(int count, int rate, Send send) {
+    const auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rate));
+    const auto start = SteadyClock::now();
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_until(start + period * i);
+        send(i);
+    }
+}
+
+// ------------------------------------------------------------------------------ the client
+
+// The GUI-side end of the pipeline: what the main window's quote hand-over does first
+// (store into the quote cache), then the further stages.
+class CacheStage : public ICommHandover {
+public:
+    THqCache cache;
+    std::vector<std::unique_ptr<ICommHandover>> further = MakeFurtherStages();
+    std::vector<std::int64_t> latencies;
+    bool measureLatency = false;
+    long received = 0;
+    long target = -1;
+    long batches = 0;
+    std::int64_t lastAt = 0;
+    QEventLoop* loop = nullptr;
+
+    void reset(long wanted, bool latency) {
+        latencies.clear();
+        latencies.reserve(std::size_t(std::max(0L, wanted)));
+        measureLatency = latency;
+        received = 0;
+        batches = 0;
+        target = wanted;
+    }
+
+    // Not marked override: the same file measures builds from before batches existed.
+    void BeginHandOverBatch() {
+        ++batches;
+        for (auto& s : further)
+            s->BeginHandOverBatch();
+    }
+    void EndHandOverBatch() {
+        for (auto& s : further)
+            s->EndHandOverBatch();
+    }
+    void HandOverQuote(const QByteArray& bytes) override {
+        const THqRecord record = readHqRecord(bytes);
+        cache.StoreQuote(record);
+        if (measureLatency)
+            latencies.push_back(nowNs() - stampOf(bytes.constData()));
+        for (auto& s : further)
+            s->HandOverQuote(bytes);
+        if (++received == target) {
+            lastAt = nowNs();
+            if (loop)
+                loop->quit();
+        }
+    }
+    void HandOverArbiQuote(const QByteArray& r) override {
+        for (auto& s : further)
+            s->HandOverArbiQuote(r);
+    }
+    void HandOverEntrustReturn(const QByteArray& r, const QString& t) override {
+        for (auto& s : further)
+            s->HandOverEntrustReturn(r, t);
+    }
+    void HandOverBusinessReturn(const QByteArray& r, const QString& t) override {
+        for (auto& s : further)
+            s->HandOverBusinessReturn(r, t);
+    }
+    void HandOverConditionRecord(const QByteArray& r) override {
+        for (auto& s : further)
+            s->HandOverConditionRecord(r);
+    }
+    void HandOverAnswer(int f, int s, int m, const QString& t, const QByteArray& b) override {
+        for (auto& st : further)
+            st->HandOverAnswer(f, s, m, t, b);
+    }
+    void HandOverStatusMessage(int, const QString&) override {}
+    void RefreshQueryPages() override {}
+};
+
+// The bus server the fixed-rate and flat-out runs push from.
+class PushSource {
+public:
+    PushSource() : server_(k3sdk::ServerOptions{}) {
+        if (!server_.Start())
+            throw std::runtime_error("bus server: " + server_.ErrorText());
+    }
+    ~PushSource() { server_.Stop(); }
+    quint16 port() const { return server_.Port(); }
+    k3sdk::BusServer& server() { return server_; }
+    int connectionId() const {
+        const auto connections = server_.Connections();
+        if (connections.empty())
+            throw std::runtime_error("the bus server sees no connection");
+        return connections.front().connectionId;
+    }
+
+private:
+    k3sdk::BusServer server_;
+};
+
+// The client's push channel, queues and GUI hand-over, connected to a push server.
+class ClientPipeline {
+public:
+    explicit ClientPipeline(quint16 port) {
+        threads_.CreateThreads();
+        TROperator op;
+        op.FundAccount = "80001";
+        op.BranchNo = "1";
+        op.PushLoginName = "80001_H_MAC_1";
+        op.TradeServerIP = op.InfoServerIP = "127.0.0.1";
+        op.TradeServerPort = op.InfoServerPort = port;
+        session_.updateOperator([&](TROperator& own) { own = op; });
+        TCommContext c;
+        c.session = &session_;
+        c.threads = &threads_;
+        c.dispatcher = &dispatcher_;
+        c.routing = &routing_;
+        push_ = std::make_unique<TFuturesK3Comm>(c);
+        push_->SetPushConfig(op, {});
+        push_->CreatePushConnection();
+        if (push_->ConnectPush() != 0)
+            throw std::runtime_error("the push channel did not connect");
+        // The link-up notice reaches the routing on the bus thread; wait for it.
+        for (int i = 0; i < 500 && !routing_.PushLinkUp; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~ClientPipeline() {
+        push_.reset();
+        threads_.StopThreads();
+    }
+
+    // Pushes `count` quotes from another thread with `pusher`, runs the GUI loop until the
+    // last is in the cache (or the time-out), and answers how many arrived.
+    template <class Pusher> long run(long count, bool latency, int timeoutMs, Pusher pusher) {
+        QEventLoop loop;
+        stage_.loop = &loop;
+        stage_.reset(count, latency);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        std::thread sender(pusher);
+        loop.exec();
+        sender.join();
+        // Quotes still on their way (after a time-out) must not count for the next run.
+        QEventLoop drain;
+        QTimer::singleShot(200, &drain, &QEventLoop::quit);
+        if (stage_.received < count)
+            drain.exec();
+        stage_.loop = nullptr;
+        const long got = std::min(stage_.received, count);
+        stage_.target = -1;
+        return got;
+    }
+
+    // Runs the GUI loop for ms, counting what arrives; calls onTick every 100 ms.
+    template <class OnTick> long runFor(int ms, OnTick onTick) {
+        QEventLoop loop;
+        stage_.reset(-1, false);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &loop, onTick);
+        tick.start(100);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return stage_.received;
+    }
+
+    TFuturesK3Comm& push() { return *push_; }
+    CacheStage& stage() { return stage_; }
+    TRCThreadManager& threads() { return threads_; }
+    GuiDispatcher& dispatcher() { return dispatcher_; }
+    bool pushLinkUp() const { return routing_.PushLinkUp; }
+
+private:
+    Session session_;
+    TCommRouting routing_;
+    CacheStage stage_;
+    GuiDispatcher dispatcher_;
+    TRCThreadManager threads_{dispatcher_, stage_, {}};
+    std::unique_ptr<TFuturesK3Comm> push_;
+};
+
+struct LatencyResult {
+    double p50Us = 0, p99Us = 0;
+    long received = 0;
+};
+
+LatencyResult pipelineAtRate(PushSource& source, ClientPipeline& client, const Settings& s) {
+    const int count = int(s.rate * s.seconds);
+    const int id = source.connectionId();
+    LatencyResult r;
+    r.received = client.run(count, true, int(s.seconds * 1000) + 10000, [&] {
+        paced(count, s.rate, [&](int i) {
+            auto m = quotePush(quoteRecord(i % s.contracts, nowNs()));
+            source.server().Push(id, *m);
+        });
+    });
+    r.p50Us = percentile(client.stage().latencies, 0.50) / 1000.0;
+    r.p99Us = percentile(client.stage().latencies, 0.99) / 1000.0;
+    return r;
+}
+
+struct ThroughputResult {
+    double perSecond = 0;
+    long received = 0;
+    double meanBatch = 0;
+};
+
+ThroughputResult pipelineFlatOut(PushSource& source, ClientPipeline& client, const Settings& s) {
+    const int id = source.connectionId();
+    std::vector<std::unique_ptr<k3sdk::IESBMessage>> pushes;
+    for (int k = 0; k < s.contracts; ++k)
+        pushes.push_back(quotePush(quoteRecord(k, 0)));
+    std::atomic<std::int64_t> start{0};
+    ThroughputResult r;
+    r.received = client.run(s.flatQuotes, false, 60000, [&] {
+        start = nowNs();
+        for (int i = 0; i < s.flatQuotes; ++i)
+            source.server().Push(id, *pushes[std::size_t(i % s.contracts)]);
+    });
+    if (r.received == s.flatQuotes)
+        r.perSecond = double(r.received) * 1e9 / double(client.stage().lastAt - start.load());
+    if (client.stage().batches > 0)
+        r.meanBatch = double(r.received) / double(client.stage().batches);
+    return r;
+}
+
+// ------------------------------------------------------------------------------ bus alone
+
+// The bus library alone, for the share of the latency that is not the client's: a bare
+// connection whose callback parses each message, as the client's callback does first, and
+// reads the stamp from its body (here the bare record).
+struct StampCallback : k3sdk::ICallbackInterface {
+    void OnConnected(k3sdk::IConnectionInterface*) override {}
+    void OnClosed(k3sdk::IConnectionInterface*) override {}
+    void OnReceived(k3sdk::IConnectionInterface*, int, const void* bytes, int length) override {
+        auto m = NewESBMessage();
+        if (!m->ParseBuffer(bytes, length))
+            return;
+        int n = 0;
+        const char* body = m->GetItem(k3sdk::TagBody)->GetRaw(&n);
+        if (n < kRecordSize)
+            return;
+        std::lock_guard lock(mutex);
+        latencies.push_back(nowNs() - stampOf(body));
+        if (long(latencies.size()) == target)
+            done.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::int64_t> latencies;
+    long target = 0;
+};
+
+LatencyResult busAtRate(const Settings& s) {
+    const int count = int(s.rate * s.seconds);
+    k3sdk::BusServer server{k3sdk::ServerOptions{}};
+    server.Start();
+    StampCallback callback;
+    callback.target = count;
+    callback.latencies.reserve(std::size_t(count));
+    auto cfg = NewConfig();
+    const std::string servers = "127.0.0.1:" + std::to_string(server.Port());
+    cfg->SetStringValue("k3sdk", "servers", servers.c_str());
+    cfg->SetStringValue("k3sdk", "login_name", "bench");
+    auto conn = NewConnection(*cfg);
+    conn->AttachCallback(&callback);
+    LatencyResult r;
+    if (conn->Connect(5000) != 0)
+        return r;
+    const int id = server.Connections().at(0).connectionId;
+    paced(count, s.rate, [&](int i) {
+        const QByteArray record = quoteRecord(i % s.contracts, nowNs());
+        auto m = NewESBMessage();
+        m->PrepareRequest(620003);
+        m->GetItem(k3sdk::TagPushType)->SetInt(16);
+        m->GetItem(k3sdk::TagBody)->SetRaw(record.constData(), int(record.size()));
+        server.Push(id, *m);
+    });
+    {
+        std::unique_lock lock(callback.mutex);
+        callback.done.wait_for(lock, std::chrono::seconds(10),
+                               [&] { return long(callback.latencies.size()) >= count; });
+        r.received = long(callback.latencies.size());
+        r.p50Us = percentile(callback.latencies, 0.50) / 1000.0;
+        r.p99Us = percentile(callback.latencies, 0.99) / 1000.0;
+    }
+    conn.reset();
+    server.Stop();
+    return r;
+}
+
+// ------------------------------------------------------------------------------ raw socket
+
+struct TcpPair {
+    TcpPair() {
+        const int l = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(l, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
+        reader = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::connect(reader, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        writer = ::accept(l, nullptr, nullptr);
+        ::close(l);
+        const int one = 1;
+        ::setsockopt(reader, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    }
+    ~TcpPair() {
+        ::close(reader);
+        ::close(writer);
+    }
+    void writeAll(const char* p, std::size_t n) const {
+        while (n) {
+            const ssize_t r = ::send(writer, p, n, MSG_NOSIGNAL);
+            if (r <= 0)
+                return;
+            p += r;
+            n -= std::size_t(r);
+        }
+    }
+    int reader = -1, writer = -1;
+};
+
+// Frames of a 4-byte length and one 308-byte record; the reader copies each record into
+// its contract's slot, the least any client must do with a quote.
+QByteArray rawFrame(const QByteArray& record) {
+    QByteArray f(4, '\0');
+    const std::uint32_t n = std::uint32_t(record.size());
+    std::memcpy(f.data(), &n, 4);
+    return f + record;
+}
+
+// Reads `count` frames; onRecord(record) for each.
+template <class OnRecord> void readFrames(int fd, long count, OnRecord onRecord) {
+    std::vector<char> buf(1 << 16);
+    std::size_t have = 0;
+    long seen = 0;
+    while (seen < count) {
+        const ssize_t r = ::recv(fd, buf.data() + have, buf.size() - have, 0);
+        if (r <= 0)
+            return;
+        have += std::size_t(r);
+        std::size_t at = 0;
+        while (have - at >= 4) {
+            std::uint32_t n = 0;
+            std::memcpy(&n, buf.data() + at, 4);
+            if (have - at < 4 + n)
+                break;
+            onRecord(buf.data() + at + 4);
+            at += 4 + n;
+            if (++seen == count)
+                return;
+        }
+        std::memmove(buf.data(), buf.data() + at, have - at);
+        have -= at;
+    }
+}
+
+LatencyResult rawAtRate(const Settings& s) {
+    const int count = int(s.rate * s.seconds);
+    TcpPair tcp;
+    std::vector<std::int64_t> latencies;
+    latencies.reserve(std::size_t(count));
+    std::vector<THqRecord> latest(std::size_t(s.contracts));
+    std::thread reader([&] {
+        long i = 0;
+        readFrames(tcp.reader, count, [&](const char* record) {
+            std::memcpy(&latest[std::size_t(i++ % s.contracts)], record, sizeof(THqRecord));
+            latencies.push_back(nowNs() - stampOf(record));
+        });
+    });
+    paced(count, s.rate, [&](int i) {
+        const QByteArray f = rawFrame(quoteRecord(i % s.contracts, nowNs()));
+        tcp.writeAll(f.constData(), std::size_t(f.size()));
+    });
+    reader.join();
+    LatencyResult r;
+    r.received = long(latencies.size());
+    r.p50Us = percentile(latencies, 0.50) / 1000.0;
+    r.p99Us = percentile(latencies, 0.99) / 1000.0;
+    return r;
+}
+
+ThroughputResult rawFlatOut(const Settings& s) {
+    QByteArray frames;
+    for (int k = 0; k < s.contracts; ++k)
+        frames += rawFrame(quoteRecord(k, 0));
+    TcpPair tcp;
+    std::vector<THqRecord> latest(std::size_t(s.contracts));
+    long got = 0;
+    std::int64_t end = 0;
+    const std::int64_t start = nowNs();
+    std::thread reader([&] {
+        readFrames(tcp.reader, s.flatQuotes, [&](const char* record) {
+            std::memcpy(&latest[std::size_t(got++ % s.contracts)], record, sizeof(THqRecord));
+        });
+        end = nowNs();
+    });
+    const long rounds = s.flatQuotes / s.contracts, rest = s.flatQuotes % s.contracts;
+    for (long i = 0; i < rounds; ++i)
+        tcp.writeAll(frames.constData(), std::size_t(frames.size()));
+    tcp.writeAll(frames.constData(), std::size_t(rest) * (4 + kRecordSize));
+    reader.join();
+    ThroughputResult r;
+    r.received = got;
+    r.perSecond = got == s.flatQuotes ? double(got) * 1e9 / double(end - start) : 0;
+    return r;
+}
+
+int againstSimbroker(const Settings& s) {
+    sim::SimConfig config = sim::SimConfig::loadDefault();
+    const sim::SimContract model = config.contracts.front();
+    config.contracts.clear();
+    config.combinations.clear();
+    QStringList codes;
+    for (int i = 0; i < s.contracts; ++i) {
+        sim::SimContract k = model;
+        k.code = QStringLiteral("ZZ%1").arg(10000 + i);
+        codes << k.code;
+        config.contracts.push_back(k);
+    }
+    sim::SimBrokerOptions options;
+    options.quoteRate = s.simbrokerRate;
+    sim::SimBrokerServer server(config, options);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
+        return 1;
+    }
+    ClientPipeline client(server.pushPort());
+    if (client.push().SendSubscribeQuotes(codes, 16).Status != TSendStatus::Sent) {
+        std::fprintf(stderr, "the subscription was not sent\n");
+        return 1;
+    }
+    client.runFor(1000, [] {}); // subscription answered, ring grown to its working size
+    const int nodesBefore = client.threads().MarketThread()->NodeCount();
+    int maxPending = 0;
+    std::vector<int> backlog; // sampled every 100 ms
+    const int ms = int(s.seconds * 1000);
+    const long got = client.runFor(ms, [&] {
+        maxPending = std::max(maxPending, client.dispatcher().PendingCalls());
+        backlog.push_back(client.threads().MarketThread()->Backlog());
+    });
+    const int nodesAfter = client.threads().MarketThread()->NodeCount();
+    // A queue that keeps up has the same backlog in the last half of the run as in the first.
+    const std::size_t half = backlog.size() / 2;
+    double firstHalf = 0, lastHalf = 0;
+    for (std::size_t i = 0; i < backlog.size(); ++i)
+        (i < half ? firstHalf : lastHalf) += backlog[i];
+    firstHalf /= double(std::max<std::size_t>(1, half));
+    lastHalf /= double(std::max<std::size_t>(1, backlog.size() - half));
+    std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the cache "
+                "(%.1f quotes per GUI wake-up)\n",
+                s.simbrokerRate, s.contracts, s.seconds, double(got) * 1000.0 / ms,
+                client.stage().batches ? double(got) / double(client.stage().batches) : 0.0);
+    std::printf("market queue: mean backlog %.1f in the first half, %.1f in the second, at most %d; ring %d "
+                "nodes after the first second, %d at the end; at most %d calls waiting at the GUI dispatcher\n",
+                firstHalf, lastHalf, backlog.empty() ? 0 : *std::max_element(backlog.begin(), backlog.end()),
+                nodesBefore, nodesAfter, maxPending);
+    if (!client.pushLinkUp())
+        std::printf("the push link went down during the run\n");
+    server.stop();
+    return 0;
+}
+
+bool parseArgs(int argc, char** argv, Settings& s) {
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        const double v = std::atof(argv[i + 1]);
+        if (name == "--reps")
+            s.reps = std::max(1, int(v));
+        else if (name == "--rate")
+            s.rate = std::max(1, int(v));
+        else if (name == "--seconds")
+            s.seconds = std::max(0.1, v);
+        else if (name == "--quotes")
+            s.flatQuotes = std::max(1, int(v));
+        else if (name == "--contracts")
+            s.contracts = std::max(1, int(v));
+        else if (name == "--simbroker-rate")
+            s.simbrokerRate = std::max(0, int(v));
+        else
+            return false;
+    }
+    return (argc - 1) % 2 == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Settings s;
+    if (!parseArgs(argc, argv, s)) {
+        std::fprintf(stderr,
+                     "usage: pipeline_bench [--reps N] [--rate N] [--seconds S] [--quotes N] [--contracts N]\n");
+        return 2;
+    }
+    if (s.simbrokerRate > 0)
+        return againstSimbroker(s);
+    PushSource source;
+    ClientPipeline client(source.port());
+    {
+        // Warm-up: connections, caches, the ring's growth.
+        Settings warm = s;
+        warm.flatQuotes = std::min(s.flatQuotes, 20000);
+        pipelineFlatOut(source, client, warm);
+        rawFlatOut(warm);
+    }
+
+    std::vector<double> p50, p99, rawP50, rawP99, busP50, busP99, rate, rawRate;
+    std::printf("%d contracts; fixed rate %d quotes/s for %.1f s; flat out %d quotes\n", s.contracts, s.rate,
+                s.seconds, s.flatQuotes);
+    for (int rep = 0; rep < s.reps; ++rep) {
+        const LatencyResult rl = rawAtRate(s);
+        const LatencyResult bl = busAtRate(s);
+        const LatencyResult pl = pipelineAtRate(source, client, s);
+        const ThroughputResult rt = rawFlatOut(s);
+        const ThroughputResult pt = pipelineFlatOut(source, client, s);
+        std::printf("rep %d: at rate  raw p50 %7.1f us p99 %7.1f us | bus alone p50 %7.1f us p99 %7.1f us | "
+                    "pipeline p50 %7.1f us p99 %7.1f us (%ld/%d)\n",
+                    rep + 1, rl.p50Us, rl.p99Us, bl.p50Us, bl.p99Us, pl.p50Us, pl.p99Us, pl.received,
+                    int(s.rate * s.seconds));
+        busP50.push_back(bl.p50Us);
+        busP99.push_back(bl.p99Us);
+        std::printf("rep %d: flat out raw %10.0f /s | pipeline %10.0f /s (%ld/%d, %.1f quotes per GUI wake-up)\n",
+                    rep + 1, rt.perSecond, pt.perSecond, pt.received, s.flatQuotes, pt.meanBatch);
+        std::fflush(stdout);
+        rawP50.push_back(rl.p50Us);
+        rawP99.push_back(rl.p99Us);
+        p50.push_back(pl.p50Us);
+        p99.push_back(pl.p99Us);
+        rawRate.push_back(rt.perSecond);
+        rate.push_back(pt.perSecond);
+    }
+    const double mr = median(rawRate), mp = median(rate);
+    std::printf("\nmedians over %d repetitions\n", s.reps);
+    std::printf("push-to-cache at %d/s: pipeline p50 %.1f us, p99 %.1f us; bus alone p50 %.1f us, p99 %.1f us; "
+                "raw p50 %.1f us, p99 %.1f us\n",
+                s.rate, median(p50), median(p99), median(busP50), median(busP99), median(rawP50), median(rawP99));
+    std::printf("flat out: pipeline %.0f quotes/s, raw %.0f quotes/s, pipeline/raw = %.1f %%\n", mp, mr,
+                mr > 0 ? 100.0 * mp / mr : 0.0);
+    std::printf("market queue ring after the runs: %d nodes\n", client.threads().MarketThread()->NodeCount());
+    return 0;
+}
