@@ -136,11 +136,3 @@ void InstallFieldNavigation(QObject* owner, const QList<QWidget*>& fields) {
 void AcceptDigitsOnly(QLineEdit* field) {
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
 }
-
-QColor ColourOfNumber(int number) {
-    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
-}
-
-int NumberOfColour(const QColor& colour) {
-    return colour.blue() * 65536 + colour.green() * 256 + colour.red();
-}

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <optional>
 
-class QColor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,10 +40,6 @@ void ApplyTopmostBand(QWidget* window, bool mainWindowOnTop);
 void InstallFieldNavigation(QObject* owner, const QList<QWidget*>& fields);
 // The field takes digits only (Backspace and Enter still work).
 void AcceptDigitsOnly(QLineEdit* field);
-
-// Colour numbers as the preference files keep them (blue x 65536 + green x 256 + red).
-QColor ColourOfNumber(int number);
-int NumberOfColour(const QColor& colour);
 
 // The lines of a plain text file in code page 936, CR LF (or LF) separated, without the empty
 // piece after the last line break; none when the file does not exist or cannot be read.

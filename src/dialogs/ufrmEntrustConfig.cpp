@@ -4,6 +4,7 @@
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/Sound.h"
+#include "foundation/ui/uColorText.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "foundation/ui/uWidgetToolKit.h"
 #include "uDialogSupport.h"
@@ -35,6 +36,11 @@ QCheckBox* check(const TConfigCheck& c, QWidget* parent) {
     box->setObjectName(QLatin1String(c.control));
     box->setToolTip(QString::fromUtf8(c.hint));
     return box;
+}
+
+// The colour numbers of the preferences on the screen.
+QColor colourOf(int number) {
+    return colortext::toQColor(colortext::TColor(number));
 }
 
 QString hintText(const QString& hint) {
@@ -445,13 +451,14 @@ void TfrmEntrustConfig::playSoundFile(QLineEdit* field) {
 
 void TfrmEntrustConfig::showColourSample() {
     const int colour = cbbProfitLoseColor_->currentIndex() == 1 ? loseColour_ : profitColour_;
-    pnlDemoStatus_->setStyleSheet(QStringLiteral("color: %1; background: white").arg(ColourOfNumber(colour).name()));
+    pnlDemoStatus_->setStyleSheet(QStringLiteral("color: %1; background: white").arg(colourOf(colour).name()));
 }
 
 void TfrmEntrustConfig::pickColour() {
     int& colour = cbbProfitLoseColor_->currentIndex() == 1 ? loseColour_ : profitColour_;
-    if (const std::optional<QColor> chosen = chooseColour_ ? chooseColour_(ColourOfNumber(colour)) : std::nullopt) {
-        colour = NumberOfColour(*chosen);
+    const std::optional<QColor> chosen = chooseColour_ ? chooseColour_(colourOf(colour)) : std::nullopt;
+    if (chosen) {
+        colour = int(colortext::fromQColor(*chosen));
         showColourSample();
     }
 }
