@@ -2,6 +2,8 @@
 
 #include "foundation/ui/uWidgetToolKit.h"
 #include "platform/Gbk.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 
 #include <QColor>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QTableWidget>
 
 namespace {
 
@@ -66,44 +67,47 @@ void CentreOnScreen(QWidget* window) {
     }
 }
 
-void SetUpListGrid(QTableWidget* grid, const QStringList& headers, const QList<int>& widths) {
-    grid->setColumnCount(int(headers.size()));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    grid->horizontalHeader()->setHighlightSections(false);
-    for (int i = 0; i < widths.size() && i < headers.size(); ++i) {
-        if (widths[i] == 0)
-            grid->setColumnHidden(i, true);
-        else
-            grid->setColumnWidth(i, widths[i]);
+TGridView* MakeListGrid(const QString& name, const QStringList& headers, const QList<int>& widths,
+                        QWidget* parent) {
+    auto* model = new TGridModel(name);
+    std::vector<TGridColumn> columns;
+    for (int i = 0; i < headers.size(); ++i) {
+        TGridColumn column;
+        column.Name = headers[i];
+        column.Header = headers[i];
+        column.Width = i < widths.size() ? widths[i] : 64;
+        columns.push_back(column);
     }
+    model->SetColumns(columns);
+    model->ActiveRowShow = true;
+    model->OnGetCellColor = [](TGridModel& grid, int row, int, TCellColors& colors) {
+        if (row == 0)
+            return;
+        if (row == grid.Row()) {
+            colors.Brush = grid.ActiveRowColor;
+            colors.FontColor = Qt::white;
+        } else if (row % 2 == 0) {
+            colors.Brush = QColor(0xF5, 0xF5, 0xF5);
+        }
+    };
+    auto* view = new TGridView(model, parent);
+    model->setParent(view);
+    return view;
 }
 
-void StripeListGrid(QTableWidget* grid) {
-    const QColor stripe(0xF5, 0xF5, 0xF5);
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        // Qt's row 0 is the first data row, number 1.
-        const bool even = (row + 1) % 2 == 0;
-        for (int column = 0; column < grid->columnCount(); ++column) {
-            if (QTableWidgetItem* item = grid->item(row, column))
-                item->setBackground(even ? QBrush(stripe) : QBrush());
+void FillListGrid(TGridModel& grid, const QStringList& lines, QChar separator) {
+    grid.BeginUpdate();
+    if (lines.isEmpty()) {
+        grid.ClearRows();
+    } else {
+        grid.SetRowCount(int(lines.size()) + 1);
+        for (int row = 1; row <= lines.size(); ++row) {
+            const QStringList fields = lines[row - 1].split(separator);
+            for (int pos = 0; pos < grid.ColCount(); ++pos)
+                grid.SetCell(pos, row, pos < fields.size() ? fields[pos] : QString());
         }
     }
-}
-
-void FillListGrid(QTableWidget* grid, const QStringList& lines, QChar separator) {
-    grid->clearContents();
-    grid->setRowCount(int(lines.size()));
-    for (int row = 0; row < lines.size(); ++row) {
-        const QStringList fields = lines[row].split(separator);
-        for (int column = 0; column < grid->columnCount(); ++column)
-            grid->setItem(row, column, new QTableWidgetItem(column < fields.size() ? fields[column] : QString()));
-    }
-    StripeListGrid(grid);
+    grid.EndUpdate();
 }
 
 void ApplyTopmostBand(QWidget* window, bool mainWindowOnTop) {

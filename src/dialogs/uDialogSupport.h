@@ -11,7 +11,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QObject;
-class QTableWidget;
+class TGridModel;
+class TGridView;
 class QWidget;
 
 // Controls named as the forms' components, so that tests and the key table find them.
@@ -22,14 +23,14 @@ QPushButton* NamedButton(const QString& name, const QString& text, QWidget* pare
 // Centres a window on its screen (forms without the base form's border).
 void CentreOnScreen(QWidget* window);
 
-// A read-only list grid with whole-row selection, one header row and these columns (headers,
-// widths in pixels; a width of 0 hides the column).
-void SetUpListGrid(QTableWidget* grid, const QStringList& headers, const QList<int>& widths);
-// Data rows are numbered from 1 below the header: those with an even number get $F5F5F5.
-void StripeListGrid(QTableWidget* grid);
+// A read-only list grid of the dialogs: one header row, these columns (headers, widths in
+// pixels; 0 hides a column), data rows from 1 whose even-numbered ones get $F5F5F5, the
+// current row marked. The view carries name as its object name; the model is its child.
+TGridView* MakeListGrid(const QString& name, const QStringList& headers, const QList<int>& widths,
+                        QWidget* parent);
 // Fills the grid with one row per line, the line's fields split at separator (missing fields
-// empty), then stripes it.
-void FillListGrid(QTableWidget* grid, const QStringList& lines, QChar separator);
+// empty); no lines leave the one empty data row the grid always has.
+void FillListGrid(TGridModel& grid, const QStringList& lines, QChar separator);
 
 // The opener calls it before showing a dialog: the dialog stays above all windows exactly
 // when the main window's "总在最前" is ticked.

@@ -2,6 +2,8 @@
 
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 #include "uDialogSupport.h"
 
 #include <QDesktopServices>
@@ -9,7 +11,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 std::optional<QUrl> WebLinkOf(const QString& address) {
@@ -28,9 +29,8 @@ TfrmCommonLink::TfrmCommonLink(QWidget* parent, UrlOpener opener)
     setWindowTitle(QStringLiteral("个性化链接"));
     grpLinks_ = new QGroupBox(QStringLiteral("双击打开链接"), this);
     grpLinks_->setObjectName(QStringLiteral("grpLinks"));
-    AdvGrid_Link_ = new QTableWidget(grpLinks_);
-    AdvGrid_Link_->setObjectName(QStringLiteral("AdvGrid_Link"));
-    SetUpListGrid(AdvGrid_Link_, {QStringLiteral("名称"), QStringLiteral("地址")}, {130, 345});
+    AdvGrid_Link_ = MakeListGrid(QStringLiteral("AdvGrid_Link"), {QStringLiteral("名称"), QStringLiteral("地址")},
+                                 {130, 345}, grpLinks_);
     btnOK_ = new QPushButton(QStringLiteral("确定"), this);
     btnOK_->setObjectName(QStringLiteral("btnOK"));
     btnOK_->setAutoDefault(false);
@@ -45,7 +45,8 @@ TfrmCommonLink::TfrmCommonLink(QWidget* parent, UrlOpener opener)
     layout->addLayout(buttons);
     setFixedSize(530, 353);
 
-    connect(AdvGrid_Link_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OpenLink(row); });
+    connect(AdvGrid_Link_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { OpenLink(index.row() + 1); });
     connect(btnOK_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -57,7 +58,7 @@ bool TfrmCommonLink::LoadLinks(const QString& path) {
     const std::optional<QStringList> lines = ReadGbkLines(path);
     if (!lines)
         return false;
-    FillListGrid(AdvGrid_Link_, *lines, u',');
+    FillListGrid(*AdvGrid_Link_->Grid(), *lines, u',');
     return true;
 }
 
@@ -67,16 +68,16 @@ void TfrmCommonLink::showEvent(QShowEvent* event) {
 }
 
 void TfrmCommonLink::OpenLink(int row) {
-    QTableWidgetItem* item = AdvGrid_Link_->item(row, 1);
-    if (!item || item->text().isEmpty())
+    const QString address = AdvGrid_Link_->Grid()->Cell(1, row);
+    if (row < 1 || address.isEmpty())
         return;
     // The file is outside input: a link must not start a program or open a local file.
-    const std::optional<QUrl> url = WebLinkOf(item->text());
+    const std::optional<QUrl> url = WebLinkOf(address);
     if (!url) {
-        PromptService::instance().warning(QStringLiteral("只能打开以http://或https://开头的网址：") + item->text(),
+        PromptService::instance().warning(QStringLiteral("只能打开以http://或https://开头的网址：") + address,
                                           QStringLiteral("操作提示"));
         return;
     }
     if (!opener_(*url))
-        PromptService::instance().error(QStringLiteral("打开链接失败：") + item->text(), QStringLiteral("错误信息"));
+        PromptService::instance().error(QStringLiteral("打开链接失败：") + address, QStringLiteral("错误信息"));
 }

@@ -13,7 +13,7 @@
 
 class QGroupBox;
 class QPushButton;
-class QTableWidget;
+class TGridView;
 
 // The address as a web address to open; none unless it is an http or https address with a host.
 std::optional<QUrl> WebLinkOf(const QString& address);
@@ -32,7 +32,7 @@ public:
     // nothing).
     bool LoadLinks(const QString& path);
 
-    // Opens the address of data row row (from 0); nothing for an empty address.
+    // Opens the address of data row row (from 1 below the header); nothing for an empty address.
     void OpenLink(int row);
 
 protected:
@@ -41,6 +41,6 @@ protected:
 private:
     UrlOpener opener_;
     QGroupBox* grpLinks_;
-    QTableWidget* AdvGrid_Link_;
+    TGridView* AdvGrid_Link_;
     QPushButton* btnOK_;
 };

@@ -4,6 +4,8 @@
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "platform/IniFile.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 #include "uDialogSupport.h"
 #include "ufrmSetPriceLinkConfig.h"
 
@@ -12,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,12 +31,11 @@ TfrmPriceLink::TfrmPriceLink(QWidget* parent) : TfrmBaseForm(parent) {
     chkUsePriceLinkEntrust_->setObjectName(QStringLiteral("chkUsePriceLinkEntrust"));
     grpDefaultAmount_ = new QGroupBox(QStringLiteral("默认手数及超价设置"), this);
     grpDefaultAmount_->setObjectName(QStringLiteral("grpDefaultAmount"));
-    AdvGrid_DefaultAmount_ = new QTableWidget(grpDefaultAmount_);
-    AdvGrid_DefaultAmount_->setObjectName(QStringLiteral("AdvGrid_DefaultAmount"));
-    SetUpListGrid(AdvGrid_DefaultAmount_,
-                  {QStringLiteral("合约代码"), QStringLiteral("买入默认手数"), QStringLiteral("卖出默认手数"),
-                   QStringLiteral("超买超卖价"), QStringLiteral("超买超卖点数"), QStringLiteral("最小价差")},
-                  {100, 105, 105, 105, 105, 0});
+    AdvGrid_DefaultAmount_ =
+        MakeListGrid(QStringLiteral("AdvGrid_DefaultAmount"),
+                     {QStringLiteral("合约代码"), QStringLiteral("买入默认手数"), QStringLiteral("卖出默认手数"),
+                      QStringLiteral("超买超卖价"), QStringLiteral("超买超卖点数"), QStringLiteral("最小价差")},
+                     {100, 105, 105, 105, 105, 0}, grpDefaultAmount_);
     btnNew_ = NamedButton(QStringLiteral("btnNew"), QStringLiteral("增加"), this);
     btnModify_ = NamedButton(QStringLiteral("btnModify"), QStringLiteral("修改"), this);
     btnDelete_ = NamedButton(QStringLiteral("btnDelete"), QStringLiteral("删除"), this);
@@ -59,7 +59,7 @@ TfrmPriceLink::TfrmPriceLink(QWidget* parent) : TfrmBaseForm(parent) {
     connect(chkUsePriceLinkEntrust_, &QCheckBox::toggled, this, &TfrmPriceLink::enableButtons);
     connect(btnNew_, &QPushButton::clicked, this, &TfrmPriceLink::addEntry);
     connect(btnModify_, &QPushButton::clicked, this, &TfrmPriceLink::modifyEntry);
-    connect(AdvGrid_DefaultAmount_, &QTableWidget::cellDoubleClicked, this, [this] {
+    connect(AdvGrid_DefaultAmount_, &QTableView::doubleClicked, this, [this] {
         if (btnModify_->isEnabled())
             modifyEntry();
     });
@@ -94,9 +94,7 @@ void TfrmPriceLink::enableButtons() {
 }
 
 void TfrmPriceLink::fillGrid() {
-    FillListGrid(AdvGrid_DefaultAmount_, list_.Lines(), u',');
-    if (AdvGrid_DefaultAmount_->rowCount() > 0)
-        AdvGrid_DefaultAmount_->selectRow(0);
+    FillListGrid(*AdvGrid_DefaultAmount_->Grid(), list_.Lines(), u',');
 }
 
 void TfrmPriceLink::reportSaveFailure(bool saved, const QString& error) {
@@ -116,33 +114,31 @@ void TfrmPriceLink::addEntry() {
 }
 
 void TfrmPriceLink::modifyEntry() {
-    const int row = AdvGrid_DefaultAmount_->currentRow() < 0 ? 0 : AdvGrid_DefaultAmount_->currentRow();
-    QTableWidgetItem* first = AdvGrid_DefaultAmount_->item(0, PriceLink::kCode);
-    if (!first || first->text().isEmpty())
+    TGridModel& grid = *AdvGrid_DefaultAmount_->Grid();
+    const int row = grid.Row();
+    if (grid.Cell(PriceLink::kCode, 1).isEmpty())
         return;
     QStringList fields;
-    for (int column = 0; column < PriceLink::kFieldCount; ++column) {
-        QTableWidgetItem* item = AdvGrid_DefaultAmount_->item(row, column);
-        fields << (item ? item->text() : QString());
-    }
+    for (int column = 0; column < PriceLink::kFieldCount; ++column)
+        fields << grid.Cell(column, row);
     TfrmSetPriceLinkConfig editor(accountFolder_, {}, this);
     editor.SetEntry(fields);
     if (DialogRunner::instance().run(editor) != QDialog::Accepted)
         return;
     QString error;
-    reportSaveFailure(list_.Replace(row, editor.Line(), &error), error);
+    reportSaveFailure(list_.Replace(row - 1, editor.Line(), &error), error);
     fillGrid();
-    AdvGrid_DefaultAmount_->selectRow(row);
+    grid.SetRow(row);
 }
 
 void TfrmPriceLink::deleteEntry() {
-    const int row = AdvGrid_DefaultAmount_->currentRow();
-    if (row < 0 || row >= list_.Lines().size())
+    const int row = AdvGrid_DefaultAmount_->Grid()->Row();
+    if (row < 1 || row > list_.Lines().size())
         return;
     if (!PromptService::instance().question(QStringLiteral("确实要删除本条记录吗？"), QStringLiteral("操作提示")))
         return;
     QString error;
-    reportSaveFailure(list_.Remove(row, &error), error);
+    reportSaveFailure(list_.Remove(row - 1, &error), error);
     fillGrid();
 }
 

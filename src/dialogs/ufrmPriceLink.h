@@ -11,7 +11,7 @@
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
-class QTableWidget;
+class TGridView;
 
 class TfrmPriceLink : public TfrmBaseForm {
     Q_OBJECT
@@ -40,7 +40,7 @@ private:
     PriceLink::TDefaultAmountList list_{QString()};
     QCheckBox* chkUsePriceLinkEntrust_;
     QGroupBox* grpDefaultAmount_;
-    QTableWidget* AdvGrid_DefaultAmount_;
+    TGridView* AdvGrid_DefaultAmount_;
     QPushButton* btnNew_;
     QPushButton* btnModify_;
     QPushButton* btnDelete_;

@@ -3,6 +3,8 @@
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 #include "uDialogSupport.h"
 
 #include <QGridLayout>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,10 +33,10 @@ TfrmSetMenuHotKey::TfrmSetMenuHotKey(QToolBar* toolBar, const QList<QAction*>& a
 
     auto* grpSub = new QGroupBox(QStringLiteral("菜单子项"), this);
     grpSub->setObjectName(QStringLiteral("grpSub"));
-    AdvGridShortCut_ = new QTableWidget(grpSub);
-    AdvGridShortCut_->setObjectName(QStringLiteral("AdvGridShortCut"));
-    SetUpListGrid(AdvGridShortCut_, {QStringLiteral("菜单名称"), QStringLiteral("快捷键"), QStringLiteral("索引号")},
-                  {120, 90, 0});
+    AdvGridShortCut_ = MakeListGrid(QStringLiteral("AdvGridShortCut"),
+                                    {QStringLiteral("菜单名称"), QStringLiteral("快捷键"), QStringLiteral("索引号")},
+                                    {120, 90, 0}, grpSub);
+    AdvGridShortCut_->Grid()->DoubleBuffered = true;
     (new QVBoxLayout(grpSub))->addWidget(AdvGridShortCut_);
 
     auto* lblMenuName = new QLabel(QStringLiteral("菜单名称："), this);
@@ -83,7 +84,7 @@ TfrmSetMenuHotKey::TfrmSetMenuHotKey(QToolBar* toolBar, const QList<QAction*>& a
     setFixedSize(640, 353);
 
     connect(lstMenuList_, &QListWidget::currentRowChanged, this, [this] { listMenu(); });
-    connect(AdvGridShortCut_, &QTableWidget::cellClicked, this, [this](int row, int) { chooseRow(row); });
+    connect(AdvGridShortCut_, &QTableView::clicked, this, [this](const QModelIndex& index) { chooseRow(index.row() + 1); });
     connect(btnModify_, &QPushButton::clicked, this, &TfrmSetMenuHotKey::update);
     connect(btnExit_, &QPushButton::clicked, this, &QDialog::accept);
 }
@@ -102,28 +103,29 @@ void TfrmSetMenuHotKey::showEvent(QShowEvent* event) {
 }
 
 void TfrmSetMenuHotKey::listMenu() {
+    TGridModel& grid = *AdvGridShortCut_->Grid();
     const QList<TMenuHotkeyEditor::Row> rows = editor_.Items(lstMenuList_->currentRow());
-    AdvGridShortCut_->clearContents();
-    AdvGridShortCut_->setRowCount(int(rows.size()));
+    grid.BeginUpdate();
+    // Rows left from a longer earlier list go; the grid always keeps one data row.
+    grid.ClearRows();
+    grid.SetRowCount(int(rows.size()) + 1);
     for (int i = 0; i < rows.size(); ++i) {
-        AdvGridShortCut_->setItem(i, 0, new QTableWidgetItem(rows[i].caption));
-        AdvGridShortCut_->setItem(i, 1, new QTableWidgetItem(rows[i].shortcut));
-        AdvGridShortCut_->setItem(i, 2, new QTableWidgetItem(QString::number(rows[i].position)));
+        grid.SetCell(0, i + 1, rows[i].caption);
+        grid.SetCell(1, i + 1, rows[i].shortcut);
+        grid.SetCell(2, i + 1, QString::number(rows[i].position));
     }
-    StripeListGrid(AdvGridShortCut_);
-    if (!rows.isEmpty())
-        AdvGridShortCut_->setCurrentCell(0, 0);
+    grid.EndUpdate();
+    grid.SetRow(1);
     edtMenuName_->clear();
     edtShortCut_->clear();
 }
 
 void TfrmSetMenuHotKey::chooseRow(int row) {
-    QTableWidgetItem* name = AdvGridShortCut_->item(row, 0);
-    QTableWidgetItem* shortcut = AdvGridShortCut_->item(row, 1);
-    if (!name)
+    const TGridModel& grid = *AdvGridShortCut_->Grid();
+    if (row < 1 || row >= grid.RowCount())
         return;
-    edtMenuName_->setText(name->text());
-    edtShortCut_->setText(shortcut ? shortcut->text() : QString());
+    edtMenuName_->setText(grid.Cell(0, row));
+    edtShortCut_->setText(grid.Cell(1, row));
     edtShortCut_->setFocus();
 }
 
@@ -144,12 +146,11 @@ bool TfrmSetMenuHotKey::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmSetMenuHotKey::update() {
-    const int row = AdvGridShortCut_->currentRow();
-    QTableWidgetItem* position = row >= 0 ? AdvGridShortCut_->item(row, 2) : nullptr;
+    TGridModel& grid = *AdvGridShortCut_->Grid();
+    const int row = grid.Row();
     const QString text = edtShortCut_->text();
     PromptService& prompts = PromptService::instance();
-    switch (editor_.Update(lstMenuList_->currentRow(), edtMenuName_->text(), position ? position->text() : QString(),
-                           text)) {
+    switch (editor_.Update(lstMenuList_->currentRow(), edtMenuName_->text(), grid.Cell(2, row), text)) {
     case THotkeyVerdict::NoItemChosen:
         prompts.information(QStringLiteral("请首先选择菜单子项再进行编辑操作！"), kCaption);
         return;
@@ -164,8 +165,7 @@ void TfrmSetMenuHotKey::update() {
     case THotkeyVerdict::Ignored:
         return;
     case THotkeyVerdict::Done:
-        if (QTableWidgetItem* shortcut = AdvGridShortCut_->item(row, 1))
-            shortcut->setText(text);
+        grid.SetCell(1, row, text);
         return;
     }
 }

@@ -9,7 +9,7 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
+class TGridView;
 
 class TfrmSetMenuHotKey : public TfrmBaseForm {
     Q_OBJECT
@@ -28,7 +28,7 @@ private:
     TMenuHotkeyEditor editor_;
     QString pending_;
     QListWidget* lstMenuList_;
-    QTableWidget* AdvGridShortCut_;
+    TGridView* AdvGridShortCut_;
     QLineEdit* edtMenuName_;
     QLineEdit* edtShortCut_;
     QPushButton* btnModify_;

@@ -2,6 +2,8 @@
 #include "dialogs/ufrmSetMenuHotKey.h"
 
 #include "DialogTestSupport.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uWidgetToolKit.h"
 #include "foundation/uMenuHotkeyFile.h"
@@ -14,7 +16,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -22,6 +23,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A click on data row row (from 1) of a list grid.
+void clickGridRow(TGridView* view, int row) {
+    const QRect cell = view->visualRect(view->model()->index(row - 1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
 
 TEST(MenuHotkeyText, KeysBecomeShortcutTextsOnlyForMainKeyboardDigitsAndLetters) {
     const struct {
@@ -107,13 +114,14 @@ TEST_F(MenuHotKeyTest, ListsVisibleItemsAndGivesANewShortcutToTheItemAndItsActio
 TEST_F(MenuHotKeyTest, DialogCapturesKeysRefusesTakenOnesAndTheNewShortcutTriggersItsItem) {
     TfrmSetMenuHotKey dialog(toolBar, {orderAction});
     dialog.show();
-    auto* grid = dialog.findChild<QTableWidget*>("AdvGridShortCut");
+    auto* view = dialog.findChild<TGridView*>("AdvGridShortCut");
+    TGridModel& grid = *view->Grid();
     auto* edit = dialog.findChild<QLineEdit*>("edtShortCut");
     auto* update = dialog.findChild<QPushButton*>("btnModify");
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_EQ(prompts.prompts().value(0).text, "请首先选择菜单子项再进行编辑操作！");
 
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 0)).center());
+    clickGridRow(view, 2);
     EXPECT_EQ(dialog.findChild<QLineEdit*>("edtMenuName")->text(), "全部撤单");
     QTest::keyClick(edit, Qt::Key_5);
     EXPECT_EQ(edit->text(), "5");
@@ -127,7 +135,7 @@ TEST_F(MenuHotKeyTest, DialogCapturesKeysRefusesTakenOnesAndTheNewShortcutTrigge
     QTest::keyClick(edit, Qt::Key_5, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "Ctrl+5");
     QTest::mouseClick(update, Qt::LeftButton);
-    EXPECT_EQ(grid->item(1, 1)->text(), "Ctrl+5");
+    EXPECT_EQ(grid.Cell(1, 2), "Ctrl+5");
     EXPECT_EQ(cancelAll->shortcut(), QKeySequence("Ctrl+5"));
     qmtest::SaveScreenshot(dialog, "frmSetMenuHotKey");
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnExit"), Qt::LeftButton);
@@ -150,15 +158,15 @@ TEST_F(MenuHotKeyTest, ModifierAloneClearsTheEditAndUpdateRemovesTheShortcut) {
     TfrmSetMenuHotKey dialog(toolBar, {});
     dialog.show();
     dialog.findChild<QListWidget*>("lstMenuList")->setCurrentRow(1);
-    auto* grid = dialog.findChild<QTableWidget*>("AdvGridShortCut");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+    auto* view = dialog.findChild<TGridView*>("AdvGridShortCut");
+    clickGridRow(view, 1);
     auto* edit = dialog.findChild<QLineEdit*>("edtShortCut");
     EXPECT_EQ(edit->text(), "Ctrl+Alt+1");
     QTest::keyClick(edit, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "");
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnModify"), Qt::LeftButton);
     EXPECT_TRUE(funds->shortcut().isEmpty());
-    EXPECT_EQ(grid->item(0, 1)->text(), "");
+    EXPECT_EQ(view->Grid()->Cell(1, 1), "");
 }
 
 TEST_F(MenuHotKeyTest, EveryTextHasItsTranslationKey) {

@@ -4,6 +4,8 @@
 #include "dialogs/ufrmWaitting2.h"
 
 #include "DialogTestSupport.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 #include "comm/OperatorRecords.h"
 #include "comm/WindowMessages.h"
 #include "foundation/uSDK.h"
@@ -16,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -146,12 +147,13 @@ TEST_F(CommonLinkTest, LinksOtherThanHttpAreRefusedWithAMessage) {
                                  "文件,file:///etc/passwd"});
     ASSERT_TRUE(window.LoadLinks(path));
     window.show();
-    auto* grid = window.findChild<QTableWidget*>("AdvGrid_Link");
-    ASSERT_EQ(grid->rowCount(), 4);
-    EXPECT_EQ(grid->item(0, 0)->text(), "期货监控中心");
-    EXPECT_EQ(grid->item(1, 0)->background().color(), QColor(0xF5, 0xF5, 0xF5));
+    TGridModel& grid = *window.findChild<TGridView*>("AdvGrid_Link")->Grid();
+    ASSERT_EQ(grid.RowCount(), 5);
+    EXPECT_EQ(grid.Cell(0, 1), "期货监控中心");
+    EXPECT_EQ(grid.CellColors(2, 0).Brush, QColor(0xF5, 0xF5, 0xF5));
+    EXPECT_EQ(grid.CellColors(3, 0).Brush, QColor(Qt::white));
     qmtest::SaveScreenshot(window, "frmCommonLink");
-    for (int row = 0; row < 4; ++row)
+    for (int row = 1; row <= 4; ++row)
         window.OpenLink(row);
     EXPECT_EQ(opened, QList<QUrl>({QUrl("https://www.example.cn/")}));
     ASSERT_EQ(prompts.prompts().size(), 2);

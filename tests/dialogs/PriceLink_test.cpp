@@ -3,6 +3,8 @@
 #include "dialogs/uPriceLinkDefaults.h"
 
 #include "DialogTestSupport.h"
+#include "TGridModel.h"
+#include "TGridView.h"
 #include "foundation/ui/DialogRunner.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -13,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -84,7 +85,8 @@ protected:
                               {"F3,rb2405,螺纹钢2405,10,1,1,1000,0.1,1,0", "F4,IF2406,沪深300指数2406,300,0.2,1,20,0.12,1,1"});
         dialog.SetAccountDir(account.path());
     }
-    QTableWidget* grid() { return dialog.findChild<QTableWidget*>("AdvGrid_DefaultAmount"); }
+    TGridView* view() { return dialog.findChild<TGridView*>("AdvGrid_DefaultAmount"); }
+    TGridModel& grid() { return *view()->Grid(); }
     void click(const char* name) { QTest::mouseClick(dialog.findChild<QPushButton*>(name), Qt::LeftButton); }
     QString fileText() { return qmtest::readGbk(account.filePath("DefaultAmount.csv")); }
 
@@ -120,9 +122,9 @@ TEST_F(PriceLinkDialogTest, AddedEntryTakesTheTickFromTheContractListAndIsSavedA
     click("btnNew");
     EXPECT_TRUE(prompts.prompts().isEmpty());
     EXPECT_EQ(fileText(), "IF2406,2,3,0.6,3,0.2\r\n");
-    ASSERT_EQ(grid()->rowCount(), 1);
-    EXPECT_EQ(grid()->item(0, 0)->text(), "IF2406");
-    EXPECT_TRUE(grid()->isColumnHidden(kTick));
+    ASSERT_EQ(grid().RowCount(), 2); // the header and one data row
+    EXPECT_EQ(grid().Cell(kCode, 1), "IF2406");
+    EXPECT_TRUE(view()->isColumnHidden(kTick));
 
     // The same contract again, typed in another case, is refused and nothing is added.
     runner.expect("frmSetPriceLinkConfig", [](QDialog& d) {
@@ -157,9 +159,10 @@ TEST_F(PriceLinkDialogTest, OffsetBelowTheTickIsRefusedNamingTheContractsTick) {
 TEST_F(PriceLinkDialogTest, ModifyKeepsTheCodeAndDeleteAsksFirst) {
     qmtest::writeGbkLines(account.filePath("DefaultAmount.csv"), {"rb2405,1,1,,,1", "IF2406,2,2,0.4,2,0.2"});
     dialog.show();
-    ASSERT_EQ(grid()->rowCount(), 2);
+    ASSERT_EQ(grid().RowCount(), 3);
+    EXPECT_EQ(grid().CellColors(2, 0).Brush, QColor(0xF5, 0xF5, 0xF5)); // data row 2, not current
     qmtest::SaveScreenshot(dialog, "frmPriceLink");
-    grid()->selectRow(1);
+    grid().SetRow(2);
     runner.expect("frmSetPriceLinkConfig", [](QDialog& d) {
         EXPECT_FALSE(d.findChild<QLineEdit*>("edtCodeName")->isEnabled());
         EXPECT_EQ(d.findChild<QLineEdit*>("edtPrice")->text(), "0.4");
@@ -169,15 +172,16 @@ TEST_F(PriceLinkDialogTest, ModifyKeepsTheCodeAndDeleteAsksFirst) {
     click("btnModify");
     EXPECT_EQ(fileText(), "rb2405,1,1,,,1\r\nIF2406,5,6,0.2,1,0.2\r\n");
 
-    grid()->selectRow(0);
+    grid().SetRow(1);
     click("btnDelete"); // No: the script ran dry
-    EXPECT_EQ(grid()->rowCount(), 2);
+    EXPECT_EQ(grid().RowCount(), 3);
     prompts.answer(true);
     click("btnDelete");
     prompts.answer(true);
     click("btnDelete");
     EXPECT_EQ(prompts.prompts().last().text, "确实要删除本条记录吗？");
-    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(grid().RowCount(), 2); // only the empty row the grid always keeps
+    EXPECT_EQ(grid().Cell(kCode, 1), "");
     EXPECT_TRUE(QFileInfo::exists(account.filePath("DefaultAmount.csv")));
     EXPECT_EQ(fileText(), "");
 }
