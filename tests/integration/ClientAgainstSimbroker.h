@@ -44,7 +44,15 @@ public:
     };
     std::function<void(const QString& position)> onQueryEntrust;
     std::function<void(const QString& position)> onQueryBailInfo;
+    // The main window plays the link-loss alert of this Sound.ini section.
+    std::function<void(const QString& section)> onPlayLinkAlert;
     std::vector<Fill> fills;
+
+    void PlayLinkAlert(const QString& section) override {
+        FakeTradeWindow::PlayLinkAlert(section);
+        if (onPlayLinkAlert)
+            onPlayLinkAlert(section);
+    }
 
     void QueryEntrust(const QString& p) override {
         FakeTradeWindow::QueryEntrust(p);
