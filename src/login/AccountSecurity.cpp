@@ -6,6 +6,29 @@
 
 #include <cstring>
 
+namespace {
+
+TSendResult noClient() {
+    return {TSendStatus::NoConnection, QStringLiteral("交易服务器断开连接，请稍候重试！"), 0};
+}
+
+} // namespace
+
+TSendResult TBusAccountSecuritySender::SendChangeTradePass(const TChangePassReqParam& input) {
+    TFuturesK3Comm* trade = trade_ ? trade_() : nullptr;
+    return trade ? trade->SendChangeTradePass(input) : noClient();
+}
+
+TSendResult TBusAccountSecuritySender::SendChangeFundPass(const TChangePassReqParam& input) {
+    TFuturesK3Comm* trade = trade_ ? trade_() : nullptr;
+    return trade ? trade->SendChangeFundPass(input) : noClient();
+}
+
+TSendResult TBusAccountSecuritySender::SendSetIdentityInfo(const TIdentityInfoReqParam& input) {
+    TFuturesK3Comm* trade = trade_ ? trade_() : nullptr;
+    return trade ? trade->SendSetIdentityInfo(input) : noClient();
+}
+
 TAccountSecurity::TAccountSecurity(Session& session, IAccountSecuritySender& sender)
     : session_(session), sender_(sender) {}
 

@@ -24,19 +24,14 @@ public:
 
 class TBusAccountSecuritySender : public IAccountSecuritySender {
 public:
-    explicit TBusAccountSecuritySender(TFuturesK3Comm& trade) : trade_(trade) {}
-    TSendResult SendChangeTradePass(const TChangePassReqParam& input) override {
-        return trade_.SendChangeTradePass(input);
-    }
-    TSendResult SendChangeFundPass(const TChangePassReqParam& input) override {
-        return trade_.SendChangeFundPass(input);
-    }
-    TSendResult SendSetIdentityInfo(const TIdentityInfoReqParam& input) override {
-        return trade_.SendSetIdentityInfo(input);
-    }
+    // trade: the trade client, made when the login connects.
+    explicit TBusAccountSecuritySender(std::function<TFuturesK3Comm*()> trade) : trade_(std::move(trade)) {}
+    TSendResult SendChangeTradePass(const TChangePassReqParam& input) override;
+    TSendResult SendChangeFundPass(const TChangePassReqParam& input) override;
+    TSendResult SendSetIdentityInfo(const TIdentityInfoReqParam& input) override;
 
 private:
-    TFuturesK3Comm& trade_;
+    std::function<TFuturesK3Comm*()> trade_;
 };
 
 class TAccountSecurity {

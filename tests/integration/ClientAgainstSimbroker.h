@@ -101,6 +101,8 @@ public:
     using RecordingAccountSink::RecordingAccountSink;
     std::function<void(const QString& position)> onQueryBill;
     std::function<void()> onQueryTransferRecords;
+    std::function<void(bool success, const QString& text)> onChangePasswordReply;
+    std::function<void()> onMarkPasswordChanged;
 
     void QueryBill(const QString& position) override {
         RecordingAccountSink::QueryBill(position);
@@ -111,6 +113,16 @@ public:
         RecordingAccountSink::QueryTransferRecords();
         if (onQueryTransferRecords)
             onQueryTransferRecords();
+    }
+    void OnChangePasswordReply(bool success, const QString& text) override {
+        RecordingAccountSink::OnChangePasswordReply(success, text);
+        if (onChangePasswordReply)
+            onChangePasswordReply(success, text);
+    }
+    void MarkPasswordChanged() override {
+        RecordingAccountSink::MarkPasswordChanged();
+        if (onMarkPasswordChanged)
+            onMarkPasswordChanged();
     }
 };
 
