@@ -110,6 +110,11 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
 
 void TfrmChangePass::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
+    // Translated captions may be longer than the Chinese ones the size was made for.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
     TfrmBaseForm::showEvent(event);
     edtOld_->setFocus();
 }

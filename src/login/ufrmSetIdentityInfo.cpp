@@ -74,6 +74,11 @@ void TfrmSetIdentityInfo::SetCurrentPhrase(const QString& phrase) {
 
 void TfrmSetIdentityInfo::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
+    // Translated captions may be longer than the Chinese ones the size was made for.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    layout()->activate();
+    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
     TfrmBaseForm::showEvent(event);
     updateLeft(); // the translated caption of the label is only its starting value
     edtNew_->setFocus();

@@ -332,6 +332,7 @@ void TOrderBook::HeaderClick(TGridModel& grid, int pos) {
         grid.SortByColumn(pos, false);
     else if (grid.SortDirection == 2)
         grid.SortByColumn(pos, true);
+    grid.NotifyLayoutChanged(); // the header's triangle
     grid.Repaint();
 }
 
@@ -363,6 +364,8 @@ void TOrderBook::GetCellColor(TGridModel& grid, int row, int pos, TCellColors& c
     }
     if (row % 2 == 0)
         colors.Brush = colortext::toQColor(kEvenRowColor);
-    if (page >= 0 && page == shownPage_ && IsMarked(page, row))
+    if (page >= 0 && page == shownPage_ && IsMarked(page, row)) {
         colors.Brush = grid.ActiveRowColor;
+        colors.FontColor = Qt::white;
+    }
 }

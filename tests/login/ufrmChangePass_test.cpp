@@ -4,6 +4,7 @@
 
 #include "ClientAgainstSimbroker.h"
 
+#include "foundation/TranslationFixture.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uSelfComponent.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -162,6 +163,21 @@ TEST_F(ChangePassTest, LinkDownRefusalAndNoAnswerKeepTheDialogOpen) {
     EXPECT_EQ(MissingTranslationKeys(&d, "SQuillmark"), QStringList());
     EXPECT_EQ(UnnamedTextControls(&d), QStringList());
     qmtest::SaveScreenshot(d, "frmChangePass");
+}
+
+TEST_F(ChangePassTest, EnglishLayoutWithTheFixtureLibrary) {
+    TranslationFolder folder(1033);
+    ASSERT_TRUE(folder.load());
+    TfrmChangePass d(opener());
+    d.show();
+    EXPECT_EQ(d.windowTitle(), "Change password");
+    EXPECT_EQ(d.findChild<QRadioButton*>("rbFund")->text(), "Fund password");
+    EXPECT_EQ(d.findChild<QLabel*>("txtMColor")->text(), "Medium");
+    // Translated captions must fit: each label at least as wide as its text.
+    for (QLabel* l : d.findChildren<QLabel*>())
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->objectName().toStdString();
+    edit(d, "edtNew")->setValue("abcDE1!x");
+    qmtest::SaveScreenshot(d, "frmChangePass_english");
 }
 
 class ChangePassAgainstSimbroker : public ClientAgainstSimbroker {
