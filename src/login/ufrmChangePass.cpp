@@ -1,5 +1,6 @@
 #include "ufrmChangePass.h"
 
+#include "login/DialogParts.h"
 #include "foundation/md5.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uSelfComponent.h"
@@ -18,11 +19,7 @@ namespace {
 const QString kCaption = QStringLiteral("操作提示");
 constexpr int kMaxPasswordLength = 8;
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
+using DialogParts::Label;
 
 void paint(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
@@ -54,9 +51,9 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
     edtNew_ = makeEdit("edtNew");
     edtConfirm_ = makeEdit("edtConfirm");
 
-    txtL_ = label(this, "txtLColor", QStringLiteral("低"));
-    txtM_ = label(this, "txtMColor", QStringLiteral("中"));
-    txtH_ = label(this, "txtHColor", QStringLiteral("高"));
+    txtL_ = Label(this, "txtLColor", QStringLiteral("低"));
+    txtM_ = Label(this, "txtMColor", QStringLiteral("中"));
+    txtH_ = Label(this, "txtHColor", QStringLiteral("高"));
     for (QLabel* l : {txtL_, txtM_, txtH_}) {
         l->setAutoFillBackground(true);
         l->setAlignment(Qt::AlignCenter);
@@ -64,12 +61,8 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
         paint(l, palette().color(QPalette::Button));
     }
 
-    btnOK_ = new QPushButton(QStringLiteral("确定"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setAutoDefault(false);
-    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAutoDefault(false);
+    btnOK_ = DialogParts::Button(this, "btnOK", QStringLiteral("确定"));
+    btnCancel_ = DialogParts::Button(this, "btnCancel", QStringLiteral("取消"));
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(24, 18, 24, 16);
@@ -78,13 +71,13 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
     kinds->addWidget(rbTrade_);
     kinds->addWidget(rbFund_);
     kinds->addStretch();
-    layout->addWidget(label(this, "lblKind", QStringLiteral("密码类型：")), 0, 0);
+    layout->addWidget(Label(this, "lblKind", QStringLiteral("密码类型：")), 0, 0);
     layout->addLayout(kinds, 0, 1);
-    layout->addWidget(label(this, "lblOld", QStringLiteral("原密码：")), 1, 0);
+    layout->addWidget(Label(this, "lblOld", QStringLiteral("原密码：")), 1, 0);
     layout->addWidget(edtOld_, 1, 1);
-    layout->addWidget(label(this, "lblNew", QStringLiteral("新密码：")), 2, 0);
+    layout->addWidget(Label(this, "lblNew", QStringLiteral("新密码：")), 2, 0);
     layout->addWidget(edtNew_, 2, 1);
-    layout->addWidget(label(this, "lblStrength", QStringLiteral("密码强度：")), 3, 0);
+    layout->addWidget(Label(this, "lblStrength", QStringLiteral("密码强度：")), 3, 0);
     auto* strength = new QHBoxLayout;
     strength->setSpacing(2);
     strength->addWidget(txtL_);
@@ -92,7 +85,7 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
     strength->addWidget(txtH_);
     strength->addStretch();
     layout->addLayout(strength, 3, 1);
-    layout->addWidget(label(this, "lblConfirm", QStringLiteral("确认密码：")), 4, 0);
+    layout->addWidget(Label(this, "lblConfirm", QStringLiteral("确认密码：")), 4, 0);
     layout->addWidget(edtConfirm_, 4, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

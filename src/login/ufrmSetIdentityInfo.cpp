@@ -1,5 +1,6 @@
 #include "ufrmSetIdentityInfo.h"
 
+#include "login/DialogParts.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "platform/Gbk.h"
@@ -15,11 +16,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("操作提示");
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
+using DialogParts::Label;
 
 } // namespace
 
@@ -33,27 +30,23 @@ TfrmSetIdentityInfo::TfrmSetIdentityInfo(Opener opener, QWidget* parent)
     edtNew_ = new QLineEdit(this);
     edtNew_->setObjectName(QStringLiteral("edtNewIdentityInfo"));
     edtNew_->installEventFilter(this);
-    lblLeftLength_ = label(this, "lblLeftLength", QString::number(kMaxBytes));
-    btnOK_ = new QPushButton(QStringLiteral("确定"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    btnOK_->setAutoDefault(false);
-    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel_->setAutoDefault(false);
+    lblLeftLength_ = Label(this, "lblLeftLength", QString::number(kMaxBytes));
+    btnOK_ = DialogParts::Button(this, "btnOK", QStringLiteral("确定"));
+    btnCancel_ = DialogParts::Button(this, "btnCancel", QStringLiteral("取消"));
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(24, 18, 24, 16);
     layout->setVerticalSpacing(10);
-    layout->addWidget(label(this, "lblOldIdentityInfo", QStringLiteral("原预留验证信息：")), 0, 0);
+    layout->addWidget(Label(this, "lblOldIdentityInfo", QStringLiteral("原预留验证信息：")), 0, 0);
     layout->addWidget(edtOld_, 0, 1);
-    layout->addWidget(label(this, "lblNewIdentityInfo", QStringLiteral("新预留验证信息：")), 1, 0);
+    layout->addWidget(Label(this, "lblNewIdentityInfo", QStringLiteral("新预留验证信息：")), 1, 0);
     layout->addWidget(edtNew_, 1, 1);
     auto* left = new QHBoxLayout;
-    left->addWidget(label(this, "lblLeft", QStringLiteral("可编辑信息剩余长度：")));
+    left->addWidget(Label(this, "lblLeft", QStringLiteral("可编辑信息剩余长度：")));
     left->addWidget(lblLeftLength_);
     left->addStretch();
     layout->addLayout(left, 2, 1);
-    layout->addWidget(label(this, "lblNote", QStringLiteral("注：预留验证信息设置长度请控制在25个汉字以内。")), 3, 0,
+    layout->addWidget(Label(this, "lblNote", QStringLiteral("注：预留验证信息设置长度请控制在25个汉字以内。")), 3, 0,
                       1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -74,28 +74,26 @@ TSendResult TQueryRefresh::QueryCurrent(const QString& cursor) {
     return send(&TFuturesK3Comm::SendQueryCurrent, q);
 }
 
-TSendResult TQueryRefresh::QueryHisEntrust(int beginDate, int endDate, const QString& cursor) {
+TQueryReqParam TQueryRefresh::historyQuery(int beginDate, int endDate, const QString& cursor) const {
     TQueryReqParam q = FillQueryHeader();
     q.Date = beginDate;
     q.EndDate = endDate;
     setFieldText(q.PositionStr, cursor);
+    return q;
+}
+
+TSendResult TQueryRefresh::QueryHisEntrust(int beginDate, int endDate, const QString& cursor) {
+    TQueryReqParam q = historyQuery(beginDate, endDate, cursor);
     setFieldText(q.EntrustStatus, QStringLiteral("0123456789CD"));
     return send(&TFuturesK3Comm::SendQueryHisEntrust, q);
 }
 
 TSendResult TQueryRefresh::QueryHisBusiness(int beginDate, int endDate, const QString& cursor) {
-    TQueryReqParam q = FillQueryHeader();
-    q.Date = beginDate;
-    q.EndDate = endDate;
-    setFieldText(q.PositionStr, cursor);
-    return send(&TFuturesK3Comm::SendQueryHisBusiness, q);
+    return send(&TFuturesK3Comm::SendQueryHisBusiness, historyQuery(beginDate, endDate, cursor));
 }
 
 TSendResult TQueryRefresh::QueryHisTransfer(int beginDate, int endDate) {
-    TQueryReqParam q = FillQueryHeader();
-    q.Date = beginDate;
-    q.EndDate = endDate;
-    return send(&TFuturesK3Comm::SendQueryHisTransfer, q);
+    return send(&TFuturesK3Comm::SendQueryHisTransfer, historyQuery(beginDate, endDate, QString()));
 }
 
 void TQueryRefresh::RefreshCurrentPage() {

@@ -89,6 +89,7 @@ private:
     TFuturesK3Comm* trade() const { return trade_ ? trade_() : nullptr; }
     TSendResult send(TSendResult (TFuturesK3Comm::*sender)(const TQueryReqParam&), const TQueryReqParam& q);
     void refreshOrModule();
+    TQueryReqParam historyQuery(int beginDate, int endDate, const QString& cursor) const;
 
     Session& session_;
     Trade trade_;

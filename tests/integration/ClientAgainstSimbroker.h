@@ -203,6 +203,23 @@ protected:
     std::unique_ptr<TRecvBills> billHandler;
 };
 
+// The fixture after the login of the default account with its returns subscribed: what most
+// tests of a window against simbroker start from.
+class LoggedInAgainstSimbroker : public ClientAgainstSimbroker {
+protected:
+    static inline const QString kAccount = QStringLiteral("80001");
+    static inline const QString kPassword = QStringLiteral("111111");
+    void SetUp() override {
+        ClientAgainstSimbroker::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(kAccount, kPassword));
+        loggedIn();
+    }
+    // What the test's fixture adds once logged in.
+    virtual void loggedIn() {}
+};
+
 // ---- the fixture's wiring (header only: every *_test.cpp of the folder shares it) ----
 
 inline void ClientAgainstSimbroker::SetUp() {

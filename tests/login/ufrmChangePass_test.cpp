@@ -180,13 +180,9 @@ TEST_F(ChangePassTest, EnglishLayoutWithTheFixtureLibrary) {
     qmtest::SaveScreenshot(d, "frmChangePass_english");
 }
 
-class ChangePassAgainstSimbroker : public ClientAgainstSimbroker {
+class ChangePassAgainstSimbroker : public LoggedInAgainstSimbroker {
 protected:
-    void SetUp() override {
-        ClientAgainstSimbroker::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(kAccount, kPassword));
+    void loggedIn() override {
         accountSink.onChangePasswordReply = [this](bool ok, const QString& text) {
             security.OnChangePasswordReply(ok, text);
         };

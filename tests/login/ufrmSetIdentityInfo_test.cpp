@@ -88,14 +88,8 @@ TEST_F(SetIdentityInfoTest, OverlongLinkDownAndNoAnswerKeepThePhrase) {
     EXPECT_EQ(left(d), "50");
 }
 
-class SetIdentityInfoAgainstSimbroker : public ClientAgainstSimbroker {
+class SetIdentityInfoAgainstSimbroker : public LoggedInAgainstSimbroker {
 protected:
-    void SetUp() override {
-        ClientAgainstSimbroker::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(QStringLiteral("80001"), QStringLiteral("111111")));
-    }
     TBusAccountSecuritySender bus{[this] { return trade.get(); }};
     TAccountSecurity security{session, bus};
 };

@@ -245,13 +245,9 @@ TEST_F(OrderBookTest, CellColoursByTagStatusAndMark) {
 
 // ---- against simbroker ----------------------------------------------------------------------
 
-class OrderBookAgainstSimbroker : public ClientAgainstSimbroker {
+class OrderBookAgainstSimbroker : public LoggedInAgainstSimbroker {
 protected:
-    void SetUp() override {
-        ClientAgainstSimbroker::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(QStringLiteral("80001"), QStringLiteral("111111")));
+    void loggedIn() override {
         TRCCommnGrid::SetUpGrid(grid);
         book.SetGrid(0, &grid);
     }

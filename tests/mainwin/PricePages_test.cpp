@@ -19,13 +19,9 @@
 
 namespace {
 
-class PricePagesAgainstSimbroker : public ClientAgainstSimbroker {
+class PricePagesAgainstSimbroker : public LoggedInAgainstSimbroker {
 protected:
-    void SetUp() override {
-        ClientAgainstSimbroker::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(QStringLiteral("80001"), QStringLiteral("111111")));
+    void loggedIn() override {
         server->control().clearJournal();
         for (int page = 0; page < TRCPriceGrid::kPages; ++page)
             logic.SetGrid(page, &grids[std::size_t(page)]);

@@ -36,13 +36,9 @@ struct Host : IQueryRefreshHost {
     QStringList calls;
 };
 
-class QueryRefreshAgainstSimbroker : public ClientAgainstSimbroker {
+class QueryRefreshAgainstSimbroker : public LoggedInAgainstSimbroker {
 protected:
-    void SetUp() override {
-        ClientAgainstSimbroker::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(QStringLiteral("80001"), QStringLiteral("111111")));
+    void loggedIn() override {
         server->control().clearJournal();
     }
     // Function numbers of the trade requests since the journal was cleared, after a pause
