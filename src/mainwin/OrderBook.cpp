@@ -8,6 +8,7 @@
 #include "foundation/ui/uColorText.h"
 #include "foundation/uTranslation.h"
 #include "mainwin/uEntrustStatusRules.h"
+#include "mainwin/uHoldTotals.h"
 #include "platform/grid/TGridModel.h"
 
 #include <algorithm>
@@ -319,7 +320,7 @@ void TOrderBook::CancelAll() {
     }
 }
 
-void TOrderBook::HeaderClick(TGridModel& grid, int pos) {
+void TOrderBook::HeaderClick(TGridModel& grid, int pos, bool holdTotalsShown) {
     if (grid.RowCount() < 3 || pos < 0 || pos >= grid.ColCount())
         return;
     if (grid.SortColumn == pos) {
@@ -328,10 +329,16 @@ void TOrderBook::HeaderClick(TGridModel& grid, int pos) {
         grid.SortColumn = pos;
         grid.SortDirection = 1;
     }
+    const bool totals = holdTotalsShown && (grid.Name() == QLatin1String("AdvGridQueryHold") ||
+                                            grid.Name() == QLatin1String("AdvGridQueryHoldF"));
+    if (grid.SortDirection != 0 && totals)
+        THoldTotals::RemoveHoldTotals(grid); // totals rows sorted in would total nothing
     if (grid.SortDirection == 1)
         grid.SortByColumn(pos, false);
     else if (grid.SortDirection == 2)
         grid.SortByColumn(pos, true);
+    if (grid.SortDirection != 0 && totals)
+        THoldTotals::AddHoldTotals(grid);
     grid.NotifyLayoutChanged(); // the header's triangle
     grid.Repaint();
 }

@@ -92,8 +92,9 @@ public:
 
     // ---- display -----------------------------------------------------------------------------
     // Header click on column pos: steps the grid's sort direction (1 descending, 2 ascending,
-    // 0 none) and sorts. Grids with fewer than two data rows are left alone.
-    static void HeaderClick(TGridModel& grid, int pos);
+    // 0 none) and sorts. Grids with fewer than two data rows are left alone. A position grid
+    // showing its totals ("统计持仓信息") is sorted without them and gets them back after.
+    static void HeaderClick(TGridModel& grid, int pos, bool holdTotalsShown = false);
     static bool IsCancellable(const QString& status);
     // Colour of a status text, from the [EntrustStatusColor] numbers; black for other texts.
     static QColor StatusColor(const std::array<int, kStatusColourCount>& colours, const QString& status);

@@ -5,6 +5,7 @@
 
 #include "foundation/ui/PromptService.h"
 #include "mainwin/OrderBook.h"
+#include "mainwin/uHoldTotals.h"
 #include "mainwin/uRCCommnGrid.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -220,6 +221,25 @@ TEST_F(OrderBookTest, HeaderClicksStepTheDirectionAndKeepTheLastOrder) {
     TRCCommnGrid::SetUpGrid(one);
     TOrderBook::HeaderClick(one, 0); // one data row: not sorted
     EXPECT_EQ(one.SortColumn, -1);
+}
+
+TEST_F(OrderBookTest, SortingAPositionGridKeepsItsTotalsOnTop) {
+    TGridModel hold(QStringLiteral("AdvGridQueryHold"));
+    TRCCommnGrid::SetUpGrid(hold);
+    hold.SetRowCount(4);
+    const char* codes[] = {"a2409", "c2409", "b2409"};
+    for (int r = 1; r <= 3; ++r) {
+        hold.SetCellByName("ContractCode", r, QString::fromLatin1(codes[r - 1]));
+        hold.SetCellByName("EntrustBS", r, QStringLiteral("买"));
+        hold.SetCellByName("TotalHold", r, QString::number(r));
+    }
+    THoldTotals::AddHoldTotals(hold);
+    ASSERT_EQ(hold.CellByName("ContractCode", 1), "买持小计");
+    TOrderBook::HeaderClick(hold, hold.ColumnByName("ContractCode"), true);
+    QStringList order;
+    for (int r = 1; r < hold.RowCount(); ++r)
+        order << hold.CellByName("ContractCode", r);
+    EXPECT_EQ(order, QStringList({"买持小计", "卖持小计", "c2409", "b2409", "a2409"}));
 }
 
 TEST_F(OrderBookTest, CellColoursByTagStatusAndMark) {
