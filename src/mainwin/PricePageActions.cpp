@@ -25,6 +25,20 @@ void TPricePageActions::RowClicked(TGridModel& grid, int row) {
         links_.refreshSideColour();
 }
 
+void TPricePageActions::TopLeftChanged(int activePage, bool pageChanged) {
+    if (links_.logic)
+        links_.logic->SetActivePage(activePage);
+    if (pageChanged && activePage >= 1 && activePage <= 4 && links_.logic) {
+        if (const TGridModel* watch = links_.logic->Grid(0)) {
+            const QString code = watch->CellByName(QStringLiteral("Code"), watch->Row()).trimmed();
+            if (!code.isEmpty() && code != QLatin1String("-"))
+                LocateCode(activePage, code);
+        }
+    }
+    if (links_.pushLinkUp && links_.pushLinkUp() && links_.subscribeVisible)
+        links_.subscribeVisible(activePage);
+}
+
 void TPricePageActions::LocateCode(int activePage, const QString& code) {
     if (activePage < 0 || activePage >= TRCPriceGrid::kArbiPage || !links_.logic)
         return;

@@ -28,12 +28,18 @@ public:
         std::function<QString(const QString&)> lookupContractCode;
         TWatchLists* watchLists = nullptr;
         std::function<void()> reloadWatchList;    // LoadWatchList(0) and its subscriptions
+        std::function<bool()> pushLinkUp;         // FPushLinkUp
+        std::function<void(int page)> subscribeVisible; // SubscribeVisibleQuotes of the page
     };
 
     explicit TPricePageActions(Links links) : links_(std::move(links)) {}
 
     // AdvGridPrice_SelectClickCell and the right-click handlers of the six grids.
     void RowClicked(TGridModel& grid, int row);
+    // AdvGridPrice_SelectTopLeftChanged (page change, scrolling, resizing): the page's highlight
+    // block, on a page change to an exchange page the watch list's current contract located
+    // there, and the visible rows' subscriptions while the push link is up.
+    void TopLeftChanged(int activePage, bool pageChanged);
     // TfrmMain.LocateCodeInPriceGrid on the active page (pages 0..4; page 5 does nothing).
     void LocateCode(int activePage, const QString& code);
 

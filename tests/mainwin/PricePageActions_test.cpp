@@ -41,7 +41,10 @@ protected:
                                [this] {
                                    calls << "reload";
                                    lists.Load(TWatchLists::kContracts, logic, select);
-                               }}};
+                               },
+                               [this] { return pushUp; },
+                               [this](int page) { calls << QStringLiteral("subscribe(%1)").arg(page); }}};
+    bool pushUp = true;
 };
 
 TEST_F(PricePageActionsTest, AClickGivesTheDepthFrameTheRowAndTheModuleOnlyWithAgentOrdering) {
@@ -51,6 +54,21 @@ TEST_F(PricePageActionsTest, AClickGivesTheDepthFrameTheRowAndTheModuleOnlyWithA
     actions.RowClicked(zz, 1);
     actions.RowClicked(zz, 0); // header: nothing
     EXPECT_EQ(calls, QStringList({"side", "module(1)", "side"}));
+}
+
+TEST_F(PricePageActionsTest, APageChangeLocatesTheWatchListContractAndSubscribesTheView) {
+    logic.LoadCodes(select, 0, {{"CF501", QStringLiteral("棉花501")}});
+    select.SetRow(1);
+    zz.SetRow(1);
+    actions.TopLeftChanged(1, false); // scrolling: the row stays
+    EXPECT_EQ(zz.Row(), 1);
+    actions.TopLeftChanged(1, true);
+    EXPECT_EQ(zz.Row(), 2);
+    EXPECT_EQ(logic.ActivePage(), 1);
+    pushUp = false;
+    actions.TopLeftChanged(5, true);
+    EXPECT_EQ(logic.ActivePage(), 5);
+    EXPECT_EQ(calls, QStringList({"subscribe(1)", "subscribe(1)"}));
 }
 
 TEST_F(PricePageActionsTest, LocateReadQuoteAndPopupItems) {
