@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kMinimumWidth = 340;
+
 const QString kCaption = QStringLiteral("操作提示");
 constexpr int kMaxPasswordLength = 8;
 
@@ -92,7 +94,7 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
     buttons->addWidget(btnOK_);
     buttons->addWidget(btnCancel_);
     layout->addLayout(buttons, 5, 0, 1, 2);
-    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(kMinimumWidth, 0)));
 
     connect(rbTrade_, &QRadioButton::clicked, this, &TfrmChangePass::kindChanged);
     connect(rbFund_, &QRadioButton::clicked, this, &TfrmChangePass::kindChanged);
@@ -102,12 +104,7 @@ TfrmChangePass::TfrmChangePass(Opener opener, QWidget* parent) : TfrmBaseForm(pa
 }
 
 void TfrmChangePass::showEvent(QShowEvent* event) {
-    TranslateForm(this, QStringLiteral("SQuillmark"));
-    // Translated captions may be longer than the Chinese ones the size was made for.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    layout()->activate();
-    setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+    DialogParts::TranslateAndFit(this, kMinimumWidth);
     TfrmBaseForm::showEvent(event);
     edtOld_->setFocus();
 }

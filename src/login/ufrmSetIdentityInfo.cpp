@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kMinimumWidth = 460;
+
 const QString kCaption = QStringLiteral("操作提示");
 
 using DialogParts::Label;
@@ -54,7 +56,7 @@ TfrmSetIdentityInfo::TfrmSetIdentityInfo(Opener opener, QWidget* parent)
     buttons->addWidget(btnCancel_);
     layout->addLayout(buttons, 4, 0, 1, 2);
     edtOld_->setMinimumWidth(300);
-    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(kMinimumWidth, 0)));
 
     connect(edtNew_, &QLineEdit::textChanged, this, &TfrmSetIdentityInfo::updateLeft);
     connect(btnOK_, &QPushButton::clicked, this, &TfrmSetIdentityInfo::okClicked);
@@ -66,12 +68,7 @@ void TfrmSetIdentityInfo::SetCurrentPhrase(const QString& phrase) {
 }
 
 void TfrmSetIdentityInfo::showEvent(QShowEvent* event) {
-    TranslateForm(this, QStringLiteral("SQuillmark"));
-    // Translated captions may be longer than the Chinese ones the size was made for.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    layout()->activate();
-    setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+    DialogParts::TranslateAndFit(this, kMinimumWidth);
     TfrmBaseForm::showEvent(event);
     updateLeft(); // the translated caption of the label is only its starting value
     edtNew_->setFocus();
