@@ -201,3 +201,21 @@ bool TPreEntrustStore::SetPreEntrustStatus(const QString& fileName, const QStrin
     setAttribute(entry, "status", QString::number(status));
     return saveDocument(fileName, doc);
 }
+
+bool TPreEntrustStore::UpdatePreEntrust(const QString& fileName, const QString& id, const QString& bs,
+                                        const QString& kp, const QString& price, const QString& amount) const {
+    pugi::xml_document doc;
+    if (!dropStaleFile(fileName) || !QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
+        return false;
+    const pugi::xml_node root = doc.document_element();
+    if (!isStoreRoot(root))
+        return false;
+    pugi::xml_node entry = findLastEntry(root, id);
+    if (!entry)
+        return false;
+    setAttribute(entry, "bs", bs.trimmed());
+    setAttribute(entry, "kp", kp.trimmed());
+    setAttribute(entry, "price", price.trimmed());
+    setAttribute(entry, "amount", amount.trimmed());
+    return saveDocument(fileName, doc);
+}
