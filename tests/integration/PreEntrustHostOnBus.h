@@ -47,6 +47,10 @@ public:
         setFieldText(panelOrder.Price, price);
         setFieldText(panelOrder.Amount, amount);
         setFieldText(panelOrder.HedgeType, QStringLiteral("0"));
+        // The account's trading code on the contract's exchange, as the panel selects it.
+        static const QStringList codes = {"01080001", "02080001", "03080001", "04080001"};
+        const bool dalian = code.startsWith(u'm'), shanghai = code.startsWith(QLatin1String("cu"));
+        setFieldText(panelOrder.FuturesAccount, codes[dalian ? 1 : shanghai ? 2 : 0]);
     }
 
     bool ValidateEntrust(TEntrustReqParam& order) override {

@@ -86,6 +86,12 @@ TEST_F(ParkedOrders, ParkedWithTheLinkDownAndOnlyTheTickedOnesSentOnceItIsBack) 
     EXPECT_EQ(host.pageShown, 3);
     EXPECT_EQ(grid.CellByName("EntrustTime", 1), "08:55:01");
     EXPECT_EQ(grid.CellByName("EntrustKP", rowOf("3")).trimmed(), "平仓");
+    {
+        TGridView view(&grid);
+        view.setObjectName(QStringLiteral("AdvGridPreEntrust"));
+        view.resize(760, 160);
+        qmtest::SaveScreenshot(view, QStringLiteral("parked-page"));
+    }
 
     // Sending needs the link: refused, nothing goes out, nothing leaves the list.
     const std::size_t before = server->control().requestsOf(1004).size();
@@ -123,7 +129,6 @@ TEST_F(ParkedOrders, ParkedWithTheLinkDownAndOnlyTheTickedOnesSentOnceItIsBack) 
     EXPECT_EQ(sentCodes(before + 2), QStringList({"m2409"}));
     EXPECT_TRUE(listedIds().isEmpty());
 
-    qmtest::SaveScreenshot(*new TGridView(&grid), QStringLiteral("parked-page"));
 }
 
 // A parked order whose confirmation is declined, whose send fails, or that was sent only in
