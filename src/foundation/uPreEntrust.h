@@ -12,6 +12,10 @@
 #include <functional>
 #include <optional>
 
+namespace pugi {
+class xml_node;
+}
+
 // The order fields a parked order keeps (the texts of the order record).
 struct TPreEntrustOrder {
     QString ContractCode;
@@ -53,6 +57,9 @@ public:
 private:
     // False when a file of another day is still there.
     bool dropStaleFile(const QString& fileName) const;
+    // Loads today's file, changes the last entry with this id and writes the file back.
+    bool changeLastEntry(const QString& fileName, const QString& id,
+                         const std::function<void(pugi::xml_node&)>& change) const;
 
     Clock m_today;
 };
