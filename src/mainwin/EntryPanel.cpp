@@ -288,7 +288,9 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
     // The exchange rules (market orders, the Shanghai close-today split, the limits) are
     // those of the last checked contract: an order for a contract whose check has not come
     // back would go out on another contract's rules.
-    if (codeTag_ != 0 || checkedCode_.compare(code, Qt::CaseInsensitive) != 0) {
+    // (An order answer marks the contract for a fresh check of its positions: that keeps
+    // the exchange, so it does not hold the next order back.)
+    if (checkedCode_.isEmpty() || checkedCode_.compare(code, Qt::CaseInsensitive) != 0) {
         error(msg(u"合约代码尚未检查完毕，请稍候重试！"), cbbEntrustCode_);
         if (host_.IsTradeLinkUp())
             QueryContractInfo(code);
@@ -713,6 +715,10 @@ void TEntryPanel::udEntrustPriceClick(bool up) {
         setPriceText(QStringLiteral("0"), false);
         return;
     }
+    if (!up && *price <= EntryPrice::kStepFloor) {
+        edtEntrustPrice_->setFocus();
+        return;
+    }
     // A price too large to count in ticks stays as typed: stepping it from one tick would
     // turn it into a different order.
     const auto snapped = EntryPrice::Snap(*price, tick);
@@ -832,6 +838,8 @@ void TEntryPanel::PanelContractCheckFailed() {
     lbledtDownLimit_->clear();
     cbbFutuAccount_->clear();
     tradeCodeExch_.clear();
+    checkedCode_.clear();
+    exchType_.clear();
     setPriceText(QStringLiteral("0"), true);
 }
 
@@ -1132,14 +1140,19 @@ bool TEntryPanel::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::FocusIn:
-        if (watched == cbbEntrustCode_->lineEdit())
+        // The combo box and its line edit both see the focus arrive and leave.
+        if (target == cbbEntrustCode_ && !codeFocused_) {
+            codeFocused_ = true;
             codeEntered();
+        }
         break;
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
             break;
-        if (watched == cbbEntrustCode_->lineEdit())
+        if (target == cbbEntrustCode_ && codeFocused_ && !cbbEntrustCode_->hasFocus()) {
+            codeFocused_ = false;
             codeExited();
+        }
         else if (watched == edtEntrustPrice_)
             priceExited();
         break;

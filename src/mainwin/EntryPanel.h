@@ -182,5 +182,6 @@ private:
     bool sending_ = false;
     bool settingCode_ = false; // the panel itself changes the code box's text
     bool priceLinkOff_ = false;
+    bool codeFocused_ = false;
     int firstField_ = 1;
 };
