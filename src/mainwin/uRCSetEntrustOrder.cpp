@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QWidget>
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -117,7 +118,7 @@ int TSetEntrustOrder::ArrangeEntrustFields(const QString& digitsIn, const TEntru
         if (w.PreEntrustButton)
             place(w.PreEntrustButton, 7, b + 35, 75, 30);
         if (w.Panel)
-            w.Panel->setMinimumSize(175, b + (w.PreEntrustButton ? 70 : 35));
+            w.Panel->setMinimumSize(std::max(175, rightOf(w.HedgeLabel) + 6), b + (w.PreEntrustButton ? 70 : 35));
     } else {
         place(w.HedgeBox, 5, 25);
         place(w.HedgeLabel, 20, 25);
