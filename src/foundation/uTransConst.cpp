@@ -134,6 +134,22 @@ constexpr TransKeyRow kRows[] = {
     {"SQuillmark.pnlMiniEntrust.lblMaxEnableAmount.Caption", "最大可下单量"},
     {"SQuillmark.pnlMiniEntrust.lblDownLimit.Caption", "跌停价"},
     {"SQuillmark.pnlMiniEntrust.lblUpLimit.Caption", "涨停价"},
+    // frmSetQuickCode: the quick-code editor (its caption and content header name the kind).
+    {"SQuillmark.frmSetQuickCode.Caption", "快捷合约"},
+    {"SQuillmark.frmSetQuickCode.AdvGridQuick.Columns[0].Header", "序号"},
+    {"SQuillmark.frmSetQuickCode.AdvGridQuick.Columns[1].Header", "快捷键"},
+    {"SQuillmark.frmSetQuickCode.AdvGridQuick.Columns[2].Header", "合约"},
+    {"SQuillmark.frmSetQuickCode.gbSet.Caption", "设置"},
+    {"SQuillmark.frmSetQuickCode.btnAdd.Caption", "增加"},
+    {"SQuillmark.frmSetQuickCode.btnDel.Caption", "删除"},
+    {"SQuillmark.frmSetQuickCode.btnMody.Caption", "修改"},
+    {"SQuillmark.frmSetQuickCode.lblHint.Caption", "支持数字0~9,字母A-Z(不区分大小写)为快捷键"},
+    // frmSetHotkey: one quick code.
+    {"SQuillmark.frmSetHotkey.Caption", "设置"},
+    {"SQuillmark.frmSetHotkey.lblKey.Caption", "快捷键:"},
+    {"SQuillmark.frmSetHotkey.lblContent.Caption", "合约:"},
+    {"SQuillmark.frmSetHotkey.btnOK.Caption", "确定"},
+    {"SQuillmark.frmSetHotkey.btnCancel.Caption", "取消"},
     // Updrift: the updater's window.
     {"Updrift.frmMain.Caption", "在线升级"},
     {"Updrift.frmMain.btn2.Caption", "取消"},

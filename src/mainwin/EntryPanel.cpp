@@ -487,14 +487,7 @@ void TEntryPanel::ShowContractInfo(const TContractCheckAnswer* a) {
 }
 
 QString TEntryPanel::LookupContractCode(const QString& typed) const {
-    const QString code = typed.trimmed();
-    if (code.size() <= 4)
-        return code;
-    const QString needle = u',' + code.toUpper() + u',';
-    for (const QString& line : host_.EntrySession().contractLines())
-        if ((u',' + line.toUpper() + u',').contains(needle))
-            return line.section(u',', ContractList::kContractCode, ContractList::kContractCode).trimmed();
-    return code;
+    return ContractList::listedCode(host_.EntrySession().contractLines(), typed);
 }
 
 void TEntryPanel::GetTradeCode(const QString& exchType, const QString& codeToSelect) {
