@@ -37,6 +37,13 @@ long long lotsOf(const QString& text) {
 
 } // namespace
 
+void TEntrustPlacer::FillEntrustHeader(const Session& session, TEntrustReqParam& order) {
+    const TLoginInfo login = session.loginInfo();
+    std::memcpy(order.FundAccount, login.FundAccount, sizeof order.FundAccount);
+    std::memcpy(order.Password, login.Password, sizeof order.Password);
+    setFieldText(order.Station, session.stationText());
+}
+
 QString TEntrustPlacer::OrderText(const TEntrustReqParam& o) {
     const QString side = TranslateText(TBusinessToolKit::GetBSName(trimmedField(o.EntrustBS)).trimmed(), kTransDict);
     const QString kp =
@@ -50,11 +57,7 @@ QString TEntrustPlacer::OrderText(const TEntrustReqParam& o) {
 
 TPlaceResult TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation) {
     TEntrustReqParam o = order;
-    Session& session = host_.EntrySession();
-    const TLoginInfo login = session.loginInfo();
-    std::memcpy(o.FundAccount, login.FundAccount, sizeof o.FundAccount);
-    std::memcpy(o.Password, login.Password, sizeof o.Password);
-    setFieldText(o.Station, session.stationText());
+    FillEntrustHeader(host_.EntrySession(), o);
 
     const QString text = OrderText(o);
     if (!noConfirmation && host_.Preferences().ConfirmEntrust && !host_.ReverseOpenRunning()) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class IEntryPanelHost;
+class Session;
 
 enum class TPlaceResult {
     Sent,     // the bus took the order and the order log has its line
@@ -22,6 +23,9 @@ public:
     static inline const QString kSplitKey = QStringLiteral("order:split");
 
     explicit TEntrustPlacer(IEntryPanelHost& host) : host_(host) {}
+
+    // The request head: fund account and password of the login, the station text.
+    static void FillEntrustHeader(const Session& session, TEntrustReqParam& order);
 
     // The order as the confirmation and the order log show it, fields joined by "|".
     static QString OrderText(const TEntrustReqParam& order);

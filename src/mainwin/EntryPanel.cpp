@@ -127,21 +127,20 @@ void TEntryPanel::buildControls() {
     bvlPrice_->setObjectName(QStringLiteral("bvlPrice"));
     bvlPrice_->setFrameShape(QFrame::NoFrame);
     bvlPrice_->resize(0, 0);
+    // Typed and pasted text alike pass the filter: digits, for the price also one ".".
+    const auto numberEdit = [&](const char* name, int maxLength, const QString& pattern) {
+        auto* e = new QLineEdit(in);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(maxLength);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
+        return e;
+    };
     lblEntrustPrice_ = label("lblEntrustPrice", u"固定价");
-    edtEntrustPrice_ = new QLineEdit(in);
-    edtEntrustPrice_->setObjectName(QStringLiteral("edtEntrustPrice"));
-    edtEntrustPrice_->setMaxLength(16);
-    // Typed and pasted text alike: digits and one ".".
-    edtEntrustPrice_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edtEntrustPrice_));
+    edtEntrustPrice_ = numberEdit("edtEntrustPrice", 16, QStringLiteral("[0-9]*\\.?[0-9]*"));
     udEntrustPrice_ = new TUpDown(QStringLiteral("udEntrustPrice"), in);
     udEntrustPrice_->onClick = [this](bool up) { udEntrustPriceClick(up); };
     lblEntrustAmount_ = label("lblEntrustAmount", u"数量");
-    edtEntrustAmount_ = new QLineEdit(in);
-    edtEntrustAmount_->setObjectName(QStringLiteral("edtEntrustAmount"));
-    edtEntrustAmount_->setMaxLength(10);
-    edtEntrustAmount_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtEntrustAmount_));
+    edtEntrustAmount_ = numberEdit("edtEntrustAmount", 10, QStringLiteral("[0-9]*"));
     udEntrustAmount_ = new TUpDown(QStringLiteral("udEntrustAmount"), in);
     udEntrustAmount_->onClick = [this](bool up) { udEntrustAmountClick(up); };
     chkHedge_ = new QCheckBox(in);
@@ -434,12 +433,8 @@ void TEntryPanel::QueryContractInfo(const QString& code) {
     TFuturesK3Comm* comm = host_.TradeComm();
     if (!comm || !host_.IsTradeLinkUp())
         return;
-    Session& s = host_.EntrySession();
     auto order = zeroRecord<TEntrustReqParam>();
-    const TLoginInfo login = s.loginInfo();
-    std::memcpy(order.FundAccount, login.FundAccount, sizeof order.FundAccount);
-    std::memcpy(order.Password, login.Password, sizeof order.Password);
-    setFieldText(order.Station, s.stationText());
+    TEntrustPlacer::FillEntrustHeader(host_.EntrySession(), order);
     setFieldText(order.ContractCode, code.trimmed());
     comm->SendCheckContract(order);
 }
@@ -448,12 +443,8 @@ void TEntryPanel::QueryMaxEnableAmount() {
     TFuturesK3Comm* comm = host_.TradeComm();
     if (!comm || !host_.IsTradeLinkUp())
         return;
-    Session& s = host_.EntrySession();
     auto order = zeroRecord<TEntrustReqParam>();
-    const TLoginInfo login = s.loginInfo();
-    std::memcpy(order.FundAccount, login.FundAccount, sizeof order.FundAccount);
-    std::memcpy(order.Password, login.Password, sizeof order.Password);
-    setFieldText(order.Station, s.stationText());
+    TEntrustPlacer::FillEntrustHeader(host_.EntrySession(), order);
     setFieldText(order.ContractCode, cbbEntrustCode_->currentText().trimmed());
     setFieldText(order.EntrustBS, bsCode_);
     setFieldText(order.FuturesDirection, kpCode_);
