@@ -294,26 +294,58 @@ TEST_F(EntryPanelTest, ContractCheckSwitchesTheExchangesItemsCaseAndHedgeBox) {
     EXPECT_EQ(child<QLineEdit>("lbledtDownLimit")->text(), QStringLiteral("73320"));
     kpBox()->setCurrentIndex(2);
 
-    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("if2409"), false));
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("if2409")));
     EXPECT_EQ(codeBox()->currentText(), QStringLiteral("IF2409"));
     EXPECT_EQ(kpBox()->count(), 2);
     EXPECT_EQ(kpBox()->currentIndex(), 0); // the close-today item went with its exchange
     EXPECT_FALSE(child<QCheckBox>("chkHedge")->isEnabled());
     EXPECT_FALSE(child<QCheckBox>("chkHedge")->isChecked());
-    // simbroker's trading codes carry the rights "OC": none is a speculation, hedge or
-    // arbitrage code of the financial exchange, so none is offered.
-    EXPECT_EQ(tradeCodeBox()->count(), 0);
-    EXPECT_EQ(host->lastError(), QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
+    EXPECT_EQ(tradeCodeBox()->currentText(), QStringLiteral("04080001|投机"));
 
     ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("m2409")));
     EXPECT_TRUE(child<QCheckBox>("chkHedge")->isEnabled());
     EXPECT_EQ(kpBox()->count(), 2);
 }
 
+TEST_F(EntryPanelTest, FinancialOrderSendsTheTradingCodeWithoutItsKind) {
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("IF2409")));
+    typeOrder(0, 0, QStringLiteral("3500.2"), QStringLiteral("1"));
+    const std::size_t before = orders();
+    QTest::mouseClick(child<QPushButton>("btnEntrust"), Qt::LeftButton);
+    ASSERT_TRUE(waitJournal(1004, before + 1)) << host->status.join(u'\n').toStdString();
+    EXPECT_EQ(lastOrder().field("futures_account"), QStringLiteral("04080001"));
+    EXPECT_EQ(lastOrder().field("futu_entrust_price").toDouble(), 3500.2);
+    EXPECT_EQ(lastOrder().field("hedge_type"), QStringLiteral("0"));
+}
+
+TEST_F(EntryPanelTest, FinancialTradingCodeOfUnknownKindIsNotOffered) {
+    TTradeCodeInfo code{};
+    setFieldText(code.ExchType, QStringLiteral("F4"));
+    setFieldText(code.FuturesAccount, QStringLiteral("04099999"));
+    setFieldText(code.FuturesRights, QStringLiteral("AB"));
+    session.clearTradeCodes();
+    session.appendTradeCode(code);
+    setFieldText(code.FuturesAccount, QStringLiteral("04088888"));
+    setFieldText(code.FuturesRights, QStringLiteral("B"));
+    session.appendTradeCode(code);
+    panel->GetTradeCode(QStringLiteral("F4"), QString());
+    ASSERT_EQ(tradeCodeBox()->count(), 1);
+    EXPECT_EQ(tradeCodeBox()->currentText(), QStringLiteral("04088888|套保"));
+    session.clearTradeCodes();
+    code = TTradeCodeInfo{};
+    setFieldText(code.ExchType, QStringLiteral("F4"));
+    setFieldText(code.FuturesAccount, QStringLiteral("04099999"));
+    setFieldText(code.FuturesRights, QStringLiteral("AB"));
+    session.appendTradeCode(code);
+    panel->GetTradeCode(QStringLiteral("F4"), QString());
+    EXPECT_EQ(tradeCodeBox()->count(), 0);
+    EXPECT_EQ(host->lastError(), QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
+}
+
 // ---- spinners and keys ----------------------------------------------------------------------
 
 TEST_F(EntryPanelTest, PriceSpinnerStepsAFifthTickExactly) {
-    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("IF2409"), false));
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("IF2409")));
     priceEdit()->clear();
     panel->udEntrustPriceClick(true);
     EXPECT_EQ(priceEdit()->text(), QStringLiteral("0.2"));
@@ -341,7 +373,7 @@ TEST_F(EntryPanelTest, PriceSpinnerStepsAFifthTickExactly) {
 }
 
 TEST_F(EntryPanelTest, PriceTooLargeToSnapIsRefusedNotMadeOneTick) {
-    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("T2409"), false)); // tick 0.005
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("T2409"))); // tick 0.005
     ScriptedPromptService prompts;
     priceEdit()->setText(QStringLiteral("99999999"));
     panel->udEntrustPriceClick(true);
