@@ -202,6 +202,8 @@ TEST_F(EntryPanelTest, MarketOrderGoesOutOnDalianAndIsRefusedOnShanghai) {
 
 TEST_F(EntryPanelTest, CloseTodayAndCloseIsSplitBySimbrokersPositions) {
     host->prefs.OpenDropTodayAndHis = true;
+    host->prefs.MarketOrder = true;
+    ASSERT_NO_FATAL_FAILURE(makePanel());
     // Today: 3 lots sold short on top of the 4 held from before.
     const int no = placeOrder(order(QStringLiteral("cu2409"), QStringLiteral("2"), QStringLiteral("1"),
                                     QStringLiteral("73320"), QStringLiteral("3")));
@@ -216,8 +218,12 @@ TEST_F(EntryPanelTest, CloseTodayAndCloseIsSplitBySimbrokersPositions) {
     ASSERT_TRUE(kpBox()->currentText().startsWith(QStringLiteral("6")));
     const std::size_t before = orders();
     QTest::mouseClick(child<QPushButton>("btnEntrust"), Qt::LeftButton);
-    // Disabled while the positions are fetched.
+    // Disabled while the positions are fetched; no other way sends the order again.
     EXPECT_FALSE(child<QPushButton>("btnEntrust")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("btnMarketOrder")->isEnabled());
+    EXPECT_TRUE(panel->IsSending());
+    panel->btnEntrustClick();
+    panel->btnMarketOrderClick();
     ASSERT_TRUE(waitJournal(1004, before + 2));
     const auto sent = server->control().requestsOf(1004);
     EXPECT_EQ(sent[before].field("futures_direction"), QStringLiteral("4"));
@@ -340,6 +346,38 @@ TEST_F(EntryPanelTest, FinancialTradingCodeOfUnknownKindIsNotOffered) {
     panel->GetTradeCode(QStringLiteral("F4"), QString());
     EXPECT_EQ(tradeCodeBox()->count(), 0);
     EXPECT_EQ(host->lastError(), QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
+}
+
+TEST_F(EntryPanelTest, QuickCodeKeyExpandsToItsContractAndTheListOffersTheCodes) {
+    host->prefs.UseQuickCode = true;
+    host->prefs.CodeShortcuts[10] = QStringLiteral("SR409");
+    host->prefs.CodeShortcuts[1] = QStringLiteral("cu2409");
+    host->prefs.CodeShortcuts[2] = QStringLiteral("SR409");
+    codeBox()->setFocus();
+    QTest::keyClicks(codeBox()->lineEdit(), QStringLiteral("a"));
+    EXPECT_EQ(codeBox()->currentText(), QStringLiteral("SR409"));
+    EXPECT_EQ(codeBox()->lineEdit()->selectedText(), QStringLiteral("SR409"));
+    codeBox()->setEditText(QStringLiteral("ab")); // pasted: two characters stay
+    EXPECT_EQ(codeBox()->currentText(), QStringLiteral("ab"));
+    // The drop-down list: each entry once, keys in order.
+    codeBox()->showPopup();
+    ASSERT_EQ(codeBox()->count(), 2);
+    EXPECT_EQ(codeBox()->itemText(0), QStringLiteral("cu2409"));
+    EXPECT_EQ(codeBox()->itemText(1), QStringLiteral("SR409"));
+    codeBox()->hidePopup();
+}
+
+TEST_F(EntryPanelTest, KeptFieldsAndTheJumpToTheOrderPage) {
+    host->prefs.DonotClearLastEntrustData = true;
+    host->prefs.AutoJumpToQuery = true;
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("SR409")));
+    typeOrder(0, 0, QStringLiteral("6000"), QStringLiteral("1"));
+    const std::size_t before = orders();
+    QTest::mouseClick(child<QPushButton>("btnEntrust"), Qt::LeftButton);
+    EXPECT_EQ(priceEdit()->text(), QStringLiteral("6000"));
+    EXPECT_EQ(amountEdit()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(host->orderPage);
+    ASSERT_TRUE(waitJournal(1004, before + 1));
 }
 
 // ---- spinners and keys ----------------------------------------------------------------------
