@@ -3,33 +3,32 @@
 #include "foundation/uTranslation.h"
 #include "foundation/ui/DialogRunner.h"
 #include "foundation/ui/PromptService.h"
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 TfrmSetQuickCode::TfrmSetQuickCode(const TQuickCodeSetup& setup, QWidget* parent)
     : QDialog(parent), setup_(setup) {
     setObjectName(QStringLiteral("frmSetQuickCode"));
     setWindowTitle(setup.Products ? QStringLiteral("快捷品种") : QStringLiteral("快捷合约"));
-    AdvGridQuick_ = new QTableWidget(0, 3, this);
+    const QString content = setup.Products ? QStringLiteral("品种") : QStringLiteral("合约");
+    grid_ = new TGridModel(QStringLiteral("AdvGridQuick"), this);
+    grid_->SetColumns({{QStringLiteral("No"), 0, TranslateText(QStringLiteral("序号"), kTransDict), 50},
+                       {QStringLiteral("Key"), 0, TranslateText(QStringLiteral("快捷键"), kTransDict), 60},
+                       {QStringLiteral("Content"), 0, TranslateText(content, kTransDict), 150}});
+    grid_->OnGetCellColor = [](TGridModel&, int row, int, TCellColors& colors) {
+        if (row > 0 && row % 2 == 0)
+            colors.Brush = QColor(0xF5, 0xF5, 0xF5);
+    };
+    grid_->ActiveRowShow = true; // the row that 修改 and 删除 act on
+    AdvGridQuick_ = new TGridView(grid_, this);
     AdvGridQuick_->setObjectName(QStringLiteral("AdvGridQuick"));
-    AdvGridQuick_->setHorizontalHeaderLabels(
-        {TranslateText(QStringLiteral("序号"), kTransDict), TranslateText(QStringLiteral("快捷键"), kTransDict),
-         TranslateText(setup.Products ? QStringLiteral("品种") : QStringLiteral("合约"), kTransDict)});
-    AdvGridQuick_->verticalHeader()->hide();
-    AdvGridQuick_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    AdvGridQuick_->setSelectionMode(QAbstractItemView::SingleSelection);
-    AdvGridQuick_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AdvGridQuick_->setAlternatingRowColors(true);
-    AdvGridQuick_->setStyleSheet(QStringLiteral("alternate-background-color: #F5F5F5;"));
-    AdvGridQuick_->horizontalHeader()->setStretchLastSection(true);
-    AdvGridQuick_->setColumnWidth(0, 50);
-    AdvGridQuick_->setColumnWidth(1, 60);
     gbSet_ = new QGroupBox(QStringLiteral("设置"), this);
     gbSet_->setObjectName(QStringLiteral("gbSet"));
     btnAdd_ = new QPushButton(QStringLiteral("增加"), gbSet_);
@@ -56,26 +55,31 @@ TfrmSetQuickCode::TfrmSetQuickCode(const TQuickCodeSetup& setup, QWidget* parent
     connect(btnAdd_, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnDel_, &QPushButton::clicked, this, [this] { btnDelClick(); });
     connect(btnMody_, &QPushButton::clicked, this, [this] { btnModyClick(); });
-    connect(AdvGridQuick_, &QTableWidget::cellDoubleClicked, this, [this] { btnModyClick(); });
+    connect(AdvGridQuick_, &QAbstractItemView::doubleClicked, this, [this] { btnModyClick(); });
     FillGrid();
 }
 
 void TfrmSetQuickCode::FillGrid() {
-    AdvGridQuick_->setRowCount(0);
-    if (!setup_.List)
-        return;
-    for (int i = 0; i < kQuickCodeKeys; ++i) {
+    grid_->BeginUpdate();
+    grid_->ClearRows();
+    int row = 0;
+    for (int i = 0; setup_.List && i < kQuickCodeKeys; ++i) {
         const QString& entry = (*setup_.List)[i];
         if (entry.isEmpty())
             continue;
-        const int row = AdvGridQuick_->rowCount();
-        AdvGridQuick_->insertRow(row);
-        AdvGridQuick_->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
-        AdvGridQuick_->setItem(row, 1, new QTableWidgetItem(QString(QuickKeyOf(i))));
-        AdvGridQuick_->setItem(row, 2, new QTableWidgetItem(entry));
+        if (++row > 1)
+            grid_->AddRow();
+        grid_->SetCellByName(QStringLiteral("No"), row, QString::number(row));
+        grid_->SetCellByName(QStringLiteral("Key"), row, QString(QuickKeyOf(i)));
+        grid_->SetCellByName(QStringLiteral("Content"), row, entry);
     }
-    if (AdvGridQuick_->rowCount() > 0)
-        AdvGridQuick_->selectRow(0);
+    grid_->SetRow(1);
+    grid_->EndUpdate();
+}
+
+QChar TfrmSetQuickCode::selectedKey() const {
+    const QString key = grid_->CellByName(QStringLiteral("Key"), grid_->Row());
+    return key.isEmpty() ? QChar() : key.at(0);
 }
 
 void TfrmSetQuickCode::btnAddClick() {
@@ -85,21 +89,21 @@ void TfrmSetQuickCode::btnAddClick() {
 }
 
 void TfrmSetQuickCode::btnModyClick() {
-    const int row = AdvGridQuick_->currentRow();
-    if (row < 0 || !AdvGridQuick_->item(row, 1))
+    const QChar key = selectedKey();
+    if (key.isNull())
         return;
-    TfrmSetHotkey hotkey(setup_, AdvGridQuick_->item(row, 1)->text().at(0), AdvGridQuick_->item(row, 2)->text(), this);
+    TfrmSetHotkey hotkey(setup_, key, grid_->CellByName(QStringLiteral("Content"), grid_->Row()), this);
     if (DialogRunner::instance().run(hotkey) == QDialog::Accepted)
         FillGrid();
 }
 
 void TfrmSetQuickCode::btnDelClick() {
-    const int row = AdvGridQuick_->currentRow();
-    if (row < 0 || !AdvGridQuick_->item(row, 1) || !setup_.List)
+    const QChar key = selectedKey();
+    if (key.isNull() || !setup_.List)
         return;
     if (!PromptService::instance().question(QStringLiteral("确实要删除本条记录吗？"), QStringLiteral("操作提示"), true))
         return;
-    const int index = QuickKeyIndex(AdvGridQuick_->item(row, 1)->text().at(0));
+    const int index = QuickKeyIndex(key);
     if (index >= 0)
         (*setup_.List)[index].clear();
     if (setup_.Write)

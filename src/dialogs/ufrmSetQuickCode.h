@@ -10,7 +10,8 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class TGridModel;
+class TGridView;
 
 class TfrmSetQuickCode : public QDialog {
 public:
@@ -22,9 +23,12 @@ public:
 
 private:
     void FillGrid();
+    // The key of the selected data row; none without one.
+    QChar selectedKey() const;
 
     TQuickCodeSetup setup_;
-    QTableWidget* AdvGridQuick_ = nullptr;
+    TGridModel* grid_ = nullptr;
+    TGridView* AdvGridQuick_ = nullptr;
     QGroupBox* gbSet_ = nullptr;
     QPushButton* btnAdd_ = nullptr;
     QPushButton* btnDel_ = nullptr;

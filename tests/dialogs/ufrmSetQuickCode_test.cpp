@@ -11,7 +11,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,9 +66,10 @@ TEST_F(QuickCodes, AddStoresTheListedSpellingAndRefusesKeysInUse) {
     form.btnAddClick();
     EXPECT_EQ(list[5], QStringLiteral("cu2409"));
     EXPECT_EQ(writes, 1);
-    auto* grid = form.findChild<QTableWidget*>("AdvGridQuick");
-    ASSERT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("5"));
+    TGridModel* grid = form.findChild<TGridView*>("AdvGridQuick")->Grid();
+    ASSERT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->CellByName("Key", 1), QStringLiteral("5"));
+    EXPECT_EQ(grid->CellByName("Content", 1), QStringLiteral("cu2409"));
 
     // Key 5 again: refused, the window stays open (the runner then closes it).
     runner.expect(QStringLiteral("frmSetHotkey"), enter(QStringLiteral("5"), QStringLiteral("SR409")));
@@ -106,7 +108,7 @@ TEST_F(QuickCodes, DeleteAsksAndWrites) {
     prompts.answer(true);
     form.btnDelClick();
     EXPECT_TRUE(list[3].isEmpty());
-    EXPECT_EQ(form.findChild<QTableWidget*>("AdvGridQuick")->rowCount(), 0);
+    EXPECT_EQ(form.findChild<TGridView*>("AdvGridQuick")->Grid()->CellByName("Key", 1), QString());
     EXPECT_EQ(prompts.prompts().back().text, QStringLiteral("确实要删除本条记录吗？"));
     EXPECT_EQ(writes, 1);
 }
