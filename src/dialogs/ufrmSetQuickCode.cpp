@@ -27,6 +27,7 @@ TfrmSetQuickCode::TfrmSetQuickCode(const TQuickCodeSetup& setup, QWidget* parent
             colors.Brush = QColor(0xF5, 0xF5, 0xF5);
     };
     grid_->ActiveRowShow = true; // the row that 修改 and 删除 act on
+    grid_->ActiveRowColor = QColor(0xCC, 0xE8, 0xFF);
     AdvGridQuick_ = new TGridView(grid_, this);
     AdvGridQuick_->setObjectName(QStringLiteral("AdvGridQuick"));
     gbSet_ = new QGroupBox(QStringLiteral("设置"), this);
