@@ -217,6 +217,9 @@ void TEntryPanel::ApplyEntrustOrder() {
     w.PreEntrustButton = btnPreEntrust_->isVisibleTo(this) ? btnPreEntrust_ : nullptr;
     firstField_ = TSetEntrustOrder::ArrangeEntrustFields(TSetEntrustOrder::FieldOrderDigits(p.EntrustFieldOrder), o, w);
     inputArea_->setGeometry(0, 0, inputArea_->minimumWidth(), inputArea_->minimumHeight());
+    // The completion module's list opens under the contract box, over the fields below it.
+    pnlautocode_->setGeometry(cbbEntrustCode_->x(), cbbEntrustCode_->y() + cbbEntrustCode_->height(),
+                              std::max(cbbEntrustCode_->width(), 110), 120);
 
     const bool oneRow = o.Style == 0;
     TEntrustInfoWidgets info{lbledtBuyPrice_,     lbledtSellPrice_,        lbledtEnableMoney_, lbledtHoldInfo_,
@@ -543,8 +546,12 @@ void TEntryPanel::codeChanged() {
     ApplyCodeShortcut();
     codeTag_ = 1;
     clearInfo();
-    if (cbbEntrustCode_->currentText().isEmpty())
-        pnlautocode_->hide();
+    if (host_.CodeCompletionLoaded() && pnlautocode_->isVisible()) {
+        if (cbbEntrustCode_->currentText().isEmpty())
+            pnlautocode_->hide();
+        else
+            host_.HandTextToCodeCompletion(cbbEntrustCode_->currentText());
+    }
 }
 
 void TEntryPanel::codeEntered() {
@@ -879,6 +886,24 @@ bool TEntryPanel::keyDown(QWidget* control, int key, Qt::KeyboardModifiers modif
             udEntrustAmountClick(up);
     };
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (control == cbbEntrustCode_ && host_.CodeCompletionLoaded()) {
+        const bool erase = key == Qt::Key_Backspace || key == Qt::Key_Delete;
+        const bool typing = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
+        int windowsKey = 0;
+        if (enter)
+            windowsKey = 13;
+        else if (key >= Qt::Key_Left && key <= Qt::Key_Down)
+            windowsKey = 37 + (key - Qt::Key_Left);
+        if (typing || (erase && !cbbEntrustCode_->currentText().isEmpty())) {
+            pnlautocode_->show();
+            pnlautocode_->raise();
+        } else if (windowsKey != 0 && pnlautocode_->isVisible()) {
+            host_.HandKeyToCodeCompletion(windowsKey);
+            return true;
+        } else if (!erase) {
+            pnlautocode_->hide();
+        }
+    }
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         if (p.UPDOWNTAB) {
             int k = key;

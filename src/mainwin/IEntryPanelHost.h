@@ -65,6 +65,14 @@ public:
     // it is being sent): the panel's following price waits too.
     virtual bool CompactWindowSending() const { return false; }
 
+    // ---- the code-completion module ----------------------------------------------------
+    // The module is loaded: the panel shows its list panel (pnlautocode) while a code is
+    // typed and hands it the keys that move in its list and the text typed.
+    virtual bool CodeCompletionLoaded() const { return false; }
+    // A key for the list (Windows key code: 13 Enter, 37..40 the arrows).
+    virtual void HandKeyToCodeCompletion(int /*windowsKey*/) {}
+    virtual void HandTextToCodeCompletion(const QString& /*text*/) {}
+
     // ---- the other order windows of IOrderPanelSink -----------------------------------
     // What the compact window and the dialogs wait for (the panel adds its own contract).
     virtual TOrderWindowsState OtherOrderWindowsState() const = 0;

@@ -48,6 +48,9 @@ public:
     bool IsQuoteSubscribed(const QString& code) const override { return subscribed.count(code) > 0; }
     QStringList PriceLinkLines() const override { return priceLinks; }
     void PanelContractChecked(const TContractCheckAnswer& a) override { checked << a.ContractCode; }
+    bool CodeCompletionLoaded() const override { return completion; }
+    void HandKeyToCodeCompletion(int key) override { completionKeys << key; }
+    void HandTextToCodeCompletion(const QString& text) override { completionTexts << text; }
     TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
     IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
 
@@ -66,6 +69,9 @@ public:
     std::map<QString, TPriceRowCells> priceRows;
     std::set<QString> subscribed;
     bool orderPage = false;
+    bool completion = false;
+    QList<int> completionKeys;
+    QStringList completionTexts;
 
 private:
     Session& session_;

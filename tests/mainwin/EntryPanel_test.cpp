@@ -380,6 +380,23 @@ TEST_F(EntryPanelTest, KeptFieldsAndTheJumpToTheOrderPage) {
     ASSERT_TRUE(waitJournal(1004, before + 1));
 }
 
+TEST_F(EntryPanelTest, CodeCompletionListFollowsTheTypedCode) {
+    host->completion = true;
+    QWidget* list = child<QWidget>("pnlautocode");
+    codeBox()->setFocus();
+    QTest::keyClicks(codeBox()->lineEdit(), QStringLiteral("s"));
+    EXPECT_TRUE(list->isVisible());
+    QTest::keyClicks(codeBox()->lineEdit(), QStringLiteral("r"));
+    EXPECT_EQ(host->completionTexts.last(), QStringLiteral("sr"));
+    // The arrows and Enter move in the module's list, not between fields.
+    QTest::keyClick(codeBox()->lineEdit(), Qt::Key_Down);
+    QTest::keyClick(codeBox()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(host->completionKeys, (QList<int>{40, 13}));
+    EXPECT_TRUE(codeBox()->hasFocus());
+    QTest::keyClick(codeBox()->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(list->isVisible());
+}
+
 // ---- spinners and keys ----------------------------------------------------------------------
 
 TEST_F(EntryPanelTest, PriceSpinnerStepsAFifthTickExactly) {
