@@ -125,5 +125,16 @@ bool TEntrustPlacer::SplitCloseTodayOrder(const TEntrustReqParam& order, std::fu
             place("2", n);
         done(allSent);
     };
-    return host_.Runner().Start<Fetched>(kSplitKey, std::move(work), std::move(then)) != 0;
+    const std::uint64_t id = host_.Runner().Start<Fetched>(kSplitKey, std::move(work), std::move(then));
+    if (id == 0) {
+        host_.ShowReturnMsg(0, TranslateText(QStringLiteral("上一笔[平今+平仓]委托尚未完成，请稍候重试！"), kTransMsg));
+        return false;
+    }
+    splitId_ = id;
+    return true;
+}
+
+TEntrustPlacer::~TEntrustPlacer() {
+    if (splitId_ != 0 && host_.Runner().IsRunning(splitId_))
+        host_.Runner().Abandon(splitId_);
 }

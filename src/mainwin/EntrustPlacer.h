@@ -7,6 +7,7 @@
 #include "comm/uReqParams.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 class IEntryPanelHost;
@@ -23,6 +24,10 @@ public:
     static inline const QString kSplitKey = QStringLiteral("order:split");
 
     explicit TEntrustPlacer(IEntryPanelHost& host) : host_(host) {}
+    // A split still waiting for its positions is abandoned: nothing of it is sent.
+    ~TEntrustPlacer();
+    TEntrustPlacer(const TEntrustPlacer&) = delete;
+    TEntrustPlacer& operator=(const TEntrustPlacer&) = delete;
 
     // The request head: fund account and password of the login, the station text.
     static void FillEntrustHeader(const Session& session, TEntrustReqParam& order);
@@ -35,9 +40,11 @@ public:
     // Open/close "6" on "F3": fetches the positions (waited, off the GUI thread), then places
     // a close-today order for the lots opened today and a close order for the rest. done(true)
     // only when every part was sent; done runs on the GUI thread, also on a refusal. False
-    // when the split could not start (another split is waiting): done is not called.
+    // when the split could not start (another split is waiting; the status line says so):
+    // done is not called.
     bool SplitCloseTodayOrder(const TEntrustReqParam& order, std::function<void(bool)> done);
 
 private:
     IEntryPanelHost& host_;
+    std::uint64_t splitId_ = 0;
 };

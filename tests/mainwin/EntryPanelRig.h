@@ -97,14 +97,20 @@ protected:
         makePanel();
     }
     void TearDown() override {
-        panel.reset();
+        closePanel();
         host.reset(); // joins a waited request before the bus client goes
         ClientAgainstSimbroker::TearDown();
     }
 
+    // The answers go back to the window's recorder before the panel goes.
+    void closePanel() {
+        TRecvContracts::Register(replies, ctx);
+        TRecvOrders::Register(replies, ctx);
+        panel.reset();
+    }
     // A new panel on the host's preferences, receiving the order-window answers.
     void makePanel() {
-        panel.reset();
+        closePanel();
         panel = std::make_unique<TEntryPanel>(*host);
         TTradeAnswerContext c = ctx;
         c.panel = panel.get();

@@ -246,6 +246,26 @@ TEST_F(EntryPanelTest, CloseTodayAndCloseIsSplitBySimbrokersPositions) {
     EXPECT_EQ(amountEdit()->text(), QStringLiteral("50"));
 }
 
+TEST_F(EntryPanelTest, SplitOfAPanelThatClosesWhileItWaitsSendsNothing) {
+    host->prefs.OpenDropTodayAndHis = true;
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("cu2409")));
+    typeOrder(0, 3, QStringLiteral("82680"), QStringLiteral("1"));
+    const std::size_t fetches = server->control().requestsOf(1002).size();
+    const std::size_t before = orders();
+    QTest::mouseClick(child<QPushButton>("btnEntrust"), Qt::LeftButton);
+    ASSERT_TRUE(host->Runner().IsBusy(TEntrustPlacer::kSplitKey));
+    // A second split while the first waits is refused with a reason.
+    TEntrustReqParam again = order(QStringLiteral("cu2409"), QStringLiteral("1"), QStringLiteral("6"),
+                                   QStringLiteral("82680"), QStringLiteral("1"));
+    EXPECT_FALSE(panel->Placer().SplitCloseTodayOrder(again, [](bool) { FAIL(); }));
+    EXPECT_EQ(host->lastError(), QStringLiteral("上一笔[平今+平仓]委托尚未完成，请稍候重试！"));
+    closePanel();
+    ASSERT_TRUE(waitJournal(1002, fetches + 1));
+    ASSERT_TRUE(pumpUntil([&] { return !host->Runner().IsBusy(TEntrustPlacer::kSplitKey); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(orders(), before);
+}
+
 TEST_F(EntryPanelTest, ConfirmationNoSendsNothingAndYesSendsOnce) {
     host->prefs.ConfirmEntrust = true;
     ScriptedPromptService prompts;
