@@ -144,6 +144,27 @@ TEST_F(EntryPanelTest, ShanghaiMarketOrderWithoutLimitsIsRefusedNotSentWithAnEmp
     EXPECT_EQ(host->lastError(), QStringLiteral("该市场暂不支持市价委托！"));
 }
 
+TEST_F(EntryPanelTest, OrderForAnUncheckedContractIsNotSentOnThePreviousContractsRules) {
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("cu2409")));
+    // The code changes to a Zhengzhou contract; the exchange is still Shanghai's.
+    codeBox()->setEditText(QStringLiteral("SR409"));
+    typeOrder(0, 0, QStringLiteral("6000"), QStringLiteral("1"));
+    const std::size_t before = orders();
+    const std::size_t checks = server->control().requestsOf(1002).size();
+    host->status.clear();
+    panel->btnEntrustClick();
+    EXPECT_EQ(host->lastError(), QStringLiteral("合约代码尚未检查完毕，请稍候重试！"));
+    // The check is asked for; once it came, the same click sends on the right exchange.
+    ASSERT_TRUE(waitJournal(1002, checks + 1));
+    ASSERT_TRUE(pumpUntil([&] { return panel->ExchangeCode() == QLatin1String("F1"); }));
+    QApplication::processEvents();
+    typeOrder(0, 0, QStringLiteral("6000"), QStringLiteral("1"));
+    panel->btnEntrustClick();
+    ASSERT_TRUE(waitJournal(1004, before + 1)) << host->status.join(u'\n').toStdString();
+    EXPECT_EQ(lastOrder().field("contract_code"), QStringLiteral("SR409"));
+    EXPECT_EQ(lastOrder().field("futures_account"), QStringLiteral("01080001"));
+}
+
 // ---- sending --------------------------------------------------------------------------------
 
 TEST_F(EntryPanelTest, TypedLimitOrderReachesSimbrokerAsShownAndItsAnswerTheHintLine) {
