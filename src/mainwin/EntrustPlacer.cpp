@@ -55,7 +55,7 @@ QString TEntrustPlacer::OrderText(const TEntrustReqParam& o) {
            u':' + trimmedField(o.Price) + u'|' + dict(u"数量") + u':' + trimmedField(o.Amount);
 }
 
-TPlaceResult TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation) {
+TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation) {
     TEntrustReqParam o = order;
     FillEntrustHeader(host_.EntrySession(), o);
 
@@ -64,23 +64,23 @@ TPlaceResult TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool no
         QString shown = text;
         shown.replace(u'|', QStringLiteral("\r\n"));
         if (!PromptService::instance().question(shown, QStringLiteral("下单确认"), true))
-            return TPlaceResult::Declined;
+            return TPlaceOutcome::Declined;
     }
 
     TFuturesK3Comm* comm = host_.TradeComm();
     if (!comm) {
         host_.ShowReturnMsg(0, TranslateText(QStringLiteral("交易服务器断开连接，请稍候重试！"), kTransMsg));
-        return TPlaceResult::Failed;
+        return TPlaceOutcome::Failed;
     }
     // A refused send has been shown in the status line by the sender; it must not be logged
     // as an order nor be taken for one by the caller.
     if (!comm->SendEntrust(o).Ok())
-        return TPlaceResult::Failed;
+        return TPlaceOutcome::Failed;
 
     host_.WriteLog(1, QTime::currentTime().toString(QStringLiteral("HH:mm:ss zzz")) + QStringLiteral(" ->") +
                           dict(u"委托单") + u':' + text + u'|' +
                           TranslateText(TBusinessToolKit::GetEntrustKindName(o.EntrustKind), kTransDict));
-    return TPlaceResult::Sent;
+    return TPlaceOutcome::Sent;
 }
 
 bool TEntrustPlacer::SplitCloseTodayOrder(const TEntrustReqParam& order, std::function<void(bool)> done) {
@@ -115,7 +115,7 @@ bool TEntrustPlacer::SplitCloseTodayOrder(const TEntrustReqParam& order, std::fu
             TEntrustReqParam part = order;
             setFieldText(part.FuturesDirection, QString::fromLatin1(direction));
             setFieldText(part.Amount, QString::number(lots));
-            allSent = PlaceEntrust(part, false) == TPlaceResult::Sent && allSent;
+            allSent = PlaceEntrust(part, false) == TPlaceOutcome::Sent && allSent;
         };
         if (today > 0) {
             place("4", std::min(n, today));

@@ -13,7 +13,7 @@
 class IEntryPanelHost;
 class Session;
 
-enum class TPlaceResult {
+enum class TPlaceOutcome {
     Sent,     // the bus took the order and the order log has its line
     Declined, // the user answered No: nothing sent, nothing logged
     Failed,   // not sent (no trade client, the bus refused): the status line says why
@@ -35,7 +35,7 @@ public:
     // The order as the confirmation and the order log show it, fields joined by "|".
     static QString OrderText(const TEntrustReqParam& order);
 
-    TPlaceResult PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation);
+    TPlaceOutcome PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation);
 
     // Open/close "6" on "F3": fetches the positions (waited, off the GUI thread), then places
     // a close-today order for the lots opened today and a close order for the rest. done(true)

@@ -404,11 +404,11 @@ void TEntryPanel::btnEntrustClick() {
             setSending(false);
         return;
     }
-    const TPlaceResult r = placer_.PlaceEntrust(order, false);
-    if (r == TPlaceResult::Sent && host_.Preferences().AutoJumpToQuery && !host_.OrderPageShowing())
+    const TPlaceOutcome r = placer_.PlaceEntrust(order, false);
+    if (r == TPlaceOutcome::Sent && host_.Preferences().AutoJumpToQuery && !host_.OrderPageShowing())
         host_.ShowOrderPage();
     // A refused send keeps the order on the screen, as it was not sent.
-    finishSend(r != TPlaceResult::Failed);
+    finishSend(r != TPlaceOutcome::Failed);
 }
 
 void TEntryPanel::btnMarketOrderClick() {
@@ -595,6 +595,34 @@ void TEntryPanel::codeDropDown() {
 
 void TEntryPanel::SetContract(const QString& code) {
     cbbEntrustCode_->setEditText(code);
+}
+
+void TEntryPanel::FillOrder(const QString& contract, const QString& tradeCode, const QString& side,
+                            const QString& direction, bool hedge, const QString& price, const QString& amount) {
+    const QString code = contract.trimmed();
+    if (code != cbbEntrustCode_->currentText().trimmed()) {
+        settingCode_ = true;
+        cbbEntrustCode_->setEditText(code);
+        settingCode_ = false;
+        clearInfo();
+    }
+    codeTag_ = 1;
+    QueryContractInfo(code);
+    if (const auto line = ContractList::findLine(host_.EntrySession().contractLines(), code)) {
+        const QString exch = line->section(u',', 0, 0).trimmed();
+        GetTradeCode(exch, tradeCode);
+        // The open/close items of the exchange, so that a close-today order finds its item.
+        setKPItems(exch);
+    }
+    priceLinkOff_ = true;
+    SetSide(side);
+    priceLinkOff_ = false;
+    SetDirection(direction);
+    if (chkHedge_->isEnabled())
+        chkHedge_->setChecked(hedge);
+    setPriceText(price.trimmed(), false);
+    edtEntrustAmount_->setText(amount.trimmed());
+    QueryMaxEnableAmount();
 }
 
 void TEntryPanel::SetSide(const QString& code) {

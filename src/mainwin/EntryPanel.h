@@ -73,6 +73,11 @@ public:
     void SetContract(const QString& code); // as typed: the contract is checked on leaving
     void SetSide(const QString& code);     // "1" or "2", with the side change
     void SetDirection(const QString& code); // "1", "2", "4" or "6"
+    // A whole order put into the panel (a parked order, a position): the contract is checked,
+    // the trading code selected among its exchange's, then side, open/close, hedge, price and
+    // amount, and the possible amount is asked.
+    void FillOrder(const QString& contract, const QString& tradeCode, const QString& side, const QString& direction,
+                   bool hedge, const QString& price, const QString& amount);
     QString SideCode() const { return bsCode_; }
     QString DirectionCode() const { return kpCode_; }
     QString ExchangeCode() const { return exchType_; }

@@ -319,10 +319,10 @@ TEST_F(EntryPanelTest, RefusedSendIsAFailureWithoutLogLine) {
     typeOrder(0, 0, QStringLiteral("6000"), QStringLiteral("1"));
     ASSERT_TRUE(panel->ValidateEntrust(order));
     host->trade = nullptr; // the trade client is gone
-    EXPECT_EQ(panel->Placer().PlaceEntrust(order, true), TPlaceResult::Failed);
+    EXPECT_EQ(panel->Placer().PlaceEntrust(order, true), TPlaceOutcome::Failed);
     EXPECT_TRUE(host->orderLog.isEmpty());
     host->trade = trade.get();
-    EXPECT_EQ(panel->Placer().PlaceEntrust(order, true), TPlaceResult::Sent);
+    EXPECT_EQ(panel->Placer().PlaceEntrust(order, true), TPlaceOutcome::Sent);
     EXPECT_EQ(host->orderLog.size(), 1);
 }
 
@@ -436,6 +436,24 @@ TEST_F(EntryPanelTest, CodeCompletionListFollowsTheTypedCode) {
     EXPECT_TRUE(codeBox()->hasFocus());
     QTest::keyClick(codeBox()->lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(EntryPanelTest, WholeOrderPutIntoThePanelIsCheckedAndSentAsShown) {
+    host->prefs.OpenDropTodayAndHis = true;
+    panel->FillOrder(QStringLiteral("cu2409"), QStringLiteral("03080001"), QStringLiteral("1"), QStringLiteral("4"),
+                     false, QStringLiteral("78000"), QStringLiteral("2"));
+    EXPECT_EQ(kpBox()->currentText().left(1), QStringLiteral("4"));
+    EXPECT_EQ(panel->SideCode(), QStringLiteral("1"));
+    EXPECT_EQ(priceEdit()->text(), QStringLiteral("78000"));
+    ASSERT_TRUE(pumpUntil([&] { return panel->ExchangeCode() == QLatin1String("F3"); }));
+    QApplication::processEvents();
+    EXPECT_EQ(priceEdit()->text(), QStringLiteral("78000")); // the check keeps the price
+    const std::size_t before = orders();
+    panel->btnEntrustClick();
+    ASSERT_TRUE(waitJournal(1004, before + 1)) << host->status.join(u'\n').toStdString();
+    EXPECT_EQ(lastOrder().field("futures_direction"), QStringLiteral("4"));
+    EXPECT_EQ(lastOrder().field("futures_account"), QStringLiteral("03080001"));
+    EXPECT_EQ(lastOrder().field("entrust_amount").toDouble(), 2.0);
 }
 
 // ---- spinners and keys ----------------------------------------------------------------------
