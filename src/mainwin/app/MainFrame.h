@@ -1,0 +1,56 @@
+#pragma once
+// The widgets of the trading window, named as the rest of the program finds them: the six
+// price pages over their grids, the query pages, the order-entry area with the depth
+// frame, and the status bar with the link icons, the status and hint lines, the exchange
+// clock and the site panel. It builds and lays out; it decides nothing.
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QMainWindow;
+class QSplitter;
+class QTabWidget;
+class QWidget;
+class TFrameLevelPrice;
+class TGridModel;
+class TGridView;
+
+struct TQueryPage {
+    int DispatchNo = 0; // the answer that fills its grid
+    TGridModel* Grid = nullptr;
+    TGridView* View = nullptr;
+};
+
+class TMainFrame {
+public:
+    static constexpr int kPricePages = 6;
+    // The trade pages in the order the answers know them: 0 order book, 1 order query,
+    // 2 deals, 3 funds, 4 positions.
+    static constexpr int kTradePages = 5;
+
+    explicit TMainFrame(QMainWindow& window);
+
+    // The link pictures (drawn here: a green and a red lamp).
+    static QPixmap LinkUpPicture();
+    static QPixmap LinkDownPicture();
+
+    QTabWidget* pcPrice = nullptr;
+    std::array<TGridModel*, kPricePages> PriceGrids{};
+    std::array<TGridView*, kPricePages> PriceViews{};
+    QTabWidget* pcTrade = nullptr;
+    std::array<TQueryPage, kTradePages> TradePages{};
+    QSplitter* Split = nullptr;
+    // Where the order-entry panel goes; empty until the panel is built into it.
+    QWidget* pnlEntrust = nullptr;
+    QWidget* pnlLevelPrice = nullptr;
+    TFrameLevelPrice* LevelPrice = nullptr;
+    QLabel* imgNet = nullptr;
+    QLabel* imgInfoNet = nullptr;
+    QLabel* pnlReturnMsg = nullptr;
+    QLabel* pnlEntrustHint = nullptr;
+    QLabel* pnlExchTime = nullptr;
+    QLabel* pnlChangeSite = nullptr;
+};

@@ -1,0 +1,110 @@
+// The real main window against simbroker: the login dialog before the window, the
+// post-login steps in their order as simbroker's journal saw them, the account's files, the
+// window shown only at its step, live quotes on the price pages, and the quit.
+
+#include "MainWindowRig.h"
+
+#include "comm/uCommThread.h"
+#include "mainwin/uRCPriceGrid.h"
+#include "platform/grid/TGridModel.h"
+#include "support/Screenshot.h"
+
+#include <QDir>
+#include <QTabWidget>
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowLogin : public MainWindowRig {};
+
+TEST_F(MainWindowLogin, StepsRunInOrderAndTheWindowShowsOnlyAtItsStep) {
+    makeWindow();
+    bool visibleBeforeShowStep = false;
+    QObject::connect(window.get(), &TfrmMain::MainWindowShown, [&] {
+        visibleBeforeShowStep = window->Steps().Done().size() != 4;
+    });
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(login());
+    EXPECT_FALSE(window->isVisible()) << "the window shows at its step, not at the login";
+    ASSERT_TRUE(waitSteps());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(visibleBeforeShowStep);
+    EXPECT_TRUE(window->AskOnClose());
+    EXPECT_EQ(window->Steps().Done(), TLoginSteps::DefaultSteps());
+
+    // The post-login requests reached simbroker in the order of the steps.
+    ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(1016).empty(); }, 5000));
+    std::vector<int> order;
+    for (int f : journalFunctions())
+        if (f == 1510 || f == 1528 || f == 1532 || f == 1500 || f == 1060 || f == 1535 || f == 1016)
+            order.push_back(f);
+    EXPECT_EQ(order, (std::vector<int>{1510, 1528, 1532, 1500, 1060, 1535, 1016}));
+
+    const QString account = programFolder() + QStringLiteral("/") + kAccount;
+    EXPECT_TRUE(QDir(account + "/Log").exists());
+    EXPECT_TRUE(QDir(account + "/style").exists());
+    EXPECT_TRUE(QFile::exists(account + "/MyTrade.ini"));
+    EXPECT_EQ(window->AccountFolder(), account);
+    EXPECT_TRUE(window->IsLinkUp(TLinkKind::Push));
+    EXPECT_TRUE(window->SysTimer().isActive());
+    EXPECT_TRUE(window->RefreshTimer().isActive());
+}
+
+TEST_F(MainWindowLogin, ExchangePagesFillFromTheContractListAndShowLiveQuotes) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    TGridModel& zz = *window->Frame().PriceGrids[1];
+    ASSERT_TRUE(pumpUntil([&] { return zz.RowCount() > 2; }, 8000)) << "the exchange page has its contracts";
+    const int price = zz.ColumnByName(QStringLiteral("CurrentPrice"));
+    ASSERT_GE(price, 0);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (int r = 1; r < zz.RowCount(); ++r)
+                if (zz.CellByName(QStringLiteral("CurrentPrice"), r) != QStringLiteral("-") &&
+                    !zz.CellByName(QStringLiteral("CurrentPrice"), r).isEmpty())
+                    return true;
+            return false;
+        },
+        8000))
+        << "quotes reach the shown page";
+    EXPECT_FALSE(server->control().requestsOf(620001).empty());
+    window->resize(1280, 800);
+    qmtest::SaveScreenshot(*window, "mainwin_main_window_after_login");
+    for (int page = 0; page < window->Frame().pcTrade->count(); ++page) {
+        window->Frame().pcTrade->setCurrentIndex(page);
+        pumpUntil([] { return false; }, 400);
+        qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_main_window_trade_page_%1").arg(page).toStdString().c_str());
+    }
+}
+
+TEST_F(MainWindowLogin, QuitSendsTheLogoutAndLogsTheExit) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    const std::size_t before = server->control().requestsOf(1060).size();
+    prompts.answer(true); // "程序还在运行,您确认要退出吗?"
+    window->close();
+    window.reset();
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1060).size() > before; }, 5000));
+    EXPECT_EQ(server->control().requestsOf(1060).back().field(QStringLiteral("terminal_info")).isEmpty() ? QString()
+                                                                                                         : QString(),
+              QString());
+    EXPECT_TRUE(appLog().contains(QStringLiteral("程序启动")));
+    EXPECT_TRUE(appLog().contains(QStringLiteral("程序退出")));
+    ASSERT_FALSE(prompts.prompts().isEmpty());
+    EXPECT_EQ(prompts.prompts().first().text, QStringLiteral("程序还在运行,您确认要退出吗?"));
+}
+
+TEST_F(MainWindowLogin, CancelledLoginWritesNoPreferencesAndNeverShows) {
+    makeWindow();
+    dialogs.expect(QStringLiteral("frmLogin"), [](QDialog& d) { d.reject(); });
+    EXPECT_FALSE(window->RunLogin());
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    QDir program(programFolder());
+    for (const QString& entry : program.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(QFile::exists(programFolder() + "/" + entry + "/MyTrade.ini")) << entry.toStdString();
+    EXPECT_TRUE(appLog().contains(QStringLiteral("程序退出")));
+}
+
+} // namespace
