@@ -3,6 +3,7 @@
 // path on standard error and in a message box, and a non-zero exit code.
 
 #include "ClientApplication.h"
+#include "StartupReport.h"
 #include "ufrmMain.h"
 
 #include "foundation/ui/PromptService.h"
@@ -13,6 +14,7 @@
 int main(int argc, char** argv) {
     TClientApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    TStartupReport::InstallIfWanted();
     std::unique_ptr<TfrmMain> window;
     try {
         window = std::make_unique<TfrmMain>();
