@@ -174,7 +174,7 @@ void TfrmMain::InitMainWindow() {
     hooks.WriteLog = [this](int kind, const QString& text) { WriteLog(kind, text); };
     // The lock opens outside the timer's task, so the clock, the notices and the pending
     // operations keep running while it shows.
-    hooks.RequestLock = [this] { QTimer::singleShot(0, this, [this] { LockScreen(); }); };
+    hooks.RequestLock = [this] { lock_->RequestLock(); };
     hooks.HintTick = [this] { statusLine_->HintTick(); };
     hooks.ClockOffsets = [this] { return comm_->session.clockOffsets(); };
     sysTasks_ = std::make_unique<TSystemTimerTasks>(CommClock{}, comm_->routing.Notices, hooks);
@@ -184,6 +184,8 @@ void TfrmMain::InitMainWindow() {
     lock_ = std::make_unique<TScreenLock>(*this, [this] {
         return LockDigestOf(fieldText(comm_->session.loginInfo().Password));
     });
+    // A refused unlock ends the program.
+    connect(lock_.get(), &TScreenLock::EndRequested, this, [this] { EndProgram(); });
 
     tmrSys_.setInterval(TSystemTimerTasks::kIntervalMs);
     tmrRefresh_.setInterval(1000);
@@ -716,18 +718,18 @@ void TfrmMain::StartUpdater() {
 void TfrmMain::LockScreen() {
     if (lock_->IsLocked() || ending_)
         return;
-    if (!lock_->LockNow())
-        EndProgram();
+    lock_->LockNow();
 }
 
 void TfrmMain::HideForLock() {
-    TTopLevelWindows().HideForLock();
-    hide();
+    // The menu shortcuts come with the menus; until then every window of the client hides.
+    lockedWindows_.HideForLock();
 }
 
 void TfrmMain::RestoreAfterLock() {
-    show();
+    lockedWindows_.RestoreAfterLock();
     raise();
+    activateWindow();
 }
 
 // ---- closing ----------------------------------------------------------------------------

@@ -250,6 +250,7 @@ private:
     std::unique_ptr<TSystemTimerTasks> sysTasks_;
     std::unique_ptr<TIdleInputFilter> idleFilter_;
     std::unique_ptr<TScreenLock> lock_;
+    TTopLevelWindows lockedWindows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<TOrderSounds> orderSounds_;
     TSiteMenu* siteMenu_ = nullptr;
