@@ -33,6 +33,7 @@
 #include "mainwin/TrayIcon.h"
 #include "mainwin/WindowLayout.h"
 #include "mainwin/uFrameLevelPrice.h"
+#include "mainwin/uFundGrid.h"
 #include "mainwin/uRCCommnGrid.h"
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/IniFile.h"
@@ -419,8 +420,16 @@ void TfrmMain::BuildMainUI() {
     queryGrid_->FAccountDir = accountFolder_;
     queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
     queryGrid_->RiskRatioInverted = op.RiskRatioInverted;
-    for (const TQueryPage& page : frame_->TradePages)
+    for (const TQueryPage& page : frame_->TradePages) {
+        if (page.DispatchNo == GridFill::Fund) {
+            TFundGrid::SetUp(*page.Grid);
+            TFundGrid::SetFundLabels(*page.Grid, comm_->TradeConnection().LoginOptions().CommFlags,
+                                     op.RiskRatioInverted);
+        } else {
+            TRCCommnGrid::SetUpGrid(*page.Grid);
+        }
         queryGrid_->SetGrid(page.DispatchNo, page.Grid);
+    }
 
     comm_->subscriptions.SetOwnAccount(fieldText(comm_->session.loginInfo().FundAccount).trimmed(), op.BranchNo);
     ConnectPushServer([this] {

@@ -18,6 +18,15 @@ using namespace mainwintest;
 
 class MainWindowLogin : public MainWindowRig {};
 
+// The market moves on its own clock, as in the demo.
+class MainWindowLiveMarket : public MainWindowRig {
+protected:
+    void SetUp() override {
+        runMarket = true;
+        MainWindowRig::SetUp();
+    }
+};
+
 TEST_F(MainWindowLogin, StepsRunInOrderAndTheWindowShowsOnlyAtItsStep) {
     makeWindow();
     bool visibleBeforeShowStep = false;
@@ -51,7 +60,7 @@ TEST_F(MainWindowLogin, StepsRunInOrderAndTheWindowShowsOnlyAtItsStep) {
     EXPECT_TRUE(window->RefreshTimer().isActive());
 }
 
-TEST_F(MainWindowLogin, ExchangePagesFillFromTheContractListAndShowLiveQuotes) {
+TEST_F(MainWindowLiveMarket, ExchangePagesFillFromTheContractListAndShowLiveQuotes) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
     TGridModel& zz = *window->Frame().PriceGrids[1];
@@ -70,7 +79,15 @@ TEST_F(MainWindowLogin, ExchangePagesFillFromTheContractListAndShowLiveQuotes) {
         << "quotes reach the shown page";
     EXPECT_FALSE(server->control().requestsOf(620001).empty());
     window->resize(1280, 800);
+    pumpUntil([] { return false; }, 1500); // a few market steps
     qmtest::SaveScreenshot(*window, "mainwin_main_window_after_login");
+    for (int page = 2; page <= 4; ++page) {
+        window->Frame().pcPrice->setCurrentIndex(page);
+        TGridModel& grid = *window->Frame().PriceGrids[page];
+        EXPECT_TRUE(pumpUntil([&] { return grid.RowCount() > 2 && grid.CellByName(QStringLiteral("CurrentPrice"), 1) != QStringLiteral("-") && !grid.CellByName(QStringLiteral("CurrentPrice"), 1).isEmpty(); }, 8000)) << page;
+        qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_main_window_price_page_%1").arg(page).toStdString().c_str());
+    }
+    window->Frame().pcPrice->setCurrentIndex(1);
     for (int page = 0; page < window->Frame().pcTrade->count(); ++page) {
         window->Frame().pcTrade->setCurrentIndex(page);
         pumpUntil([] { return false; }, 400);
