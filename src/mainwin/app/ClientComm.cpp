@@ -47,6 +47,8 @@ private:
 TClientComm::TClientComm(const TClientSinks& sinks, QString programFolder, QString exeVersion,
                          std::function<QString()> accountFolder, std::function<TProxyInfo()> proxy)
     : sinks_(sinks), programFolder_(std::move(programFolder)), proxy_(std::move(proxy)) {
+    if (sinks_.makePlugins)
+        sinks_.plugins = sinks_.makePlugins(routing);
     runner_ = std::make_unique<WaitedRequest>(dispatcher_);
     // Order and message logs hold the account's dealings: never written in clear.
     threads_ = std::make_unique<TRCThreadManager>(dispatcher_, *sinks.handover,
@@ -66,7 +68,7 @@ TClientComm::TClientComm(const TClientSinks& sinks, QString programFolder, QStri
     answers.grids = sinks.grids;
     answers.sender = sender_.get();
     answers.routing = &routing;
-    answers.plugins = sinks.plugins;
+    answers.plugins = sinks_.plugins;
     answers.accountFolder = std::move(accountFolder);
     TRCThreadManager* threads = threads_.get();
     answers.queueQuote = [threads](QByteArrayView record, TQueueKind kind) {
@@ -85,7 +87,7 @@ TClientComm::TClientComm(const TClientSinks& sinks, QString programFolder, QStri
     context.threads = threads_.get();
     context.dispatcher = &dispatcher_;
     context.mainWindow = sinks.link;
-    context.plugins = sinks.plugins;
+    context.plugins = sinks_.plugins;
     context.routing = &routing;
     context.replies = replies_.get();
     context.stepReceiver = sinks.stepReceiver;

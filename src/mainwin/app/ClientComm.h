@@ -46,6 +46,8 @@ struct TClientSinks {
     ISiteSwitchWindow* switchWindow = nullptr;
     IPluginBridges* plugins = nullptr;
     QObject* stepReceiver = nullptr; // WM_LOGIN_STEP
+    // Makes the plug-in bridges once the routing exists; the maker keeps them.
+    std::function<IPluginBridges*(TCommRouting&)> makePlugins;
 };
 
 class TClientComm {

@@ -130,6 +130,21 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         sheetLayout->addWidget(q.View);
         pcTrade->addTab(sheet, QString::fromUtf8(tab.title));
     }
+    constexpr const char* kConditionTabs[3][3] = {{"tsCondition", "pnlCondition", "条件单"},
+                                                  {"tsServerCondition", "pnlServerCon", "服务器条件单"},
+                                                  {"tsLoseGet", "pnlLoseGet", "止损止盈"}};
+    for (int i = 0; i < 3; ++i) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QLatin1String(kConditionTabs[i][0]));
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        ConditionPanels[i] = new QWidget(sheet);
+        ConditionPanels[i]->setObjectName(QLatin1String(kConditionTabs[i][1]));
+        sheetLayout->addWidget(ConditionPanels[i]);
+        ConditionSheets[i] = sheet;
+        const int index = pcTrade->addTab(sheet, QString::fromUtf8(kConditionTabs[i][2]));
+        pcTrade->setTabVisible(index, false);
+    }
     bottomLayout->addWidget(pcTrade, 1);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);

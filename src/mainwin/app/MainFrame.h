@@ -42,6 +42,10 @@ public:
     std::array<TGridView*, kPricePages> PriceViews{};
     QTabWidget* pcTrade = nullptr;
     std::array<TQueryPage, kTradePages> TradePages{};
+    // The condition plug-ins' pages, after the five trade pages, shown by the plug-ins:
+    // tsCondition/pnlCondition, tsServerCondition/pnlServerCon, tsLoseGet/pnlLoseGet.
+    std::array<QWidget*, 3> ConditionPanels{};
+    std::array<QWidget*, 3> ConditionSheets{};
     QSplitter* Split = nullptr;
     // Where the order-entry panel goes; empty until the panel is built into it.
     QWidget* pnlEntrust = nullptr;

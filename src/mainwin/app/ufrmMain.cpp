@@ -1,5 +1,6 @@
 #include "ufrmMain.h"
 
+#include "ConditionPluginHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
 #include "VersionCheck.h"
@@ -37,6 +38,8 @@
 #include "mainwin/uRCCommnGrid.h"
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/IniFile.h"
+#include "plugins/ConditionPlugins.h"
+#include "plugins/IPluginBus.h"
 #include "platform/grid/TGridModel.h"
 
 #include <QApplication>
@@ -115,6 +118,12 @@ void TfrmMain::InitMainWindow() {
     sinks.login = this;
     sinks.switchWindow = this;
     sinks.stepReceiver = this;
+    sinks.makePlugins = [this](TCommRouting& routing) -> IPluginBridges* {
+        pluginHost_ = std::make_unique<TConditionPluginHost>(*this);
+        pluginBus_ = std::make_unique<TPluginBusOnComm>([this] { return comm_ ? comm_->Trade() : nullptr; });
+        plugins_ = std::make_unique<TConditionPlugins>(programFolder_, *pluginHost_, *pluginBus_, routing);
+        return plugins_.get();
+    };
     comm_ = std::make_unique<TClientComm>(
         sinks, programFolder_, exeVersion_, [this] { return accountFolder_; }, [this] { return proxy_; });
     WriteLog(0, QStringLiteral("程序启动"));
@@ -466,6 +475,11 @@ void TfrmMain::ShowMainWindowStep() {
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
     close_.SetAskOnClose(true);
+    // The plug-ins start after the window shows; a plug-in that fails stays off.
+    pluginHost_->RefreshLists();
+    plugins_->StartConditionPlugin();
+    plugins_->StartConditionServer();
+    plugins_->NotifyAllLoaded();
 }
 
 void TfrmMain::ContractListLoaded() {
@@ -612,7 +626,9 @@ void TfrmMain::HandOverBusinessReturn(const QByteArray&, const QString&) {
     comm_->RefreshThread().Request();
 }
 
-void TfrmMain::HandOverConditionRecord(const QByteArray&) {}
+void TfrmMain::HandOverConditionRecord(const QByteArray& conditionRecord) {
+    plugins_->HandOverConditionRecord(conditionRecord);
+}
 
 void TfrmMain::HandOverAnswer(int funcNo, int status, int routeMarker, const QString& recvTime,
                               const QByteArray& body) {
@@ -792,6 +808,7 @@ void TfrmMain::ShutdownMainWindow() {
             case TShutdownStep::FreeQuoteCache:
                 break; // the price grids still point at it; it goes with them below
             case TShutdownStep::UnloadPlugins:
+                plugins_->Unload();
                 break;
             case TShutdownStep::SendLogout:
                 comm_->Trade()->SendTerminalInfo(QLatin1Char('S'), QLatin1Char('O'), QStringLiteral("5.0Std Logout"));

@@ -39,6 +39,9 @@ class TSystemTimerTasks;
 class TTradeQueries;
 class TTrayIcon;
 class TIdleInputFilter;
+class TConditionPluginHost;
+class TConditionPlugins;
+class TPluginBusOnComm;
 class TOrderSounds;
 class Sound;
 
@@ -94,6 +97,7 @@ public:
     bool IsLinkUp(TLinkKind link) const;
     TScreenLock& ScreenLock() { return *lock_; }
     TSiteMenu& SiteMenu() { return *siteMenu_; }
+    TConditionPlugins& Plugins() { return *plugins_; }
     // The order-entry panel attaches here once it is built into Frame().pnlEntrust.
     void SetOrderPanel(IOrderPanelSink* panel) { panel_.SetTarget(panel); }
     QTimer& SysTimer() { return tmrSys_; }
@@ -241,6 +245,10 @@ private:
     std::unique_ptr<TMainFrame> frame_;
     TOrderPanelForward panel_;
     std::unique_ptr<TClientComm> comm_;
+    // After the communication: freed before it, when the bus clients are long gone.
+    std::unique_ptr<TConditionPluginHost> pluginHost_;
+    std::unique_ptr<TPluginBusOnComm> pluginBus_;
+    std::unique_ptr<TConditionPlugins> plugins_;
     std::unique_ptr<TRCPriceGrid> priceGrid_;
     std::unique_ptr<TRCCommnGrid> queryGrid_;
     std::unique_ptr<TQuoteHandover> quotes_;

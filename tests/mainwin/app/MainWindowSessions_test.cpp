@@ -7,6 +7,7 @@
 #include "comm/uSiteSwitch.h"
 #include "login/ufrmCA.h"
 #include "mainwin/SiteMenu.h"
+#include "plugins/ConditionPlugins.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@ void typeAndPress(QDialog& d, const char* button, const QString& text) {
 }
 
 class MainWindowSession : public MainWindowRig {};
+class MainWindowPlugins : public MainWindowRig {};
 
 void writeCertificates(const QString& folder) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/CVICA.so"), folder + "/CVICA.so"));
@@ -194,6 +196,20 @@ TEST_F(MainWindowSession, ALogFolderThatCannotBeMadeStopsTheStartWithItsPath) {
     } catch (const TStartupError& e) {
         EXPECT_EQ(e.Path(), programFolder() + "/Log");
     }
+}
+
+// Account 80003 has the condition-order right; the plug-in lies beside the program.
+TEST_F(MainWindowPlugins, ConditionPluginStartsOnceTheWindowShows) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PLUGIN_FIXTURES "/pl_trigger.so"), programFolder() + "/pl_trigger.so"));
+    bool activeWhenShown = true;
+    makeWindow();
+    QObject::connect(window.get(), &TfrmMain::MainWindowShown,
+                     [&] { activeWhenShown = window->Plugins().Trigger().Active(); });
+    ASSERT_TRUE(login(QStringLiteral("80003"), QStringLiteral("000000")));
+    ASSERT_TRUE(waitSteps());
+    EXPECT_FALSE(activeWhenShown);
+    EXPECT_TRUE(window->Plugins().Trigger().Active());
+    EXPECT_TRUE(window->Comm().routing.ConditionPluginActive);
 }
 
 } // namespace
