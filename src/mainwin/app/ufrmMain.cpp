@@ -1,5 +1,6 @@
 #include "ufrmMain.h"
 
+#include "AutoCodeHook.h"
 #include "ConditionPluginHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
@@ -90,6 +91,8 @@ TfrmMain::~TfrmMain() {
     }
     if (idleFilter_)
         qApp->removeEventFilter(idleFilter_.get());
+    if (autoCodeHook_)
+        qApp->removeEventFilter(autoCodeHook_.get());
 }
 
 void TfrmMain::InitMainWindow() {
@@ -190,6 +193,8 @@ void TfrmMain::InitMainWindow() {
     sysTasks_ = std::make_unique<TSystemTimerTasks>(CommClock{}, comm_->routing.Notices, hooks);
     idleFilter_ = std::make_unique<TIdleInputFilter>([this] { sysTasks_->ResetIdle(); });
     qApp->installEventFilter(idleFilter_.get());
+    autoCodeHook_ = std::make_unique<TAutoCodeHook>(this);
+    qApp->installEventFilter(autoCodeHook_.get());
 
     lock_ = std::make_unique<TScreenLock>(*this, [this] {
         return LockDigestOf(fieldText(comm_->session.loginInfo().Password));
@@ -257,6 +262,13 @@ bool TfrmMain::event(QEvent* e) {
     // Login results after the dialog closed are of no concern here.
     if (e->type() == WindowMessageEvent::typeOf(WM_LOGIN_RESULT))
         return true;
+    // The code-completion notices go to the completion list, which the order panel owns.
+    if (e->type() == WindowMessageEvent::typeOf(WM_AUTOCODE_MOVE) ||
+        e->type() == WindowMessageEvent::typeOf(WM_AUTOCODE_CLICK)) {
+        if (static_cast<WindowMessageEvent*>(e)->hasFixedTag())
+            emit AutoCodeNotice(static_cast<WindowMessageEvent*>(e)->message());
+        return true;
+    }
     return QMainWindow::event(e);
 }
 

@@ -39,6 +39,7 @@ class TSystemTimerTasks;
 class TTradeQueries;
 class TTrayIcon;
 class TIdleInputFilter;
+class TAutoCodeHook;
 class TConditionPluginHost;
 class TConditionPlugins;
 class TPluginBusOnComm;
@@ -199,6 +200,8 @@ signals:
     void MainWindowShown();
     // The last post-login step has run.
     void LoginStepsDone();
+    // WM_AUTOCODE_MOVE or WM_AUTOCODE_CLICK from the input hook, for the code completion.
+    void AutoCodeNotice(int message);
 
 protected:
     bool event(QEvent* event) override;
@@ -257,6 +260,7 @@ private:
     std::unique_ptr<TLinkIcons> linkIcons_;
     std::unique_ptr<TSystemTimerTasks> sysTasks_;
     std::unique_ptr<TIdleInputFilter> idleFilter_;
+    std::unique_ptr<TAutoCodeHook> autoCodeHook_;
     std::unique_ptr<TScreenLock> lock_;
     TTopLevelWindows lockedWindows_;
     std::unique_ptr<Sound> sound_;
