@@ -45,6 +45,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +155,8 @@ void TfrmMain::InitMainWindow() {
         [this](const TServerItem& site, int index) { return comm_->SiteSwitch().RequestSwitch(site, index); },
         [this](TLinkKind link) { return IsLinkUp(link); }, this);
     LoadServerConfig();
+    for (QLabel* panel : {frame_->imgNet, frame_->imgInfoNet, frame_->pnlChangeSite})
+        panel->installEventFilter(this);
 
     frame_->LevelPrice->Reset();
     comm_->session.updateOperator([](TROperator& op) {
@@ -785,6 +789,26 @@ void TfrmMain::EndProgram() {
     close_.SetAskOnClose(false);
     close();
     QCoreApplication::exit(0);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
+    const bool trade = watched == frame_->imgNet;
+    const bool push = watched == frame_->imgInfoNet;
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (trade || push)
+            linkIcons_->ShowLinkState(trade ? TLinkKind::Trade : TLinkKind::Push,
+                                      trade ? tradeServerName_ : pushServerName_);
+        else if (watched == frame_->pnlChangeSite)
+            ChangeSite();
+        return true;
+    }
+    // The site menu opens on the icon of a link; its sites show while that link is down.
+    if (e->type() == QEvent::ContextMenu && (trade || push)) {
+        siteMenu_->PreparePopup(trade ? TLinkKind::Trade : TLinkKind::Push);
+        siteMenu_->Menu()->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void TfrmMain::changeEvent(QEvent* e) {

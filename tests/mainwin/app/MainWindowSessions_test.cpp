@@ -9,6 +9,7 @@
 #include "mainwin/SiteMenu.h"
 #include "plugins/ConditionPlugins.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -129,6 +130,26 @@ TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
         EXPECT_EQ(*second, TSwitchRequest::Busy);
         EXPECT_TRUE(texts(prompts).contains(QStringLiteral("服务器正在切换中，请稍后再试！")));
     }
+}
+
+TEST_F(MainWindowSession, SitePanelDoubleClickRestartsForAnotherSiteWithoutTheExitQuestion) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    prompts.answer(true); // "是否要切换服务器地址？"
+    QTest::mouseDClick(window->Frame().pnlChangeSite, Qt::LeftButton);
+    ASSERT_EQ(texts(prompts), QStringList{QStringLiteral("是否要切换服务器地址？")});
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(), QCoreApplication::applicationFilePath());
+}
+
+TEST_F(MainWindowSession, LinkIconDoubleClickTellsTheLinkState) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    QTest::mouseDClick(window->Frame().imgNet, Qt::LeftButton);
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    EXPECT_TRUE(prompts.prompts().first().text.startsWith(QStringLiteral("交易站点[")));
+    EXPECT_TRUE(prompts.prompts().first().text.endsWith(QStringLiteral("]通讯正常！")));
 }
 
 // The site's version row: the update mode, then the newest version in the third field.
