@@ -47,6 +47,16 @@ QLabel* statusPanel(QStatusBar* bar, const char* name, int minWidth, int stretch
     return label;
 }
 
+// A tab page named sheet holding content alone, without margins; the page's index.
+int addSheet(QTabWidget* tabs, const char* sheet, const char* title, QWidget* content) {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(sheet));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return tabs->addTab(page, QString::fromUtf8(title));
+}
+
 QPixmap lamp(const QColor& colour) {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
@@ -85,12 +95,7 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         PriceGrids[page] = new TGridModel(QLatin1String(tab.grid), central);
         PriceViews[page] = new TGridView(PriceGrids[page]);
         PriceViews[page]->setObjectName(QLatin1String(tab.grid));
-        auto* sheet = new QWidget;
-        sheet->setObjectName(QLatin1String(tab.sheet));
-        auto* sheetLayout = new QVBoxLayout(sheet);
-        sheetLayout->setContentsMargins(0, 0, 0, 0);
-        sheetLayout->addWidget(PriceViews[page]);
-        pcPrice->addTab(sheet, QString::fromUtf8(tab.title));
+        addSheet(pcPrice, tab.sheet, tab.title, PriceViews[page]);
     }
 
     auto* bottom = new QWidget(Split);
@@ -123,26 +128,16 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         q.Grid = new TGridModel(QLatin1String(tab.grid), central);
         q.View = new TGridView(q.Grid);
         q.View->setObjectName(QLatin1String(tab.grid));
-        auto* sheet = new QWidget;
-        sheet->setObjectName(QLatin1String(tab.sheet));
-        auto* sheetLayout = new QVBoxLayout(sheet);
-        sheetLayout->setContentsMargins(0, 0, 0, 0);
-        sheetLayout->addWidget(q.View);
-        pcTrade->addTab(sheet, QString::fromUtf8(tab.title));
+        addSheet(pcTrade, tab.sheet, tab.title, q.View);
     }
     constexpr const char* kConditionTabs[3][3] = {{"tsCondition", "pnlCondition", "条件单"},
                                                   {"tsServerCondition", "pnlServerCon", "服务器条件单"},
                                                   {"tsLoseGet", "pnlLoseGet", "止损止盈"}};
     for (int i = 0; i < 3; ++i) {
-        auto* sheet = new QWidget;
-        sheet->setObjectName(QLatin1String(kConditionTabs[i][0]));
-        auto* sheetLayout = new QVBoxLayout(sheet);
-        sheetLayout->setContentsMargins(0, 0, 0, 0);
-        ConditionPanels[i] = new QWidget(sheet);
+        ConditionPanels[i] = new QWidget;
         ConditionPanels[i]->setObjectName(QLatin1String(kConditionTabs[i][1]));
-        sheetLayout->addWidget(ConditionPanels[i]);
-        ConditionSheets[i] = sheet;
-        const int index = pcTrade->addTab(sheet, QString::fromUtf8(kConditionTabs[i][2]));
+        const int index = addSheet(pcTrade, kConditionTabs[i][0], kConditionTabs[i][2], ConditionPanels[i]);
+        ConditionSheets[i] = pcTrade->widget(index);
         pcTrade->setTabVisible(index, false);
     }
     bottomLayout->addWidget(pcTrade, 1);
