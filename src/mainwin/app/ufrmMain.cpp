@@ -42,9 +42,11 @@
 #include "plugins/ConditionPlugins.h"
 #include "plugins/IPluginBus.h"
 #include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QItemSelectionModel>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QDir>
@@ -172,6 +174,20 @@ void TfrmMain::InitMainWindow() {
     priceGrid_->Frame = frame_->LevelPrice;
     quotes_ = std::make_unique<TQuoteHandover>(*hqCache_, *priceGrid_, frame_->LevelPrice);
     queries_ = std::make_unique<TTradeQueries>(comm_->session, [this] { return comm_->Trade(); });
+    // The depth frame follows the contract of the chosen price row.
+    for (int page = 0; page < TRCPriceGrid::kArbiPage; ++page) {
+        TGridView* view = frame_->PriceViews[page];
+        TGridModel* grid = frame_->PriceGrids[page];
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, grid](const QModelIndex& current) {
+                    const QString code = grid->CellByName(QStringLiteral("Code"), current.row()).trimmed();
+                    if (code.isEmpty() || current.row() < 1)
+                        return;
+                    frame_->LevelPrice->SetCode(code);
+                    if (const auto quote = hqCache_->FindQuote(code))
+                        frame_->LevelPrice->ShowQuote(&*quote);
+                });
+    }
     connect(frame_->pcPrice, &QTabWidget::currentChanged, this, [this](int page) {
         priceGrid_->SetActivePage(page);
         SubscribeShownPrices();

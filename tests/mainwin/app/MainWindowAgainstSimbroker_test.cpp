@@ -5,12 +5,17 @@
 #include "MainWindowRig.h"
 
 #include "comm/uCommThread.h"
+#include "comm/uFuturesK3Comm.h"
+#include "comm/uReqParams.h"
+#include "mainwin/uFrameLevelPrice.h"
+#include "platform/grid/TGridView.h"
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/grid/TGridModel.h"
 #include "support/Screenshot.h"
 
 #include <QDir>
 #include <QTabWidget>
+#include <cstring>
 
 namespace {
 
@@ -88,9 +93,33 @@ TEST_F(MainWindowLiveMarket, ExchangePagesFillFromTheContractListAndShowLiveQuot
         qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_main_window_price_page_%1").arg(page).toStdString().c_str());
     }
     window->Frame().pcPrice->setCurrentIndex(1);
-    for (int page = 0; page < window->Frame().pcTrade->count(); ++page) {
+    // A row chosen: the depth frame shows its contract.
+    window->Frame().PriceViews[1]->selectRow(1);
+    EXPECT_TRUE(pumpUntil([&] { return !window->Frame().LevelPrice->FCode().isEmpty(); }, 2000));
+
+    // An order that fills, so the order and deal pages have rows.
+    TEntrustReqParam order{};
+    const TLoginInfo info = window->Comm().session.loginInfo();
+    std::memcpy(order.FundAccount, info.FundAccount, sizeof order.FundAccount);
+    std::memcpy(order.Password, info.Password, sizeof order.Password);
+    std::memcpy(order.Station, info.Station, sizeof order.Station);
+    setFieldText(order.ContractCode, zz.CellByName(QStringLiteral("Code"), 1).trimmed());
+    setFieldText(order.EntrustBS, QStringLiteral("1"));
+    setFieldText(order.FuturesDirection, QStringLiteral("1"));
+    setFieldText(order.Price, QString::number(zz.CellByName(QStringLiteral("SellPrice1"), 1).toDouble() + 50));
+    setFieldText(order.Amount, QStringLiteral("2"));
+    setFieldText(order.HedgeType, QStringLiteral("0"));
+    setFieldText(order.BranchNo, window->Comm().session.operatorRecord().BranchNo);
+    ASSERT_NE(window->Comm().Trade(), nullptr);
+    window->Comm().Trade()->SendEntrust(order);
+    ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(1004).empty(); }, 5000));
+    for (int page = 0; page < TMainFrame::kTradePages; ++page) {
         window->Frame().pcTrade->setCurrentIndex(page);
-        pumpUntil([] { return false; }, 400);
+        TGridModel& grid = *window->Frame().TradePages[page].Grid;
+        if (page > 0) // the order book shows open orders only, and this one filled
+            EXPECT_TRUE(pumpUntil([&] { return grid.RowCount() > 1 && !grid.Cell(0, 1).trimmed().isEmpty(); }, 5000))
+                << page;
+        pumpUntil([] { return false; }, 300);
         qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_main_window_trade_page_%1").arg(page).toStdString().c_str());
     }
 }
