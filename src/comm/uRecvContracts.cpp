@@ -25,7 +25,7 @@ void reportFailureReason(const TTradeAnswerContext& c, const TReplyAnswer& answe
     const TReplyCatalogueEntry* entry = TProcessRecvData::CatalogueEntry(answer.FuncNo);
     const QString text = (entry ? msg(entry->FailureText) : QString()) + reason;
     if (entry && entry->FailureForm == TReportForm::HintLine)
-        c.replies->ShowHint(-1, answer.RecvTime, text);
+        c.replies->ShowHint(-1, TProcessRecvData::ShownReceiveTime(answer.FuncNo, answer.RecvTime), text);
     else
         c.replies->MainWindow().ShowReturnMsg(0, text);
 }
