@@ -130,9 +130,9 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         q.View->setObjectName(QLatin1String(tab.grid));
         addSheet(pcTrade, tab.sheet, tab.title, q.View);
     }
-    constexpr const char* kConditionTabs[3][3] = {{"tsCondition", "pnlCondition", "条件单"},
-                                                  {"tsServerCondition", "pnlServerCon", "服务器条件单"},
-                                                  {"tsLoseGet", "pnlLoseGet", "止损止盈"}};
+    constexpr const char* kConditionTabs[3][3] = {{"tsCondition", "pnlCondition", "条件/止损(盈)单"},
+                                                  {"tsServerCondition", "pnlServerCon", "条件单 "},
+                                                  {"tsLoseGet", "pnlLoseGet", "止损盈单"}};
     for (int i = 0; i < 3; ++i) {
         ConditionPanels[i] = new QWidget;
         ConditionPanels[i]->setObjectName(QLatin1String(kConditionTabs[i][1]));
@@ -157,4 +157,13 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pnlReturnMsg = statusPanel(bar, "pnlReturnMsg", 200, 2);
     pnlEntrustHint = statusPanel(bar, "pnlEntrustHint", 200, 2);
     pnlExchTime = statusPanel(bar, "pnlExchTime", 130, 0);
+}
+
+int TMainFrame::TradePageNumber() const {
+    QWidget* shown = pcTrade->currentWidget();
+    constexpr int kConditionNumbers[3] = {kConditionPage, kServerConditionPage, kLoseGetPage};
+    for (int i = 0; i < 3; ++i)
+        if (shown == ConditionSheets[i])
+            return kConditionNumbers[i];
+    return pcTrade->currentIndex();
 }

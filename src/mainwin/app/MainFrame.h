@@ -30,6 +30,10 @@ public:
     // The trade pages in the order the answers know them: 0 order book, 1 order query,
     // 2 deals, 3 funds, 4 positions.
     static constexpr int kTradePages = 5;
+    // The numbers the rest of the program knows the condition pages by.
+    static constexpr int kConditionPage = 9;
+    static constexpr int kServerConditionPage = 11;
+    static constexpr int kLoseGetPage = 12;
 
     explicit TMainFrame(QMainWindow& window);
 
@@ -46,6 +50,9 @@ public:
     // tsCondition/pnlCondition, tsServerCondition/pnlServerCon, tsLoseGet/pnlLoseGet.
     std::array<QWidget*, 3> ConditionPanels{};
     std::array<QWidget*, 3> ConditionSheets{};
+    // The number of the trade page shown: its tab position for the five trade pages, the
+    // numbers above for the condition pages; -1 for none.
+    int TradePageNumber() const;
     QSplitter* Split = nullptr;
     // Where the order-entry panel goes; empty until the panel is built into it.
     QWidget* pnlEntrust = nullptr;

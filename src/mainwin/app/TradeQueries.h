@@ -1,6 +1,6 @@
 #pragma once
-// The queries the trade pages and the answers ask for, headed with the login record's
-// account, password and station and sent on the trade client of the login.
+// The two post-login queries beside the query refresh's: the contract list's pages and the
+// notices, headed like every query and sent on the trade client of the login.
 
 #include <QString>
 #include <functional>
@@ -11,24 +11,16 @@ struct TQueryReqParam;
 
 class TTradeQueries {
 public:
-    TTradeQueries(Session& session, std::function<TFuturesK3Comm*()> trade);
+    // header gives a query record headed from the login record.
+    TTradeQueries(std::function<TQueryReqParam()> header, Session& session, std::function<TFuturesK3Comm*()> trade);
 
-    // A query record headed from the login record, every other member zero.
-    TQueryReqParam Headed() const;
-
-    void QueryEntrust(const QString& positionStr);
-    void QueryOrderBook();
-    void QueryBusiness();
-    void QueryFund();
-    void QueryHold();
     void QueryBailInfo(const QString& positionStr);
     // The notices with the paging values 0 and 1 and the trading date.
     void QueryNotices();
-    // The page the trade tabs show: 0 order book, 1 orders, 2 deals, 3 funds, 4 positions.
-    void RefreshPage(int page);
 
 private:
     TFuturesK3Comm* trade() const { return trade_ ? trade_() : nullptr; }
+    std::function<TQueryReqParam()> header_;
     Session& session_;
     std::function<TFuturesK3Comm*()> trade_;
 };

@@ -2,6 +2,7 @@
 
 #include "AutoCodeHook.h"
 #include "ConditionPluginHost.h"
+#include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
 #include "VersionCheck.h"
@@ -26,6 +27,8 @@
 #include "mainwin/IdleInputFilter.h"
 #include "mainwin/LinkIcons.h"
 #include "mainwin/OrderSounds.h"
+#include "mainwin/PriceSubscriptions.h"
+#include "mainwin/QueryRefresh.h"
 #include "mainwin/ShutdownOrder.h"
 #include "mainwin/SiteMenu.h"
 #include "mainwin/Sound.h"
@@ -50,6 +53,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -173,7 +177,14 @@ void TfrmMain::InitMainWindow() {
     priceGrid_->SetActivePage(frame_->pcPrice->currentIndex());
     priceGrid_->Frame = frame_->LevelPrice;
     quotes_ = std::make_unique<TQuoteHandover>(*hqCache_, *priceGrid_, frame_->LevelPrice);
-    queries_ = std::make_unique<TTradeQueries>(comm_->session, [this] { return comm_->Trade(); });
+    refreshHost_ = std::make_unique<TQueryRefreshHost>(*this);
+    monotonic_.start();
+    refresh_ = std::make_unique<TQueryRefresh>(comm_->session, [this] { return comm_->Trade(); }, *refreshHost_,
+                                               [this] { return monotonic_.elapsed(); });
+    queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
+                                               [this] { return comm_->Trade(); });
+    priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
+        comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
     // The depth frame follows the contract of the chosen price row.
     for (int page = 0; page < TRCPriceGrid::kArbiPage; ++page) {
         TGridView* view = frame_->PriceViews[page];
@@ -192,9 +203,9 @@ void TfrmMain::InitMainWindow() {
         priceGrid_->SetActivePage(page);
         SubscribeShownPrices();
     });
-    connect(frame_->pcTrade, &QTabWidget::currentChanged, this, [this](int page) {
-        if (loggedIn_ && IsLinkUp(TLinkKind::Trade))
-            queries_->RefreshPage(page);
+    connect(frame_->pcTrade, &QTabWidget::currentChanged, this, [this] {
+        if (loggedIn_)
+            refresh_->PageChanged();
     });
 
     sound_ = std::make_unique<MultimediaSound>();
@@ -524,19 +535,8 @@ void TfrmMain::ContractListLoaded() {
 
 void TfrmMain::SubscribeShownPrices() {
     const int page = frame_->pcPrice->currentIndex();
-    if (page < 0 || page >= TRCPriceGrid::kArbiPage)
-        return;
-    const TQuoteListChange change =
-        comm_->subscriptions.ReplaceVisible(TQuoteKind::Contract, priceGrid_->PageCodes(page));
-    TFuturesK3Comm* push = comm_->Push();
-    if (!push || !IsLinkUp(TLinkKind::Push))
-        return;
-    if (!change.Unsubscribe.isEmpty())
-        push->SendUnsubscribeQuotes(change.Unsubscribe, 16);
-    if (!change.Subscribe.isEmpty()) {
-        push->SendSubscribeQuotes(change.Subscribe, 16);
-        push->SendQueryQuotes(change.Subscribe);
-    }
+    if (page >= 0 && page < TMainFrame::kPricePages)
+        priceSubscriptions_->SubscribeVisible(*frame_->PriceGrids[page], page);
 }
 
 // ---- captions ---------------------------------------------------------------------------
@@ -621,13 +621,13 @@ void TfrmMain::StartReconnect() {
 }
 
 void TfrmMain::QueryFund() {
-    queries_->QueryFund();
+    refresh_->QueryFund();
 }
 
 void TfrmMain::QueryFundForProfitModule() {
     const int page = ActiveTradePage();
     if (IsLinkUp(TLinkKind::Trade) && page != 3 && page != 4)
-        queries_->QueryFund();
+        refresh_->QueryFund();
 }
 
 // ---- ICommHandover ----------------------------------------------------------------------
@@ -672,22 +672,21 @@ void TfrmMain::HandOverStatusMessage(int kind, const QString& text) {
 }
 
 void TfrmMain::RefreshQueryPages() {
-    if (IsLinkUp(TLinkKind::Trade))
-        queries_->RefreshPage(ActiveTradePage());
+    refresh_->RefreshCurrentPage();
 }
 
 // ---- ITradeWindowSink -------------------------------------------------------------------
 
 int TfrmMain::ActiveTradePage() const {
-    return frame_->pcTrade->currentIndex();
+    return frame_->TradePageNumber();
 }
 
 void TfrmMain::QueryEntrust(const QString& positionStr) {
-    queries_->QueryEntrust(positionStr);
+    refresh_->QueryEntrust(positionStr);
 }
 
 void TfrmMain::QueryHold() {
-    queries_->QueryHold();
+    refresh_->QueryHold(TQueryRefresh::kFirstPage);
 }
 
 void TfrmMain::QueryBailInfo(const QString& positionStr) {
@@ -719,9 +718,7 @@ void TfrmMain::RebuildConnectMenu() {
 }
 
 void TfrmMain::RefreshShownData() {
-    refreshSeconds_ = 0;
-    if (IsLinkUp(TLinkKind::Trade))
-        queries_->RefreshPage(ActiveTradePage());
+    refresh_->RefreshCurrentPage();
 }
 
 // ---- ILoginSink -------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <stdexcept>
@@ -37,6 +38,9 @@ class TSiteMenu;
 class TStatusLine;
 class TSystemTimerTasks;
 class TTradeQueries;
+class TQueryRefresh;
+class TQueryRefreshHost;
+class TPriceSubscriptions;
 class TTrayIcon;
 class TIdleInputFilter;
 class TAutoCodeHook;
@@ -113,6 +117,8 @@ public:
     void ChangeSite();
     // The menu's lock.
     void LockScreen();
+    // Any refresh of the trade page starts the automatic refresh's count again.
+    void ResetRefreshCount() { refreshSeconds_ = 0; }
 
     // ---- IMainWindowLink ----------------------------------------------------------------
     void ShowReturnMsg(int kind, const QString& text) override;
@@ -257,6 +263,10 @@ private:
     std::unique_ptr<TRCCommnGrid> queryGrid_;
     std::unique_ptr<TQuoteHandover> quotes_;
     std::unique_ptr<TTradeQueries> queries_;
+    std::unique_ptr<TQueryRefreshHost> refreshHost_;
+    std::unique_ptr<TQueryRefresh> refresh_;
+    QElapsedTimer monotonic_; // the query rate checks' clock
+    std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
     std::unique_ptr<TStatusLine> statusLine_;
     std::unique_ptr<TLinkIcons> linkIcons_;
     std::unique_ptr<TSystemTimerTasks> sysTasks_;
