@@ -36,6 +36,7 @@
 #include "mainwin/SystemTimerTasks.h"
 #include "mainwin/TradeConnection.h"
 #include "mainwin/TrayIcon.h"
+#include "mainwin/WatchLists.h"
 #include "mainwin/WindowLayout.h"
 #include "mainwin/uFrameLevelPrice.h"
 #include "mainwin/uFundGrid.h"
@@ -482,6 +483,11 @@ void TfrmMain::BuildMainUI() {
         }
         queryGrid_->SetGrid(page.DispatchNo, page.Grid);
     }
+
+    // The account's watch lists on their price pages.
+    const TWatchLists watchLists(accountFolder_);
+    watchLists.Load(TWatchLists::kContracts, *priceGrid_, *frame_->PriceGrids[0]);
+    watchLists.Load(TWatchLists::kCombinations, *priceGrid_, *frame_->PriceGrids[TRCPriceGrid::kArbiPage]);
 
     comm_->subscriptions.SetOwnAccount(fieldText(comm_->session.loginInfo().FundAccount).trimmed(), op.BranchNo);
     ConnectPushServer([this] {

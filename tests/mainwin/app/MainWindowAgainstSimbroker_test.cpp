@@ -154,3 +154,23 @@ TEST_F(MainWindowLogin, CancelledLoginWritesNoPreferencesAndNeverShows) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+TEST_F(MainWindowLogin, WatchListFromTheAccountFolderFillsItsPage) {
+    ASSERT_TRUE(QDir().mkpath(programFolder() + "/" + kAccount));
+    QFile list(programFolder() + "/" + kAccount + "/SelectPriceCode.ini");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(gbk::encode(QStringLiteral("SR409|白糖409|F1\r\ncu2409|铜2409|F3\r\n")));
+    list.close();
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    TGridModel& watch = *window->Frame().PriceGrids[0];
+    ASSERT_GE(watch.RowCount(), 3);
+    EXPECT_EQ(watch.CellByName(QStringLiteral("Code"), 1).trimmed(), QStringLiteral("SR409"));
+    EXPECT_EQ(watch.CellByName(QStringLiteral("Code"), 2).trimmed(), QStringLiteral("cu2409"));
+}
+
+} // namespace
