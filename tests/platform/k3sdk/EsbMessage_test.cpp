@@ -139,3 +139,34 @@ TEST(BusConfig, IntegersAndDefaults) {
     EXPECT_EQ(cfg->GetIntValue("proxy", "port", 7), 7);
     EXPECT_STREQ(cfg->GetStringValue("safe", "comm_pwd"), "");
 }
+
+// The receiving callback parses every message into the same object: a reading must leave
+// nothing of the one before it (tags, values, the text of an integer), and a failed one
+// must leave nothing at all.
+TEST(EsbMessage, ParsedAgainHoldsOnlyTheNewReading) {
+    auto next = NewESBMessage();
+    next->PrepareRequest(620003);
+    next->GetItem(TagBody)->SetRaw("xyz", 3);
+    int nextLength = 0;
+    const char* nextBytes = next->GetBuffer(&nextLength);
+    const std::string other(nextBytes, std::size_t(nextLength));
+
+    auto m = NewESBMessage();
+    ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+    EXPECT_STREQ(m->GetItem(TagRouteMarker)->GetString(), "-999999");
+    ASSERT_TRUE(m->ParseBuffer(other.data(), int(other.size())));
+    EXPECT_EQ(m->GetItem(TagFunction)->GetInt(), 620003);
+    EXPECT_EQ(rawOf(*m, TagBody), "xyz");
+    EXPECT_FALSE(m->GetItem(TagRouteMarker)->IsPresent());
+    EXPECT_STREQ(m->GetItem(TagRouteMarker)->GetString(), "");
+    EXPECT_FALSE(m->GetItem(TagLoginName)->IsPresent());
+
+    EXPECT_FALSE(m->ParseBuffer(golden.data(), int(golden.size()) - 1));
+    EXPECT_FALSE(m->GetItem(TagFunction)->IsPresent());
+    EXPECT_FALSE(m->GetItem(TagBody)->IsPresent());
+
+    ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+    int length = 0;
+    const char* again = m->GetBuffer(&length);
+    EXPECT_EQ(std::string(again, std::size_t(length)), golden);
+}
