@@ -84,7 +84,18 @@ void EsbItem::reset() {
 }
 
 IESBMessageItem* EsbMessage::GetItem(int tag) {
-    return &items_[tag];
+    const auto at = items_.lower_bound(tag);
+    if (at != items_.end() && at->first == tag)
+        return &at->second;
+    // An absent tag asked for is kept as an absent item, from the spare nodes first: asked
+    // for in every message read, it must not take a new node each time.
+    if (spare_.empty())
+        return &items_.emplace_hint(at, tag, EsbItem())->second;
+    Items::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = tag;
+    node.mapped().reset();
+    return &items_.insert(at, std::move(node))->second;
 }
 
 int EsbMessage::intOf(int tag) const {
@@ -103,16 +114,6 @@ bool EsbMessage::ParseBuffer(const void* bytes, int length) {
 void EsbMessage::recycleItems() {
     while (!items_.empty())
         spare_.push_back(items_.extract(items_.begin()));
-}
-
-EsbItem& EsbMessage::placeNext(int tag) {
-    if (spare_.empty())
-        return items_.emplace_hint(items_.end(), tag, EsbItem())->second;
-    Items::node_type node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key() = tag;
-    node.mapped().reset();
-    return items_.insert(items_.end(), std::move(node))->second;
 }
 
 bool EsbMessage::parse(const char* data, std::size_t size) {
@@ -148,7 +149,7 @@ bool EsbMessage::parseItems(const char* data, std::size_t size) {
             return false; // tags are strictly ascending: one reading per message
         first = false;
         lastTag = tag;
-        EsbItem& item = placeNext(tag);
+        EsbItem& item = *static_cast<EsbItem*>(GetItem(tag)); // new: the tags ascend
         if (type == EsbItem::Type::Int) {
             if (size - pos < 4)
                 return false;

@@ -62,11 +62,12 @@ public:
     std::string serialize() const;
     void serializeInto(std::string& out) const; // replaces out's content
     bool parse(const char* data, std::size_t size);
+    // Items held, present or not, with the spare ones (a reused message must not grow).
+    std::size_t nodeCount() const { return items_.size() + spare_.size(); }
 
 private:
     void recycleItems();
     bool parseItems(const char* data, std::size_t size);
-    EsbItem& placeNext(int tag); // tags in ascending order
 
     using Items = std::map<int, EsbItem>;
     MessageKind kind_ = MessageKind::None;

@@ -1,6 +1,7 @@
 #include "BusFixture.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace k3sdk;
 
@@ -169,4 +170,24 @@ TEST(EsbMessage, ParsedAgainHoldsOnlyTheNewReading) {
     int length = 0;
     const char* again = m->GetBuffer(&length);
     EXPECT_EQ(std::string(again, std::size_t(length)), golden);
+}
+
+// Regression: a message read again and again kept the absent tags its reader asked for
+// (the route marker of a push, the origin) as new nodes each time, and grew by them with
+// every quote. The heap in use after many readings is what it was after the first.
+TEST(EsbMessage, AbsentTagsAskedForInEveryReadingDoNotGrowAReusedMessage) {
+    auto m = NewESBMessage();
+    const auto readOnce = [&] {
+        ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+        EXPECT_EQ(m->GetItem(TagFunction)->GetInt(), 1004);
+        EXPECT_FALSE(m->GetItem(TagStatus)->IsPresent());
+        EXPECT_FALSE(m->GetItem(TagOrigin)->IsPresent());
+    };
+    readOnce();
+    readOnce();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 100000; ++i)
+        readOnce();
+    // Two nodes a reading would be megabytes; nothing may stay behind.
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
 }
