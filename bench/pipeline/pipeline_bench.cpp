@@ -599,9 +599,10 @@ int againstSimbroker(const Settings& s) {
         (i < half ? firstHalf : lastHalf) += backlog[i];
     firstHalf /= double(std::max<std::size_t>(1, half));
     lastHalf /= double(std::max<std::size_t>(1, backlog.size() - half));
-    std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the cache "
+    std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the %s "
                 "(%.1f quotes per GUI wake-up)\n",
                 s.simbrokerRate, s.contracts, s.seconds, double(got) * 1000.0 / ms,
+                s.grid ? "price grid model" : "quote cache",
                 client.stage().batches ? double(got) / double(client.stage().batches) : 0.0);
     std::printf("market queue: mean backlog %.1f in the first half, %.1f in the second, at most %d; ring %d "
                 "nodes after the first second, %d at the end; at most %d calls waiting at the GUI dispatcher\n",
