@@ -1,7 +1,68 @@
 #include "PipelineStages.h"
 
-std::vector<std::unique_ptr<ICommHandover>> MakeFurtherStages() {
+#include "RecordedMarket.h"
+#include "mainwin/uRCPriceGrid.h"
+#include "platform/grid/TGridModel.h"
+
+#include <array>
+
+namespace {
+
+// The price grid logic over six full price pages, as the main window owns it: every quote
+// goes to the page shown, the page's model coalesces the rows of a batch into one repaint.
+// The page shown moves through the watch list and the four exchanges as a trader would
+// click through them, every kQuotesPerPage quotes.
+class PriceGridStage : public ICommHandover {
+public:
+    PriceGridStage(const RecordedMarket& market, THqCache* cache) : grid_(cache) {
+        for (int p = 0; p < TRCPriceGrid::kPages; ++p)
+            grid_.SetGrid(p, &pages_[std::size_t(p)]);
+        for (int p = 0; p < TRCPriceGrid::kArbiPage; ++p)
+            grid_.LoadCodes(pages_[std::size_t(p)], p, market.pageCodes[std::size_t(p)]);
+        grid_.LoadCodes(pages_[TRCPriceGrid::kArbiPage], TRCPriceGrid::kArbiPage, market.combinations);
+        grid_.UseHQFlash = true; // the costlier setting: every changed cell is stamped
+        grid_.SetActivePage(0);
+    }
+
+    void BeginHandOverBatch() override {
+        if (seen_ >= kQuotesPerPage) {
+            seen_ = 0;
+            grid_.SetActivePage((grid_.ActivePage() + 1) % TRCPriceGrid::kArbiPage);
+        }
+        shown_ = grid_.Grid(grid_.ActivePage());
+        shown_->BeginUpdate();
+    }
+    void EndHandOverBatch() override {
+        if (shown_)
+            shown_->EndUpdate();
+        shown_ = nullptr;
+    }
+    void HandOverQuote(const QByteArray& record) override {
+        ++seen_;
+        grid_.HandOverQuote(record);
+    }
+    void HandOverArbiQuote(const QByteArray& record) override { grid_.HandOverArbiQuote(record); }
+    void HandOverEntrustReturn(const QByteArray&, const QString&) override {}
+    void HandOverBusinessReturn(const QByteArray&, const QString&) override {}
+    void HandOverConditionRecord(const QByteArray&) override {}
+    void HandOverAnswer(int, int, int, const QString&, const QByteArray&) override {}
+    void HandOverStatusMessage(int, const QString&) override {}
+    void RefreshQueryPages() override {}
+
+private:
+    static constexpr long kQuotesPerPage = 20000;
+    TRCPriceGrid grid_;
+    std::array<TGridModel, TRCPriceGrid::kPages> pages_{
+        TGridModel("AdvGridPrice_Select"), TGridModel("AdvGridPrice_ZZ"), TGridModel("AdvGridPrice_DL"),
+        TGridModel("AdvGridPrice_SH"),     TGridModel("AdvGridPrice_ZJ"), TGridModel("AdvGridPrice_Arbit")};
+    TGridModel* shown_ = nullptr;
+    long seen_ = 0;
+};
+
+} // namespace
+
+std::vector<std::unique_ptr<ICommHandover>> MakeFurtherStages(const RecordedMarket& market, THqCache* cache) {
     std::vector<std::unique_ptr<ICommHandover>> stages;
-    // stages.push_back(std::make_unique<...>()); // a further consumer of every quote
+    stages.push_back(std::make_unique<PriceGridStage>(market, cache));
     return stages;
 }

@@ -8,4 +8,9 @@
 #include <memory>
 #include <vector>
 
-std::vector<std::unique_ptr<ICommHandover>> MakeFurtherStages();
+class THqCache;
+struct RecordedMarket;
+
+// market: the contracts the pages show; cache: the quote cache the GUI side stored into
+// first (combination rows read their derived prices from it).
+std::vector<std::unique_ptr<ICommHandover>> MakeFurtherStages(const RecordedMarket& market, THqCache* cache);

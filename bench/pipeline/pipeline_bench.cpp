@@ -1,22 +1,30 @@
-// Quotes from bytes on a socket into the quote cache through the client's own classes: the
-// bus client, its callback, the market thread and the GUI hand-over into THqCache (and any
-// further stage of PipelineStages.h), beside a raw socket that reads the same 308-byte
-// records into an array, in the same run. Two measures, repeated with the raw socket
-// interleaved:
-//   - at a fixed rate (default 5 000 quotes/s): push-to-cache latency, p50 and p99, beside
-//     the bus library alone (push to its callback) and the raw socket;
-//   - flat out: quotes per second from the first push to the last quote in the cache.
-// Prints each repetition, then the medians and the ratios of the medians.
+// Quotes from bytes on a socket into the price grid model through the client's own classes:
+// the bus client, its callback, the market thread and the GUI hand-over into THqCache and
+// then the further stages of PipelineStages.h (TRCPriceGrid over six full price pages),
+// beside a raw socket that reads the same 308-byte records into an array, in the same run.
+// The records are recorded from simbroker's moving market (1 000 contracts, 250 a page).
+// Two measures, repeated with the raw socket interleaved:
+//   - at a fixed rate (default 5 000 quotes/s): push-to-model latency (the quote through the
+//     last stage), p50 and p99, beside the bus library alone (push to its callback) and the
+//     raw socket;
+//   - flat out: quotes per second from the first push to the last quote through the model.
+// Prints each repetition, then the medians and the ratios of the medians. --grid 0 leaves
+// the price grid out (push-to-cache, as before the grid existed).
+//
+// With --memory-seconds S it pushes at --rate for S seconds and samples the resident memory
+// every ten seconds: under a long burst it must not grow.
 //
 // With --simbroker-rate N it runs against an embedded simbroker instead, at N quotes a
 // second across --contracts contracts for --seconds, all subscribed, and reports what
 // arrived and whether the market queue grew (it must not, at simbroker's top rate).
 //
 // Usage: pipeline_bench [--reps N] [--rate QUOTES_PER_S] [--seconds S] [--quotes N]
-//                       [--contracts N] [--simbroker-rate QUOTES_PER_S]
+//                       [--contracts N] [--simbroker-rate QUOTES_PER_S] [--grid 0|1]
+//                       [--memory-seconds S]
 // Run it from a Release build (build-rel); it is never a test.
 
 #include "PipelineStages.h"
+#include "RecordedMarket.h"
 #include "comm/CommRouting.h"
 #include "comm/GuiDispatcher.h"
 #include "comm/ICommHandover.h"
@@ -41,6 +49,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
@@ -68,16 +77,31 @@ struct Settings {
     int flatQuotes = 100000;
     int contracts = 300;
     int simbrokerRate = 0; // > 0: against simbroker at that rate instead
+    bool grid = true;
+    int memorySeconds = 0; // > 0: the long memory run instead
 };
 
-QByteArray quoteRecord(int contract, std::int64_t stamp) {
-    THqRecord r;
-    std::memset(&r, 0, sizeof r);
-    const std::string code = "c" + std::to_string(10000 + contract);
-    std::memcpy(r.Code, code.data(), std::min(code.size(), sizeof r.Code - 1));
-    r.CurrentPrice = 1000 + contract;
-    std::memcpy(reinterpret_cast<char*>(&r) + kStampOffset, &stamp, sizeof stamp);
-    return recordBytes(r).toByteArray();
+constexpr int kRowsPerPage = 250;
+constexpr int kRecordedQuotes = 100000;
+
+const RecordedMarket& recorded() {
+    static const RecordedMarket market = RecordMarket(kRowsPerPage, kRecordedQuotes);
+    return market;
+}
+
+// The i-th recorded quote, stamped.
+QByteArray recordedQuote(long i, std::int64_t stamp) {
+    const auto& quotes = recorded().quotes;
+    QByteArray r = quotes[std::size_t(i) % quotes.size()];
+    std::memcpy(r.data() + kStampOffset, &stamp, sizeof stamp);
+    return r;
+}
+
+long rssKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
 std::int64_t stampOf(const char* record) {
@@ -133,7 +157,7 @@ template <class Send> void paced(int count, int rate, Send send) {
 class CacheStage : public ICommHandover {
 public:
     THqCache cache;
-    std::vector<std::unique_ptr<ICommHandover>> further = MakeFurtherStages();
+    std::vector<std::unique_ptr<ICommHandover>> further;
     std::vector<std::int64_t> latencies;
     bool measureLatency = false;
     long received = 0;
@@ -164,10 +188,10 @@ public:
     void HandOverQuote(const QByteArray& bytes) override {
         const THqRecord record = readHqRecord(bytes);
         cache.StoreQuote(record);
-        if (measureLatency)
-            latencies.push_back(nowNs() - stampOf(bytes.constData()));
         for (auto& s : further)
             s->HandOverQuote(bytes);
+        if (measureLatency)
+            latencies.push_back(nowNs() - stampOf(bytes.constData()));
         if (++received == target) {
             lastAt = nowNs();
             if (loop)
@@ -222,7 +246,9 @@ private:
 // The client's push channel, queues and GUI hand-over, connected to a push server.
 class ClientPipeline {
 public:
-    explicit ClientPipeline(quint16 port) {
+    ClientPipeline(quint16 port, bool grid) {
+        if (grid)
+            stage_.further = MakeFurtherStages(recorded(), &stage_.cache);
         threads_.CreateThreads();
         TROperator op;
         op.FundAccount = "80001";
@@ -309,7 +335,7 @@ LatencyResult pipelineAtRate(PushSource& source, ClientPipeline& client, const S
     LatencyResult r;
     r.received = client.run(count, true, int(s.seconds * 1000) + 10000, [&] {
         paced(count, s.rate, [&](int i) {
-            auto m = quotePush(quoteRecord(i % s.contracts, nowNs()));
+            auto m = quotePush(recordedQuote(i, nowNs()));
             source.server().Push(id, *m);
         });
     });
@@ -326,15 +352,15 @@ struct ThroughputResult {
 
 ThroughputResult pipelineFlatOut(PushSource& source, ClientPipeline& client, const Settings& s) {
     const int id = source.connectionId();
-    std::vector<std::unique_ptr<k3sdk::IESBMessage>> pushes;
-    for (int k = 0; k < s.contracts; ++k)
-        pushes.push_back(quotePush(quoteRecord(k, 0)));
+    static std::vector<std::unique_ptr<k3sdk::IESBMessage>> pushes;
+    for (long k = long(pushes.size()); k < std::min<long>(s.flatQuotes, kRecordedQuotes); ++k)
+        pushes.push_back(quotePush(recordedQuote(k, 0)));
     std::atomic<std::int64_t> start{0};
     ThroughputResult r;
     r.received = client.run(s.flatQuotes, false, 60000, [&] {
         start = nowNs();
         for (int i = 0; i < s.flatQuotes; ++i)
-            source.server().Push(id, *pushes[std::size_t(i % s.contracts)]);
+            source.server().Push(id, *pushes[std::size_t(i) % pushes.size()]);
     });
     if (r.received == s.flatQuotes)
         r.perSecond = double(r.received) * 1e9 / double(client.stage().lastAt - start.load());
@@ -388,7 +414,7 @@ LatencyResult busAtRate(const Settings& s) {
         return r;
     const int id = server.Connections().at(0).connectionId;
     paced(count, s.rate, [&](int i) {
-        const QByteArray record = quoteRecord(i % s.contracts, nowNs());
+        const QByteArray record = recordedQuote(i, nowNs());
         auto m = NewESBMessage();
         m->PrepareRequest(620003);
         m->GetItem(k3sdk::TagPushType)->SetInt(16);
@@ -484,16 +510,16 @@ LatencyResult rawAtRate(const Settings& s) {
     TcpPair tcp;
     std::vector<std::int64_t> latencies;
     latencies.reserve(std::size_t(count));
-    std::vector<THqRecord> latest(std::size_t(s.contracts));
+    std::vector<THqRecord> latest(std::size_t(recorded().contracts));
     std::thread reader([&] {
         long i = 0;
         readFrames(tcp.reader, count, [&](const char* record) {
-            std::memcpy(&latest[std::size_t(i++ % s.contracts)], record, sizeof(THqRecord));
+            std::memcpy(&latest[std::size_t(i++) % latest.size()], record, sizeof(THqRecord));
             latencies.push_back(nowNs() - stampOf(record));
         });
     });
     paced(count, s.rate, [&](int i) {
-        const QByteArray f = rawFrame(quoteRecord(i % s.contracts, nowNs()));
+        const QByteArray f = rawFrame(recordedQuote(i, nowNs()));
         tcp.writeAll(f.constData(), std::size_t(f.size()));
     });
     reader.join();
@@ -505,21 +531,22 @@ LatencyResult rawAtRate(const Settings& s) {
 }
 
 ThroughputResult rawFlatOut(const Settings& s) {
+    const long cycle = std::min<long>(s.flatQuotes, kRecordedQuotes);
     QByteArray frames;
-    for (int k = 0; k < s.contracts; ++k)
-        frames += rawFrame(quoteRecord(k, 0));
+    for (long k = 0; k < cycle; ++k)
+        frames += rawFrame(recordedQuote(k, 0));
     TcpPair tcp;
-    std::vector<THqRecord> latest(std::size_t(s.contracts));
+    std::vector<THqRecord> latest(std::size_t(recorded().contracts));
     long got = 0;
     std::int64_t end = 0;
     const std::int64_t start = nowNs();
     std::thread reader([&] {
         readFrames(tcp.reader, s.flatQuotes, [&](const char* record) {
-            std::memcpy(&latest[std::size_t(got++ % s.contracts)], record, sizeof(THqRecord));
+            std::memcpy(&latest[std::size_t(got++) % latest.size()], record, sizeof(THqRecord));
         });
         end = nowNs();
     });
-    const long rounds = s.flatQuotes / s.contracts, rest = s.flatQuotes % s.contracts;
+    const long rounds = s.flatQuotes / cycle, rest = s.flatQuotes % cycle;
     for (long i = 0; i < rounds; ++i)
         tcp.writeAll(frames.constData(), std::size_t(frames.size()));
     tcp.writeAll(frames.constData(), std::size_t(rest) * (4 + kRecordSize));
@@ -550,7 +577,7 @@ int againstSimbroker(const Settings& s) {
         std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
         return 1;
     }
-    ClientPipeline client(server.pushPort());
+    ClientPipeline client(server.pushPort(), s.grid);
     if (client.push().SendSubscribeQuotes(codes, 16).Status != TSendStatus::Sent) {
         std::fprintf(stderr, "the subscription was not sent\n");
         return 1;
@@ -572,9 +599,10 @@ int againstSimbroker(const Settings& s) {
         (i < half ? firstHalf : lastHalf) += backlog[i];
     firstHalf /= double(std::max<std::size_t>(1, half));
     lastHalf /= double(std::max<std::size_t>(1, backlog.size() - half));
-    std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the cache "
+    std::printf("simbroker at %d quotes/s over %d contracts for %.1f s: %.0f quotes/s reached the %s "
                 "(%.1f quotes per GUI wake-up)\n",
                 s.simbrokerRate, s.contracts, s.seconds, double(got) * 1000.0 / ms,
+                s.grid ? "price grid model" : "quote cache",
                 client.stage().batches ? double(got) / double(client.stage().batches) : 0.0);
     std::printf("market queue: mean backlog %.1f in the first half, %.1f in the second, at most %d; ring %d "
                 "nodes after the first second, %d at the end; at most %d calls waiting at the GUI dispatcher\n",
@@ -583,6 +611,53 @@ int againstSimbroker(const Settings& s) {
     if (!client.pushLinkUp())
         std::printf("the push link went down during the run\n");
     server.stop();
+    return 0;
+}
+
+// Pushes at s.rate for s.memorySeconds while the GUI loop takes every quote through the
+// stages, and samples the resident memory every ten seconds. The sender stops by itself.
+int memoryRun(PushSource& source, ClientPipeline& client, const Settings& s) {
+    const long count = long(s.rate) * s.memorySeconds;
+    const int id = source.connectionId();
+    std::printf("memory run: %d quotes/s for %d s through the %s\n", s.rate, s.memorySeconds,
+                s.grid ? "price grid model" : "quote cache");
+    std::fflush(stdout);
+    std::vector<std::unique_ptr<k3sdk::IESBMessage>> pushes;
+    for (long k = 0; k < kRecordedQuotes; ++k)
+        pushes.push_back(quotePush(recordedQuote(k, 0)));
+    std::vector<long> samples;
+    const std::int64_t started = nowNs();
+    std::int64_t nextSample = started;
+    std::thread sender([&] {
+        paced(int(count), s.rate, [&](int i) { source.server().Push(id, *pushes[std::size_t(i) % pushes.size()]); });
+    });
+    const long got = client.runFor(s.memorySeconds * 1000 + 2000, [&] {
+        const std::int64_t now = nowNs();
+        if (now < nextSample)
+            return;
+        nextSample += 10'000'000'000LL;
+        samples.push_back(rssKiB());
+        std::printf("  %4.0f s: resident %ld KiB, %ld quotes in, market queue backlog %d, ring %d nodes\n",
+                    double(now - started) / 1e9, samples.back(), client.stage().received,
+                    client.threads().MarketThread()->Backlog(), client.threads().MarketThread()->NodeCount());
+        std::fflush(stdout);
+    });
+    sender.join();
+    // Growth: the last minute against the second (the first holds the warm-up's growth).
+    auto meanOf = [&](std::size_t from, std::size_t to) {
+        to = std::min(to, samples.size());
+        double sum = 0;
+        for (std::size_t i = from; i < to; ++i)
+            sum += double(samples[i]);
+        return to > from ? sum / double(to - from) : 0.0;
+    };
+    const std::size_t n = samples.size();
+    const double early = meanOf(std::min<std::size_t>(6, n), 12), late = meanOf(n > 6 ? n - 6 : 0, n);
+    std::printf("memory run: %ld of %ld quotes in; resident %ld KiB at the start, %ld KiB at most, %ld KiB at the "
+                "end; second minute mean %.0f KiB, last minute mean %.0f KiB (%+.2f %%)\n",
+                got, count, samples.empty() ? 0 : samples.front(),
+                samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end()),
+                samples.empty() ? 0 : samples.back(), early, late, early > 0 ? 100.0 * (late - early) / early : 0.0);
     return 0;
 }
 
@@ -602,6 +677,10 @@ bool parseArgs(int argc, char** argv, Settings& s) {
             s.contracts = std::max(1, int(v));
         else if (name == "--simbroker-rate")
             s.simbrokerRate = std::max(0, int(v));
+        else if (name == "--grid")
+            s.grid = v != 0;
+        else if (name == "--memory-seconds")
+            s.memorySeconds = std::max(0, int(v));
         else
             return false;
     }
@@ -621,7 +700,9 @@ int main(int argc, char** argv) {
     if (s.simbrokerRate > 0)
         return againstSimbroker(s);
     PushSource source;
-    ClientPipeline client(source.port());
+    ClientPipeline client(source.port(), s.grid);
+    if (s.memorySeconds > 0)
+        return memoryRun(source, client, s);
     {
         // Warm-up: connections, caches, the ring's growth.
         Settings warm = s;
@@ -631,7 +712,8 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> p50, p99, rawP50, rawP99, busP50, busP99, rate, rawRate;
-    std::printf("%d contracts; fixed rate %d quotes/s for %.1f s; flat out %d quotes\n", s.contracts, s.rate,
+    std::printf("%d contracts%s; fixed rate %d quotes/s for %.1f s; flat out %d quotes\n", recorded().contracts,
+                s.grid ? " on six price pages" : "", s.rate,
                 s.seconds, s.flatQuotes);
     for (int rep = 0; rep < s.reps; ++rep) {
         const LatencyResult rl = rawAtRate(s);
@@ -657,9 +739,9 @@ int main(int argc, char** argv) {
     }
     const double mr = median(rawRate), mp = median(rate);
     std::printf("\nmedians over %d repetitions\n", s.reps);
-    std::printf("push-to-cache at %d/s: pipeline p50 %.1f us, p99 %.1f us; bus alone p50 %.1f us, p99 %.1f us; "
+    std::printf("push-to-%s at %d/s: pipeline p50 %.1f us, p99 %.1f us; bus alone p50 %.1f us, p99 %.1f us; "
                 "raw p50 %.1f us, p99 %.1f us\n",
-                s.rate, median(p50), median(p99), median(busP50), median(busP99), median(rawP50), median(rawP99));
+                s.grid ? "model" : "cache", s.rate, median(p50), median(p99), median(busP50), median(busP99), median(rawP50), median(rawP99));
     std::printf("flat out: pipeline %.0f quotes/s, raw %.0f quotes/s, pipeline/raw = %.1f %%\n", mp, mr,
                 mr > 0 ? 100.0 * mp / mr : 0.0);
     std::printf("market queue ring after the runs: %d nodes\n", client.threads().MarketThread()->NodeCount());

@@ -6,9 +6,7 @@
 // (p50, p99) with quotes paced at 5 000 per second, repaints flushed as the GUI would.
 // Run from a Release build: build-rel/bench/pricegrid_bench [seconds of paced run].
 
-#include "PushRecordBuilder.h"
-#include "SimConfig.h"
-#include "SimMarket.h"
+#include "RecordedMarket.h"
 
 #include "comm/uHqCache.h"
 #include "mainwin/uRCPriceGrid.h"
@@ -41,58 +39,7 @@ long rssKiB() {
     return resident * 4;
 }
 
-// The default market with every contract repeated under other delivery months, so that
-// each exchange fills a page of kRowsPerPage rows.
-sim::SimConfig fullMarket() {
-    sim::SimConfig config = sim::SimConfig::loadDefault();
-    const std::vector<sim::SimContract> base = config.contracts;
-    std::vector<sim::SimContract> all;
-    for (const QString exchange : {"F1", "F2", "F3", "F4"}) {
-        std::vector<sim::SimContract> ofExchange;
-        for (const auto& c : base)
-            if (c.exchange == exchange)
-                ofExchange.push_back(c);
-        for (int i = 0; i < kRowsPerPage; ++i) {
-            sim::SimContract c = ofExchange[std::size_t(i) % ofExchange.size()];
-            if (i >= int(ofExchange.size()))
-                c.code += QStringLiteral("X%1").arg(i);
-            all.push_back(c);
-        }
-    }
-    config.contracts = all;
-    return config;
-}
-
-struct Recorded {
-    std::vector<QByteArray> quotes;
-    std::vector<std::pair<QString, QString>> pageCodes[5];
-    std::vector<std::pair<QString, QString>> combinations;
-};
-
-Recorded record(const sim::SimConfig& config) {
-    Recorded r;
-    sim::SimMarket market(config, config.server.seed, 500, 1);
-    market.start(0);
-    qint64 now = 0;
-    while (int(r.quotes.size()) < kRecordCount) {
-        now += 500;
-        const sim::SimTickResult moved = market.tick(now);
-        for (const QString& code : moved.quotes) {
-            const THqRecord rec = sim::makeHqRecord(*market.quote(code));
-            r.quotes.emplace_back(reinterpret_cast<const char*>(&rec), int(sizeof rec));
-        }
-    }
-    r.quotes.resize(kRecordCount);
-    for (const auto& c : config.contracts) {
-        const int page = c.exchange.mid(1).toInt();
-        r.pageCodes[page].emplace_back(c.code, c.name);
-        if (r.pageCodes[0].size() < std::size_t(kRowsPerPage) && r.pageCodes[page].size() % 4 == 1)
-            r.pageCodes[0].emplace_back(c.code, c.name);
-    }
-    for (const auto& k : config.combinations)
-        r.combinations.emplace_back(k.code, k.exchange);
-    return r;
-}
+using Recorded = RecordedMarket;
 
 struct Pipeline {
     THqCache cache;
@@ -104,7 +51,7 @@ struct Pipeline {
         for (int p = 0; p < 6; ++p)
             grid.SetGrid(p, &pages[p]);
         for (int p = 0; p < 5; ++p)
-            grid.LoadCodes(pages[p], p, r.pageCodes[p]);
+            grid.LoadCodes(pages[p], p, r.pageCodes[std::size_t(p)]);
         grid.LoadCodes(pages[5], 5, r.combinations);
         grid.UseHQFlash = true; // the costlier setting: every changed cell is stamped
     }
@@ -249,8 +196,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double pacedSeconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
 
-    const sim::SimConfig config = fullMarket();
-    const Recorded recorded = record(config);
+    const Recorded recorded = RecordMarket(kRowsPerPage, kRecordCount);
     Pipeline pipe(recorded);
     std::vector<THqRecord> flat(5 * kRowsPerPage);
     std::printf("pages: %d rows on pages 0..4, %zu combinations; %zu recorded quotes of %zu bytes\n",

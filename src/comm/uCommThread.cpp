@@ -60,8 +60,11 @@ void TBaseProessThread::Start() {
 
 bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32_t funcNo,
                                 std::int32_t status, std::int32_t routeMarker, qsizetype recordSize) {
-    // Read before the lock: the injected clock is not ours to call under it.
-    const QTime now = clock_().time();
+    // Read before the lock: the injected clock is not ours to call under it. Quotes carry no
+    // time (the hand-over never reads it), and the local time costs a time-zone check of the
+    // file system per call, the dearest step of a quote on the receiving thread.
+    const bool timed = kind != TQueueKind::Quote && kind != TQueueKind::ArbiQuote;
+    const QTime now = timed ? clock_().time() : QTime();
     try {
         std::lock_guard lock(mutex_);
         if (terminated_)
@@ -90,7 +93,10 @@ bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32
         node.FuncNo = funcNo;
         node.Status = status;
         node.RouteMarker = routeMarker;
-        writeQueueTime(node.Time, now);
+        if (timed)
+            writeQueueTime(node.Time, now);
+        else
+            node.Time[0] = '\0';
         tail_ = tail_->Next;
     } catch (const std::bad_alloc&) {
         return false;

@@ -21,6 +21,38 @@ constexpr int kPushFunction = 620003;
 constexpr int kSubscribeFunction = 620001;
 constexpr int kUnsubscribeFunction = 620002;
 
+// An object of the receiving thread, reused by every message it reads: a new one per
+// message would allocate per quote. A nested call on the same thread (a handler that leads
+// back into the callback) is given an object of its own, so the outer reading stays intact.
+template <class T> class ThreadReused {
+public:
+    template <class Make> ThreadReused(std::unique_ptr<T>& kept, bool& busy, Make make) {
+        if (busy) {
+            own_ = make();
+            object_ = own_.get();
+            return;
+        }
+        if (!kept)
+            kept = make();
+        object_ = kept.get();
+        busy_ = &busy;
+        busy = true;
+    }
+    ~ThreadReused() {
+        if (busy_)
+            *busy_ = false;
+    }
+    ThreadReused(const ThreadReused&) = delete;
+    ThreadReused& operator=(const ThreadReused&) = delete;
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+
+private:
+    std::unique_ptr<T> own_;
+    T* object_ = nullptr;
+    bool* busy_ = nullptr;
+};
+
 QByteArray rawField(TBizUnpacker& rows, const char* name) {
     TBizField* field = rows.GetField(name);
     if (!field)
@@ -28,6 +60,19 @@ QByteArray rawField(TBizUnpacker& rows, const char* name) {
     // Version 2 carries raw values as bytes; version 1 only as text.
     const BizValue value = field->GetValue();
     return value.kind() == BizValue::Kind::Bytes ? value.toBytes() : value.toText();
+}
+
+// The same bytes as rawField, read in place where the reader allows it (valid until the
+// rows move); copied into keep otherwise. Quotes take this path: no allocation per quote.
+QByteArrayView rawFieldView(TBizUnpacker& rows, const char* name, QByteArray& keep) {
+    TBizField* field = rows.GetField(name);
+    if (!field)
+        return {};
+    QByteArrayView bytes;
+    if (field->ViewCellBytes(bytes))
+        return bytes;
+    keep = rawField(rows, name);
+    return keep;
 }
 
 // A row's integer for a 32-bit record member; false when it is no number or does not fit,
@@ -176,7 +221,9 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     IMainWindowLink* window = c.mainWindow;
     IPluginBridges* plugins = c.plugins;
 
-    std::unique_ptr<k3sdk::IESBMessage> message = NewESBMessage();
+    thread_local std::unique_ptr<k3sdk::IESBMessage> keptMessage;
+    thread_local bool messageBusy = false;
+    const ThreadReused<k3sdk::IESBMessage> message(keptMessage, messageBusy, [] { return NewESBMessage(); });
     if (!message->ParseBuffer(bytes, length))
         return;
     const int funcNo = message->GetItem(k3sdk::TagFunction)->GetInt();
@@ -275,7 +322,13 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
 }
 
 void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
-    std::unique_ptr<TBizUnpacker> rows = CreateUnpackerFor(body);
+    // One reader per version and receiving thread, opened again for every push: its copy
+    // and tables are reused.
+    thread_local std::unique_ptr<TBizUnpacker> readers[2];
+    thread_local bool readerBusy[2] = {false, false};
+    const int version = IsBiz2Body(body) ? 1 : 0;
+    const ThreadReused<TBizUnpacker> rows(readers[version], readerBusy[version],
+                                          [body] { return CreateUnpackerFor(body); });
     // What the rows give the plug-ins goes to the GUI thread in one post per push, and only
     // when a plug-in that takes it is loaded: with none loaded a quote costs no post at all.
     std::vector<std::function<void()>> forwards;
@@ -316,7 +369,8 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows,
         if (!rows.FieldExists("futu_hq_raw"))
             return;
         // The queue cuts and zero-fills the raw value to the record's size itself.
-        const QByteArray raw = rawField(rows, "futu_hq_raw");
+        QByteArray keep;
+        const QByteArrayView raw = rawFieldView(rows, "futu_hq_raw", keep);
         if (threads && threads->MarketThread())
             threads->MarketThread()->PutTyped(raw, TQueueKind::Quote);
         // Decided here, before anything is posted; looked at again on the GUI thread, since
@@ -380,7 +434,8 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows,
     case 18: {
         if (!rows.FieldExists("futu_hq_raw"))
             return;
-        const QByteArray raw = rawField(rows, "futu_hq_raw");
+        QByteArray keep;
+        const QByteArrayView raw = rawFieldView(rows, "futu_hq_raw", keep);
         if (threads && threads->MarketThread())
             threads->MarketThread()->PutTyped(raw, TQueueKind::ArbiQuote);
         if (plugins && triggerActive) {

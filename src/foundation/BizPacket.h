@@ -81,6 +81,13 @@ public:
     virtual std::int64_t AsInt64(bool* ok = nullptr) const { return GetValue().toInt64(ok); }
     virtual double AsDouble(bool* ok = nullptr) const { return GetValue().toDouble(ok); }
     virtual QByteArray AsBytes() const { return GetValue().toBytes(); }
+    // A received raw or text cell's bytes as they stand in the reader's copy (a text not
+    // decoded), without a copy: valid until the cursor moves or the reader opens again.
+    // False for anything else (a number, a writer's value); read those with GetValue().
+    virtual bool ViewCellBytes(QByteArrayView& bytes) const {
+        (void)bytes;
+        return false;
+    }
 };
 
 // One table of a received packet, with a row cursor. A dataset of no field has no row to

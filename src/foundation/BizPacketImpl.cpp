@@ -152,6 +152,14 @@ QByteArray TBizFieldImpl::AsBytes() const {
     return GetValue().toBytes();
 }
 
+bool TBizFieldImpl::ViewCellBytes(QByteArrayView& bytes) const {
+    if (!fromCell_ || type_ == 'I' || type_ == 'F')
+        return false;
+    // A raw cell of length <= 0 is null: no bytes.
+    bytes = cellLength_ > 0 ? QByteArrayView(cell_, cellLength_) : QByteArrayView();
+    return true;
+}
+
 // ---- TBizDatasetImpl ----
 
 TBizDatasetImpl::TBizDatasetImpl() {

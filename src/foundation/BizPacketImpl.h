@@ -44,6 +44,7 @@ public:
     std::int64_t AsInt64(bool* ok = nullptr) const override;
     double AsDouble(bool* ok = nullptr) const override;
     QByteArray AsBytes() const override;
+    bool ViewCellBytes(QByteArrayView& bytes) const override;
 
 private:
     bool isTextCell() const { return fromCell_ && type_ != 'I' && type_ != 'F' && type_ != 'R'; }

@@ -245,6 +245,58 @@ TEST(Biz2Unpacker, CellsByReceivedType) {
     EXPECT_EQ(u.GetField("i")->AsString(), "-12");
 }
 
+// Pushes read their records in place: a cell's view holds exactly the bytes its value
+// gives (raw bytes with their NULs, undecoded text, none for a null raw cell), in both
+// versions, and numbers and a writer's values have no view.
+TEST(BizUnpacker, CellBytesInPlaceAreTheBytesOfTheValue) {
+    const QByteArray raw("a\0b\1", 4);
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        std::unique_ptr<TBizPacker> p = CreatePacker(version);
+        p->BeginPack();
+        if (version == 2)
+            p->AddRawField("r", 8);
+        p->AddStrField("s", 8);
+        p->AddIntField("i");
+        p->AddFloatField("f", 2);
+        if (version == 2)
+            p->GetField("r")->SetValue(BizValue::bytes(raw));
+        p->GetField("s")->SetValue(QString::fromUtf8("IF25 买"));
+        p->GetField("i")->SetValue(7);
+        p->GetField("f")->SetValue(1.5);
+        QByteArrayView none;
+        EXPECT_FALSE(p->GetField("s")->ViewCellBytes(none));
+        p->AddRecord();
+        p->GetField("s")->SetValue(QString());
+        p->EndPack(); // second row: a null raw cell, an empty text
+        const QByteArray body(p->GetBuffer(), p->GetLength());
+        std::unique_ptr<TBizUnpacker> u = CreateUnpackerFor(body);
+        u->Open(body);
+        QByteArrayView bytes;
+        if (version == 2) {
+            ASSERT_TRUE(u->GetField("r")->ViewCellBytes(bytes));
+            EXPECT_EQ(bytes.toByteArray(), raw);
+            EXPECT_EQ(bytes.toByteArray(), u->GetField("r")->AsBytes());
+        }
+        ASSERT_TRUE(u->GetField("s")->ViewCellBytes(bytes));
+        EXPECT_EQ(bytes.toByteArray(), u->GetField("s")->GetValue().toText());
+        for (const char* number : {"i", "f"}) {
+            // Version 1 sends numbers as text cells: their view is that text.
+            const bool viewed = u->GetField(number)->ViewCellBytes(bytes);
+            EXPECT_EQ(viewed, version == 1) << number;
+            if (viewed)
+                EXPECT_EQ(bytes.toByteArray(), u->GetField(number)->GetValue().toText()) << number;
+        }
+        u->Next();
+        if (version == 2) {
+            ASSERT_TRUE(u->GetField("r")->ViewCellBytes(bytes));
+            EXPECT_TRUE(bytes.isEmpty());
+        }
+        ASSERT_TRUE(u->GetField("s")->ViewCellBytes(bytes));
+        EXPECT_TRUE(bytes.isEmpty());
+    }
+}
+
 // Callers that read many rows resolve a name once and keep the field.
 TEST(BizUnpacker, AFieldResolvedOnceFollowsTheCursor) {
     for (int version : {1, 2}) {

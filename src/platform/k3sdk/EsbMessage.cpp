@@ -70,8 +70,32 @@ void EsbItem::setBytes(Type type, std::string bytes) {
     bytes_ = std::move(bytes);
 }
 
+void EsbItem::assignBytes(Type type, const char* bytes, std::size_t length) {
+    type_ = type;
+    int_ = 0;
+    bytes_.assign(bytes, length);
+}
+
+void EsbItem::reset() {
+    type_ = Type::Absent;
+    int_ = 0;
+    bytes_.clear();
+    text_.clear();
+}
+
 IESBMessageItem* EsbMessage::GetItem(int tag) {
-    return &items_[tag];
+    const auto at = items_.lower_bound(tag);
+    if (at != items_.end() && at->first == tag)
+        return &at->second;
+    // An absent tag asked for is kept as an absent item, from the spare nodes first: asked
+    // for in every message read, it must not take a new node each time.
+    if (spare_.empty())
+        return &items_.emplace_hint(at, tag, EsbItem())->second;
+    Items::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = tag;
+    node.mapped().reset();
+    return &items_.insert(at, std::move(node))->second;
 }
 
 int EsbMessage::intOf(int tag) const {
@@ -87,17 +111,32 @@ bool EsbMessage::ParseBuffer(const void* bytes, int length) {
     return parse(static_cast<const char*>(bytes), std::size_t(length));
 }
 
+void EsbMessage::recycleItems() {
+    while (!items_.empty())
+        spare_.push_back(items_.extract(items_.begin()));
+}
+
 bool EsbMessage::parse(const char* data, std::size_t size) {
-    items_.clear();
+    recycleItems();
     kind_ = MessageKind::None;
     correlation_ = 0;
     MessageKind kind;
     std::uint32_t correlation;
     if (!peekHeader(data, size, kind, correlation))
         return false;
+    // Read straight into items_; a reading that fails leaves none, as if nothing was read.
+    if (!parseItems(data, size)) {
+        recycleItems();
+        return false;
+    }
+    kind_ = kind;
+    correlation_ = correlation;
+    return true;
+}
+
+bool EsbMessage::parseItems(const char* data, std::size_t size) {
     std::uint32_t count = getU32(data + 8);
     std::size_t pos = MessageHeaderSize;
-    std::map<int, EsbItem> items;
     bool first = true;
     int lastTag = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -110,7 +149,7 @@ bool EsbMessage::parse(const char* data, std::size_t size) {
             return false; // tags are strictly ascending: one reading per message
         first = false;
         lastTag = tag;
-        EsbItem& item = items[tag];
+        EsbItem& item = *static_cast<EsbItem*>(GetItem(tag)); // new: the tags ascend
         if (type == EsbItem::Type::Int) {
             if (size - pos < 4)
                 return false;
@@ -123,18 +162,13 @@ bool EsbMessage::parse(const char* data, std::size_t size) {
             pos += 4;
             if (size - pos < len)
                 return false;
-            item.setBytes(type, std::string(data + pos, len));
+            item.assignBytes(type, data + pos, len);
             pos += len;
         } else {
             return false;
         }
     }
-    if (pos != size)
-        return false;
-    items_ = std::move(items);
-    kind_ = kind;
-    correlation_ = correlation;
-    return true;
+    return pos == size;
 }
 
 std::string EsbMessage::serialize() const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace k3sdk {
 
@@ -31,6 +32,9 @@ public:
     int intValue() const { return int_; }
     const std::string& bytes() const { return bytes_; }
     void setBytes(Type type, std::string bytes);
+    // As setBytes, into the storage this item already has.
+    void assignBytes(Type type, const char* bytes, std::size_t length);
+    void reset(); // absent again, keeping its storage
 
 private:
     Type type_ = Type::Absent;
@@ -58,11 +62,20 @@ public:
     std::string serialize() const;
     void serializeInto(std::string& out) const; // replaces out's content
     bool parse(const char* data, std::size_t size);
+    // Items held, present or not, with the spare ones (a reused message must not grow).
+    std::size_t nodeCount() const { return items_.size() + spare_.size(); }
 
 private:
+    void recycleItems();
+    bool parseItems(const char* data, std::size_t size);
+
+    using Items = std::map<int, EsbItem>;
     MessageKind kind_ = MessageKind::None;
     std::uint32_t correlation_ = 0;
-    std::map<int, EsbItem> items_;
+    Items items_;
+    // The nodes of the previous reading: a message parsed again (the receiving callback
+    // keeps one per thread) reads the next one without an allocation.
+    std::vector<Items::node_type> spare_;
     std::string buffer_;
 };
 

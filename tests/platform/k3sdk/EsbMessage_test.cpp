@@ -1,6 +1,7 @@
 #include "BusFixture.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace k3sdk;
 
@@ -138,4 +139,55 @@ TEST(BusConfig, IntegersAndDefaults) {
     EXPECT_EQ(cfg->GetIntValue("k3sdk", "send_queue_size", 7), 1000);
     EXPECT_EQ(cfg->GetIntValue("proxy", "port", 7), 7);
     EXPECT_STREQ(cfg->GetStringValue("safe", "comm_pwd"), "");
+}
+
+// The receiving callback parses every message into the same object: a reading must leave
+// nothing of the one before it (tags, values, the text of an integer), and a failed one
+// must leave nothing at all.
+TEST(EsbMessage, ParsedAgainHoldsOnlyTheNewReading) {
+    auto next = NewESBMessage();
+    next->PrepareRequest(620003);
+    next->GetItem(TagBody)->SetRaw("xyz", 3);
+    int nextLength = 0;
+    const char* nextBytes = next->GetBuffer(&nextLength);
+    const std::string other(nextBytes, std::size_t(nextLength));
+
+    auto m = NewESBMessage();
+    ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+    EXPECT_STREQ(m->GetItem(TagRouteMarker)->GetString(), "-999999");
+    ASSERT_TRUE(m->ParseBuffer(other.data(), int(other.size())));
+    EXPECT_EQ(m->GetItem(TagFunction)->GetInt(), 620003);
+    EXPECT_EQ(rawOf(*m, TagBody), "xyz");
+    EXPECT_FALSE(m->GetItem(TagRouteMarker)->IsPresent());
+    EXPECT_STREQ(m->GetItem(TagRouteMarker)->GetString(), "");
+    EXPECT_FALSE(m->GetItem(TagLoginName)->IsPresent());
+
+    EXPECT_FALSE(m->ParseBuffer(golden.data(), int(golden.size()) - 1));
+    EXPECT_FALSE(m->GetItem(TagFunction)->IsPresent());
+    EXPECT_FALSE(m->GetItem(TagBody)->IsPresent());
+
+    ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+    int length = 0;
+    const char* again = m->GetBuffer(&length);
+    EXPECT_EQ(std::string(again, std::size_t(length)), golden);
+}
+
+// Regression: a message read again and again kept the absent tags its reader asked for
+// (the route marker of a push, the origin) as new nodes each time, and grew by them with
+// every quote. The heap in use after many readings is what it was after the first.
+TEST(EsbMessage, AbsentTagsAskedForInEveryReadingDoNotGrowAReusedMessage) {
+    auto m = NewESBMessage();
+    const auto readOnce = [&] {
+        ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+        EXPECT_EQ(m->GetItem(TagFunction)->GetInt(), 1004);
+        EXPECT_FALSE(m->GetItem(TagStatus)->IsPresent());
+        EXPECT_FALSE(m->GetItem(TagOrigin)->IsPresent());
+    };
+    readOnce();
+    readOnce();
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 100000; ++i)
+        readOnce();
+    // Two nodes a reading would be megabytes; nothing may stay behind.
+    EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
 }
