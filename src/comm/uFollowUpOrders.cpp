@@ -267,6 +267,10 @@ QString orderDescription(int kind, const TEntrustReqParam& o) {
 
 } // namespace
 
+QString TFollowUpOrders::OrderText(int kind, const TEntrustReqParam& o) {
+    return orderDescription(kind, o);
+}
+
 QString TFollowUpOrders::LogLine(const QDateTime& now, int kind, const TEntrustReqParam& o) {
     const QString colon = kind == 1 ? QStringLiteral(":") : QString();
     return TimeStamp(now) + msg(QString::fromUtf8(actionOf(kind))) + colon + orderDescription(kind, o);

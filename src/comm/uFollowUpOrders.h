@@ -74,6 +74,9 @@ public:
     // places the order by hand).
     static QString FailedLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
     static QString TimeStamp(const QDateTime& now); // "HH:MM:SS ZZZ ->"
+    // The order's text in the order log: contract|编码:code|side(hedge)|direction|price|amount|
+    // (kind 1 writes the colon after "编码", the opening orders of kinds 2 and 3 do not).
+    static QString OrderText(int kind, const TEntrustReqParam& order);
 };
 
 // The head of an order record: zero, then fund account and password of the login record

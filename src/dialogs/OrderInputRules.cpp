@@ -1,0 +1,59 @@
+#include "dialogs/OrderInputRules.h"
+
+#include <QLineEdit>
+#include <QPalette>
+#include <QRegularExpressionValidator>
+#include <charconv>
+#include <cmath>
+
+namespace OrderInput {
+
+std::optional<double> readNumber(const QString& text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return std::nullopt;
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (*begin == '+')
+        ++begin;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::int64_t currencyUnits(double value) {
+    return std::llround(value * 10000.0);
+}
+
+namespace {
+
+void filterKeys(QLineEdit* edit, QWidget* next, const QString& pattern) {
+    // A second "." passes the filter on purpose: the price check then refuses the text.
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    QObject::connect(edit, &QLineEdit::returnPressed, next, qOverload<>(&QWidget::setFocus));
+}
+
+} // namespace
+
+void filterPriceKeys(QLineEdit* edit, QWidget* next) {
+    filterKeys(edit, next, QStringLiteral("[0-9.]*"));
+}
+
+void filterAmountKeys(QLineEdit* edit, QWidget* next) {
+    filterKeys(edit, next, QStringLiteral("[0-9]*"));
+}
+
+QColor sideColor(bool buy) {
+    return buy ? QColor(128, 0, 0) : QColor(0, 128, 0);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, color);
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+} // namespace OrderInput

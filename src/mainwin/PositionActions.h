@@ -1,0 +1,62 @@
+#pragma once
+// The direct actions on a selected position: quick close, close at once on a double-click
+// (withdrawing and re-pricing the position's resting close orders), lock, stop loss or take
+// profit through the condition plug-ins, and the double-click that fills the order panel.
+// Orders go out through the host's PlaceEntrust. GUI thread only.
+
+#include "mainwin/IPositionOperationsHost.h"
+
+#include <QDateTime>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class TCompoundOperations;
+class TfrmLockHold;
+struct TContractCheckAnswer;
+
+// The best prices of a contract as the closes use them (texts of the fetched answer).
+struct TClosePrices {
+    QString P1; // bid, else the last price; on "F3" at last the up limit
+    QString P2; // ask, else the last price; on "F3" at last the down limit
+    QString UpLimit, DownLimit;
+};
+
+class TPositionActions {
+public:
+    TPositionActions(IPositionOperationsHost& host, TCompoundOperations& operations,
+                     std::function<std::int64_t()> tickMs, std::function<QDateTime()> now = {});
+    ~TPositionActions();
+
+    void QuickClose();  // button and menu "快捷平仓"
+    void LockHold();    // button and menu "锁仓"
+    void StopLoss();    // button and menu "止损/盈"
+    // A double-click on a position row (both position grids): the row's cells and the
+    // clicked column's name. The caller leaves out the header row.
+    void HoldDoubleClick(const TGridRow& row, const QString& column);
+    // The close at once of a double-click with the preference DbFastClose.
+    void FastCloseHold(const TGridRow& row);
+
+    // While the lock runs and its dialog shows: the contract-check answer fills it.
+    TfrmLockHold* LockDialog() const { return lockRunning_ ? lockDialog_ : nullptr; }
+    void LockApplyCheck(const QString& price, const TContractCheckAnswer& answer);
+
+    // P1 and P2 from a fetched contract; none when a needed price is missing.
+    static TClosePrices ClosePrices(const TContractPriceInfo& info, const QString& exchType);
+
+private:
+    std::optional<TClosePrices> fetchPrices(const QString& code, const QString& exchType);
+    TEntrustReqParam closeOrder(const QString& code, const QString& futuAccount, const QString& side,
+                                const QString& direction, const QString& price, std::int64_t amount,
+                                const QString& hedge) const;
+    void withdrawRestingCloses(const TGridRow& row, const QString& closeSide, const QString& price,
+                               const TClosePrices& prices);
+    QDateTime now() const;
+
+    IPositionOperationsHost& host_;
+    TCompoundOperations& operations_;
+    std::function<std::int64_t()> tickMs_;
+    std::function<QDateTime()> now_;
+    bool lockRunning_ = false;
+    TfrmLockHold* lockDialog_ = nullptr;
+};
