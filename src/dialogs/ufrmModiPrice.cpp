@@ -93,7 +93,8 @@ void TfrmModiPrice::SetOrder(const TModiPriceOrder& order) {
     edtEntrustKP_->setText(order.EntrustKP);
     edtEntrustPrice_->setText(order.Price);
     edtEntrustAmount_->setText(order.Amount);
-    chkHedge_->setToolTip(order.HedgeHint);
+    // Kept beside the box, not as its tool tip: the form translation would rewrite it.
+    chkHedge_->setProperty("HedgeHint", order.HedgeHint);
 }
 
 void TfrmModiPrice::SetOnTop(bool onTop) {
@@ -135,7 +136,7 @@ bool TfrmModiPrice::Hedge() const {
 void TfrmModiPrice::showEvent(QShowEvent* event) {
     TfrmBaseForm::showEvent(event);
     TranslateForm(this, QStringLiteral("SQuillmark"));
-    const QString hint = chkHedge_->toolTip();
+    const QString hint = chkHedge_->property("HedgeHint").toString();
     if (hint == u"1" || hint == TranslateText(QStringLiteral("套保"), kTransDict))
         chkHedge_->setChecked(true);
     edtEntrustPrice_->setFocus();
