@@ -369,6 +369,9 @@ QString TfrmLockHold::ExchType() const {
 QString TfrmLockHold::FutuAccount() const {
     return edtFutuAccount_->text().trimmed();
 }
+int TfrmLockHold::Side() const {
+    return edtEntrustBS_->property("Tag").toInt();
+}
 QString TfrmLockHold::SideCode() const {
     return edtEntrustBS_->toolTip();
 }

@@ -51,6 +51,7 @@ public:
     QString ContractCode() const;
     QString ExchType() const;
     QString FutuAccount() const;
+    int Side() const;              // the side box's tag: 1 buy, 2 sell, 0 none yet
     QString SideCode() const;      // "1"/"2" after validation
     QString DirectionCode() const; // "1" open, "2" close after validation
     QString Price() const;

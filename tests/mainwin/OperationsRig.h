@@ -63,6 +63,7 @@ public:
         if (actions && actions->LockDialog()) {
             s.LockPending = true;
             s.LockContract = actions->LockDialog()->ContractCode();
+            s.LockSide = actions->LockDialog()->Side();
         }
         return s;
     }
@@ -155,6 +156,11 @@ protected:
         return trade->SendCheckContractFetch(code, out);
     }
     std::unique_ptr<TBizUnpacker> FetchLiveOrders() override {
+        if (!liveOrdersBody.isEmpty()) {
+            auto rows = CreateUnpackerFor(liveOrdersBody);
+            rows->Open(liveOrdersBody);
+            return rows;
+        }
         TQueryReqParam q = query();
         setFieldText(q.PositionStr, QStringLiteral("99999999"));
         setFieldText(q.EntrustStatus, QStringLiteral("027D"));
@@ -263,6 +269,7 @@ protected:
     bool conditionActive = false;
     bool moduleActive = false;
     int entrustQueries = 0;
+    QByteArray liveOrdersBody; // when set, the live orders the close at once reads
     QStringList placed; // direction/confirmation allowed ("c") or not ("-")
     QStringList holdQueries, stopLoss, moduleTexts;
     std::vector<TPanelCloseFill> panelFills;
