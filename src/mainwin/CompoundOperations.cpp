@@ -14,6 +14,7 @@
 #include "foundation/ui/PromptService.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
+#include "platform/Gbk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,10 @@ TCompoundOperations::~TCompoundOperations() = default;
 
 QDateTime TCompoundOperations::now() const {
     return now_ ? now_() : QDateTime::currentDateTime();
+}
+
+bool TCompoundOperations::CodeFitsOrder(const QString& code) {
+    return !code.isEmpty() && gbk::byteLength(code) <= qsizetype(sizeof TEntrustReqParam::ContractCode);
 }
 
 double TCompoundOperations::PriceStepOf(const QStringList& contractLines, const QString& code) {
@@ -141,6 +146,8 @@ void TCompoundOperations::ModifyEntrustPrice() {
     }
 
     const QString code = row.value(QStringLiteral("ContractCode")).trimmed();
+    if (!CodeFitsOrder(code))
+        return;
     const std::int64_t remaining =
         lots(row.value(QStringLiteral("EntrustAmount"))) - lots(row.value(QStringLiteral("RealAmount")));
     TfrmModiPrice dialog(
@@ -233,7 +240,7 @@ void TCompoundOperations::doDropOpen(int kind) {
         return;
     const TGridRow& row = *selected;
     const QString code = row.value(QStringLiteral("ContractCode")).trimmed();
-    if (code.isEmpty() || isSubtotal(code))
+    if (code.isEmpty() || isSubtotal(code) || !CodeFitsOrder(code))
         return;
     PromptService& prompts = PromptService::instance();
     const std::int64_t enable = lots(row.value(QStringLiteral("TotalEnable")));

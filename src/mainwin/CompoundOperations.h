@@ -54,6 +54,9 @@ public:
     // The confirmation dialog, made on first use and kept (quick close uses it too).
     TfrmHoldDone& HoldDoneDialog();
 
+    // A contract code that an order record holds whole; a longer one, cut, would name
+    // another contract, so no action sends an order for it.
+    static bool CodeFitsOrder(const QString& code);
     // The contract's price step from the contract list; 0 when unknown.
     static double PriceStepOf(const QStringList& contractLines, const QString& code);
     // A new pending operation with its creation tick; a close of kinds 2 and 3 also takes a

@@ -45,7 +45,8 @@ QString cell(const TGridRow& row, const char* column) {
 // Nothing acts on an empty row or on the subtotal rows of the position totals.
 bool actionable(const TGridRow& row) {
     const QString code = cell(row, "ContractCode");
-    return !code.isEmpty() && code != dict("买持小计") && code != dict("卖持小计");
+    return !code.isEmpty() && code != dict("买持小计") && code != dict("卖持小计") &&
+           TCompoundOperations::CodeFitsOrder(code);
 }
 
 QString closeSideOf(const TGridRow& row) {

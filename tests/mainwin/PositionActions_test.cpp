@@ -112,6 +112,26 @@ TEST_F(PositionActions, QuickCloseRefusals) {
     EXPECT_TRUE(placed.isEmpty());
 }
 
+TEST_F(PositionActions, AContractCodeTooLongForTheOrderRecordNeverBecomesAnotherContract) {
+    setPreferences([](TROperator& op) {
+        op.ShowDropOpen = true;
+        op.DbFastClose = true;
+    });
+    selectedHold = holdRow(QStringLiteral("SR409"), kBuy);
+    ASSERT_TRUE(selectedHold);
+    (*selectedHold)[QStringLiteral("ContractCode")] = QStringLiteral("SR409SR501");
+    const std::size_t before = orderCount();
+    actions->QuickClose();
+    actions->LockHold();
+    actions->HoldDoubleClick(*selectedHold, QStringLiteral("ContractCode"));
+    ops->MarketReverse();
+    ops->ReverseOpen();
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(orderCount(), before);
+    EXPECT_TRUE(dialogs.ran().isEmpty());
+    EXPECT_TRUE(placed.isEmpty());
+}
+
 TEST_F(PositionActions, CloseAtOnceWithdrawsTheRestingCloseAndRepricesItsLots) {
     setPreferences([](TROperator& op) { op.DbFastClose = true; });
     // 4 of the 10 lots rest in a close far above the market.
