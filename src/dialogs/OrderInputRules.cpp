@@ -1,5 +1,7 @@
 #include "dialogs/OrderInputRules.h"
 
+#include "foundation/uTranslation.h"
+
 #include <QLineEdit>
 #include <QPalette>
 #include <QRegularExpressionValidator>
@@ -25,6 +27,24 @@ std::optional<double> readNumber(const QString& text) {
 
 std::int64_t currencyUnits(double value) {
     return std::llround(value * 10000.0);
+}
+
+QString limitRefusal(std::int64_t price, std::int64_t upLimit, std::int64_t downLimit, LimitCheck order,
+                     const std::function<QString(std::int64_t limit)>& shown) {
+    if (price == 0)
+        return {};
+    const auto above = [&]() -> QString {
+        if (upLimit > 0 && price > upLimit)
+            return TranslateText(QStringLiteral("委托价格大于涨停价："), kTransMsg) + shown(upLimit);
+        return {};
+    };
+    const auto below = [&]() -> QString {
+        if (downLimit > 0 && price < downLimit)
+            return TranslateText(QStringLiteral("委托价格小于跌停价："), kTransMsg) + shown(downLimit);
+        return {};
+    };
+    QString first = order == LimitCheck::UpFirst ? above() : below();
+    return !first.isEmpty() ? first : (order == LimitCheck::UpFirst ? below() : above());
 }
 
 namespace {

@@ -24,6 +24,14 @@ std::int64_t currencyUnits(double value);
 // Formats a limit price with the contract's decimals (the query grids' price format).
 using PriceFormatter = std::function<QString(const QString& code, double tick, double value)>;
 
+// The refusal of a price outside the contract's limits, all on the currency scale:
+// "委托价格大于涨停价：" or "委托价格小于跌停价：" (translated) with the limit as shown, the
+// two checked in the order given. A limit of 0 (not known) and a price of 0 (a market
+// order) are not checked. Empty when the price lies within the limits.
+enum class LimitCheck { UpFirst, DownFirst };
+QString limitRefusal(std::int64_t price, std::int64_t upLimit, std::int64_t downLimit, LimitCheck order,
+                     const std::function<QString(std::int64_t limit)>& shown);
+
 // The price box takes digits and "."; the amount box digits only. Enter in either moves
 // the focus to next.
 void filterPriceKeys(QLineEdit* edit, QWidget* next);

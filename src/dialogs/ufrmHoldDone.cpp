@@ -1,12 +1,14 @@
 #include "dialogs/ufrmHoldDone.h"
 
+#include "dialogs/OrderDialogParts.h"
+
 #include "comm/uContractList.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "foundation/uTranslation.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,47 +27,27 @@ TfrmHoldDone::TfrmHoldDone(OrderInput::PriceFormatter formatPrice, std::function
     setObjectName(QStringLiteral("frmHoldDone"));
     setWindowTitle(QStringLiteral("反向开仓"));
     auto* root = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    auto row = [&](const char* labelName, const QString& caption, QWidget* field) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QString::fromLatin1(labelName));
-        l->setBuddy(field);
-        form->addRow(l, field);
-    };
-    edtEntrustCode_ = edit("edtEntrustCode");
-    edtFutuAccount_ = edit("edtFutuAccount");
-    edtEntrustBS_ = edit("edtEntrustBS");
-    edtEntrustKP_ = edit("edtEntrustKP");
-    edtEntrustPrice_ = edit("edtEntrustPrice");
-    edtEntrustAmount_ = edit("edtEntrustAmount");
-    row("lblEntrustCode", QStringLiteral("合约代码："), edtEntrustCode_);
-    row("lblFutuAccount", QStringLiteral("交易编码："), edtFutuAccount_);
-    row("lblEntrustBS", QStringLiteral("买卖："), edtEntrustBS_);
-    row("lblEntrustKP", QStringLiteral("开平："), edtEntrustKP_);
-    row("lblEntrustPrice", QStringLiteral("委托价格："), edtEntrustPrice_);
-    row("lblEntrustAmount", QStringLiteral("委托数量："), edtEntrustAmount_);
+    auto* form = new QGridLayout;
+    using namespace OrderDialogParts;
+    edtEntrustCode_ = orderEdit(this, "edtEntrustCode", true);
+    edtFutuAccount_ = orderEdit(this, "edtFutuAccount", true);
+    edtEntrustBS_ = orderEdit(this, "edtEntrustBS", true);
+    edtEntrustKP_ = orderEdit(this, "edtEntrustKP", true);
+    edtEntrustPrice_ = orderEdit(this, "edtEntrustPrice", true);
+    edtEntrustAmount_ = orderEdit(this, "edtEntrustAmount", true);
+    addLabelled(form, 0, 0, "lblEntrustCode", QStringLiteral("合约代码："), edtEntrustCode_);
+    addLabelled(form, 1, 0, "lblFutuAccount", QStringLiteral("交易编码："), edtFutuAccount_);
+    addLabelled(form, 2, 0, "lblEntrustBS", QStringLiteral("买卖："), edtEntrustBS_);
+    addLabelled(form, 3, 0, "lblEntrustKP", QStringLiteral("开平："), edtEntrustKP_);
+    addLabelled(form, 4, 0, "lblEntrustPrice", QStringLiteral("委托价格："), edtEntrustPrice_);
+    addLabelled(form, 5, 0, "lblEntrustAmount", QStringLiteral("委托数量："), edtEntrustAmount_);
     chkHedge_ = new QCheckBox(QStringLiteral("套保"), this);
     chkHedge_->setObjectName(QStringLiteral("chkHedge"));
     chkHedge_->setEnabled(false);
-    form->addRow(QString(), chkHedge_);
+    form->addWidget(chkHedge_, 6, 1);
     root->addLayout(form);
-
-    auto* buttons = new QHBoxLayout;
-    btnOK_ = new QPushButton(QStringLiteral("确定"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
+    btnOK_ = addButtonRow(this, root, QStringLiteral("确定"), QStringLiteral("取消"));
     btnOK_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
 
     OrderInput::filterPriceKeys(edtEntrustPrice_, btnOK_);
     OrderInput::filterAmountKeys(edtEntrustAmount_, btnOK_);
@@ -78,7 +60,6 @@ TfrmHoldDone::TfrmHoldDone(OrderInput::PriceFormatter formatPrice, std::function
         }
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(300, 260);
 }
 
@@ -168,15 +149,15 @@ bool TfrmHoldDone::ValidateHoldDone() {
         return refuse(QStringLiteral("请输入正确的委托价格！"), edtEntrustPrice_);
     const std::int64_t units = OrderInput::currencyUnits(*price);
     const QString code = ContractCode();
-    const auto shown = [&](double limit) {
-        return formatPrice_ ? formatPrice_(code, priceStep_, limit) : ContractList::formatDecimal3(limit);
+    const auto shown = [&](std::int64_t limit) -> QString {
+        const double value = double(limit) / 10000.0;
+        return formatPrice_ ? formatPrice_(code, priceStep_, value) : ContractList::formatDecimal3(value);
     };
-    if (upLimit_ > 0 && units != 0 && units > OrderInput::currencyUnits(upLimit_))
-        return refuse(TranslateText(QStringLiteral("委托价格大于涨停价："), kTransMsg) + shown(upLimit_),
-                      edtEntrustPrice_);
-    if (downLimit_ > 0 && units != 0 && units < OrderInput::currencyUnits(downLimit_))
-        return refuse(TranslateText(QStringLiteral("委托价格小于跌停价："), kTransMsg) + shown(downLimit_),
-                      edtEntrustPrice_);
+    const QString outside = OrderInput::limitRefusal(units, OrderInput::currencyUnits(upLimit_),
+                                                     OrderInput::currencyUnits(downLimit_),
+                                                     OrderInput::LimitCheck::UpFirst, shown);
+    if (!outside.isEmpty())
+        return refuse(outside, edtEntrustPrice_);
     const auto amount = OrderInput::readNumber(edtEntrustAmount_->text());
     if (!amount || *amount == 0)
         return refuse(QStringLiteral("请输入委托数量！"), edtEntrustAmount_);

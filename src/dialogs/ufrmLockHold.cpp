@@ -1,5 +1,7 @@
 #include "dialogs/ufrmLockHold.h"
 
+#include "dialogs/OrderDialogParts.h"
+
 #include "comm/uContractList.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -77,46 +79,24 @@ TfrmLockHold::TfrmLockHold(TLockHoldServices services, QWidget* parent)
     auto* order = new QGroupBox(this);
     order->setObjectName(QStringLiteral("grpOrder"));
     auto* form = new QGridLayout(order);
-    auto edit = [this](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(true);
-        return e;
-    };
-    auto place = [&](int row, int col, const char* labelName, const QString& caption, QWidget* field) {
-        auto* l = new QLabel(caption, order);
-        l->setObjectName(QString::fromLatin1(labelName));
-        l->setBuddy(field);
-        form->addWidget(l, row, col * 2);
-        form->addWidget(field, row, col * 2 + 1);
-    };
-    edtEntrustCode_ = edit("edtEntrustCode");
-    edtFutuAccount_ = edit("edtFutuAccount");
-    edtEntrustBS_ = edit("edtEntrustBS");
-    edtEntrustKP_ = edit("edtEntrustKP");
-    edtEntrustAmount_ = edit("edtEntrustAmount");
-    edtEntrustPrice_ = edit("edtEntrustPrice");
-    edtEntrustPrice_->setReadOnly(false);
+    using namespace OrderDialogParts;
+    edtEntrustCode_ = orderEdit(order, "edtEntrustCode", true);
+    edtFutuAccount_ = orderEdit(order, "edtFutuAccount", true);
+    edtEntrustBS_ = orderEdit(order, "edtEntrustBS", true);
+    edtEntrustKP_ = orderEdit(order, "edtEntrustKP", true);
+    edtEntrustAmount_ = orderEdit(order, "edtEntrustAmount", true);
+    edtEntrustPrice_ = orderEdit(order, "edtEntrustPrice", false);
     chkHedge_ = new QCheckBox(QStringLiteral("套保"), order);
     chkHedge_->setObjectName(QStringLiteral("chkHedge"));
-    place(0, 0, "lblEntrustCode", QStringLiteral("合约代码："), edtEntrustCode_);
-    place(0, 1, "lblFutuAccount", QStringLiteral("交易编码："), edtFutuAccount_);
-    place(1, 0, "lblEntrustBS", QStringLiteral("买卖："), edtEntrustBS_);
-    place(1, 1, "lblEntrustKP", QStringLiteral("开平："), edtEntrustKP_);
-    place(2, 0, "lblEntrustPrice", QStringLiteral("委托价格："), edtEntrustPrice_);
-    place(2, 1, "lblEntrustAmount", QStringLiteral("委托数量："), edtEntrustAmount_);
+    addLabelled(form, 0, 0, "lblEntrustCode", QStringLiteral("合约代码："), edtEntrustCode_);
+    addLabelled(form, 0, 1, "lblFutuAccount", QStringLiteral("交易编码："), edtFutuAccount_);
+    addLabelled(form, 1, 0, "lblEntrustBS", QStringLiteral("买卖："), edtEntrustBS_);
+    addLabelled(form, 1, 1, "lblEntrustKP", QStringLiteral("开平："), edtEntrustKP_);
+    addLabelled(form, 2, 0, "lblEntrustPrice", QStringLiteral("委托价格："), edtEntrustPrice_);
+    addLabelled(form, 2, 1, "lblEntrustAmount", QStringLiteral("委托数量："), edtEntrustAmount_);
     form->addWidget(chkHedge_, 3, 1);
     root->addWidget(order);
-
-    auto* buttons = new QHBoxLayout;
-    btnOK_ = new QPushButton(QStringLiteral("下单"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("退出"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    btnOK_ = addButtonRow(this, root, QStringLiteral("下单"), QStringLiteral("退出"));
 
     OrderInput::filterPriceKeys(edtEntrustPrice_, btnOK_);
     edtEntrustPrice_->installEventFilter(this);
@@ -142,7 +122,6 @@ TfrmLockHold::TfrmLockHold(TLockHoldServices services, QWidget* parent)
         }
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(560, 420);
 }
@@ -345,16 +324,16 @@ bool TfrmLockHold::ValidateLockOrder() {
     if (ExchType() == u"F3" && units == 0)
         return refuse(QStringLiteral("该市场暂不支持市价委托！"), caption, true, edtEntrustPrice_);
     const double tick = double(priceStepThousandths_) / 1000.0;
-    const auto shown = [&](double limit) {
-        return services_.formatPrice ? services_.formatPrice(ContractCode(), tick, limit)
-                                     : ContractList::formatDecimal3(limit);
+    const auto shown = [&](std::int64_t limit) -> QString {
+        const double value = double(limit) / 10000.0;
+        return services_.formatPrice ? services_.formatPrice(ContractCode(), tick, value)
+                                     : ContractList::formatDecimal3(value);
     };
-    if (upLimit_ > 0 && units != 0 && units > OrderInput::currencyUnits(upLimit_))
-        return refuse(TranslateText(QStringLiteral("委托价格大于涨停价："), kTransMsg) + shown(upLimit_),
-                      QStringLiteral("操作提示"), true, edtEntrustPrice_);
-    if (downLimit_ > 0 && units != 0 && units < OrderInput::currencyUnits(downLimit_))
-        return refuse(TranslateText(QStringLiteral("委托价格小于跌停价："), kTransMsg) + shown(downLimit_),
-                      QStringLiteral("操作提示"), true, edtEntrustPrice_);
+    const QString outside = OrderInput::limitRefusal(units, OrderInput::currencyUnits(upLimit_),
+                                                     OrderInput::currencyUnits(downLimit_),
+                                                     OrderInput::LimitCheck::UpFirst, shown);
+    if (!outside.isEmpty())
+        return refuse(outside, QStringLiteral("操作提示"), true, edtEntrustPrice_);
     edtEntrustBS_->setToolTip(edtEntrustBS_->text() == dict("买入") ? QStringLiteral("1") : QStringLiteral("2"));
     edtEntrustKP_->setToolTip(edtEntrustKP_->text() == dict("开仓") ? QStringLiteral("1") : QStringLiteral("2"));
     return true;

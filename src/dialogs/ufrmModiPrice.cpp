@@ -1,5 +1,7 @@
 #include "dialogs/ufrmModiPrice.h"
 
+#include "dialogs/OrderDialogParts.h"
+
 #include "comm/uContractList.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -29,48 +31,27 @@ TfrmModiPrice::TfrmModiPrice(OrderInput::PriceFormatter formatPrice, QWidget* pa
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("grpOrder"));
     auto* grid = new QGridLayout(group);
-    auto edit = [this](const char* name, bool readOnly) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    auto place = [&](int row, int col, const char* labelName, const QString& caption, QWidget* field) {
-        auto* l = new QLabel(caption, group);
-        l->setObjectName(QString::fromLatin1(labelName));
-        l->setBuddy(field);
-        grid->addWidget(l, row, col * 2);
-        grid->addWidget(field, row, col * 2 + 1);
-    };
-    edtEntrustNo_ = edit("edtEntrustNo", true);
-    edtFutuAccount_ = edit("edtFutuAccount", true);
-    edtEntrustCode_ = edit("edtEntrustCode", true);
-    edtEntrustPrice_ = edit("edtEntrustPrice", false);
-    edtEntrustKP_ = edit("edtEntrustKP", true);
-    edtEntrustAmount_ = edit("edtEntrustAmount", false);
-    edtEntrustBS_ = edit("edtEntrustBS", true);
+    using namespace OrderDialogParts;
+    edtEntrustNo_ = orderEdit(group, "edtEntrustNo", true);
+    edtFutuAccount_ = orderEdit(group, "edtFutuAccount", true);
+    edtEntrustCode_ = orderEdit(group, "edtEntrustCode", true);
+    edtEntrustPrice_ = orderEdit(group, "edtEntrustPrice", false);
+    edtEntrustKP_ = orderEdit(group, "edtEntrustKP", true);
+    edtEntrustAmount_ = orderEdit(group, "edtEntrustAmount", false);
+    edtEntrustBS_ = orderEdit(group, "edtEntrustBS", true);
     chkHedge_ = new QCheckBox(QStringLiteral("套保"), group);
     chkHedge_->setObjectName(QStringLiteral("chkHedge"));
     chkHedge_->setEnabled(false);
-    place(0, 0, "lblEntrustNo", QStringLiteral("委托号："), edtEntrustNo_);
-    place(0, 1, "lblFutuAccount", QStringLiteral("交易编码："), edtFutuAccount_);
-    place(1, 0, "lblEntrustCode", QStringLiteral("合约代码："), edtEntrustCode_);
-    place(1, 1, "lblEntrustPrice", QStringLiteral("改单委托价格："), edtEntrustPrice_);
-    place(2, 0, "lblEntrustKP", QStringLiteral("开平："), edtEntrustKP_);
-    place(2, 1, "lblEntrustAmount", QStringLiteral("改单委托数量："), edtEntrustAmount_);
-    place(3, 0, "lblEntrustBS", QStringLiteral("买卖："), edtEntrustBS_);
+    addLabelled(grid, 0, 0, "lblEntrustNo", QStringLiteral("委托号："), edtEntrustNo_);
+    addLabelled(grid, 0, 1, "lblFutuAccount", QStringLiteral("交易编码："), edtFutuAccount_);
+    addLabelled(grid, 1, 0, "lblEntrustCode", QStringLiteral("合约代码："), edtEntrustCode_);
+    addLabelled(grid, 1, 1, "lblEntrustPrice", QStringLiteral("改单委托价格："), edtEntrustPrice_);
+    addLabelled(grid, 2, 0, "lblEntrustKP", QStringLiteral("开平："), edtEntrustKP_);
+    addLabelled(grid, 2, 1, "lblEntrustAmount", QStringLiteral("改单委托数量："), edtEntrustAmount_);
+    addLabelled(grid, 3, 0, "lblEntrustBS", QStringLiteral("买卖："), edtEntrustBS_);
     grid->addWidget(chkHedge_, 3, 3);
     root->addWidget(group);
-
-    auto* buttons = new QHBoxLayout;
-    btnOK_ = new QPushButton(QStringLiteral("确定"), this);
-    btnOK_->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btnOK_);
-    buttons->addWidget(cancel);
-    root->addLayout(buttons);
+    btnOK_ = addButtonRow(this, root, QStringLiteral("确定"), QStringLiteral("取消"));
 
     OrderInput::filterPriceKeys(edtEntrustPrice_, btnOK_);
     OrderInput::filterAmountKeys(edtEntrustAmount_, btnOK_);
@@ -81,7 +62,6 @@ TfrmModiPrice::TfrmModiPrice(OrderInput::PriceFormatter formatPrice, QWidget* pa
         if (CheckInput())
             accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(392, 177);
 }
 
@@ -159,16 +139,14 @@ bool TfrmModiPrice::CheckInput() {
     const std::int64_t units = OrderInput::currencyUnits(*price);
     const double tick = double(FPriceTick) / 10000.0;
     const QString code = ContractCode();
-    const auto shown = [&](std::int64_t limit) {
+    const auto shown = [&](std::int64_t limit) -> QString {
         return formatPrice_ ? formatPrice_(code, tick, double(limit) / 10000.0)
                             : ContractList::formatDecimal3(double(limit) / 10000.0);
     };
-    if (FDownLimit > 0 && units < FDownLimit)
-        return refuse(TranslateText(QStringLiteral("委托价格小于跌停价："), kTransMsg) + shown(FDownLimit),
-                      edtEntrustPrice_);
-    if (FUpLimit > 0 && units > FUpLimit)
-        return refuse(TranslateText(QStringLiteral("委托价格大于涨停价："), kTransMsg) + shown(FUpLimit),
-                      edtEntrustPrice_);
+    const QString outside =
+        OrderInput::limitRefusal(units, FUpLimit, FDownLimit, OrderInput::LimitCheck::DownFirst, shown);
+    if (!outside.isEmpty())
+        return refuse(outside, edtEntrustPrice_);
     // Whole steps on the exact scale: no floating-point quotient can let an off-step price pass.
     if (FPriceTick > 0 && units % FPriceTick != 0)
         return refuse(TranslateText(QStringLiteral("该合约最小价差为："), kTransMsg) +

@@ -195,43 +195,32 @@ void TCompoundOperations::ModifyEntrustPrice() {
 // ---- reverse open and market reverse ----------------------------------------------------------
 
 void TCompoundOperations::ReverseOpen() {
-    const TROperator op = host_.OperationsSession().operatorRecord();
-    if (!op.ShowDropOpen)
-        return;
-    if (op.TabConfirmFlag.trimmed() == u"1" && !op.BillConfirmWaived) {
-        PromptService::instance().warning(QStringLiteral("帐单尚未确认！"), kindName(2));
-        return;
-    }
-    if (!host_.IsTradeLinkUp()) {
-        PromptService::instance().warning(kLinkDown, kCaution);
-        return;
-    }
-    reverseOpenRunning_ = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{reverseOpenRunning_};
-    doDropOpen(2);
+    runReversal(2, reverseOpenRunning_);
 }
 
 void TCompoundOperations::MarketReverse() {
+    runReversal(3, marketReverseRunning_);
+}
+
+void TCompoundOperations::runReversal(int kind, bool& running) {
     const TROperator op = host_.OperationsSession().operatorRecord();
     if (!op.ShowDropOpen)
         return;
     if (op.TabConfirmFlag.trimmed() == u"1" && !op.BillConfirmWaived) {
-        PromptService::instance().warning(QStringLiteral("帐单尚未确认！"), kindName(3));
+        PromptService::instance().warning(QStringLiteral("帐单尚未确认！"), kindName(kind));
         return;
     }
     if (!host_.IsTradeLinkUp()) {
         PromptService::instance().warning(kLinkDown, kCaution);
         return;
     }
-    marketReverseRunning_ = true;
+    // The flag lasts exactly as long as the command, also when it ends by an exception.
+    running = true;
     struct Clear {
         bool& flag;
         ~Clear() { flag = false; }
-    } clear{marketReverseRunning_};
-    doDropOpen(3);
+    } clear{running};
+    doDropOpen(kind);
 }
 
 void TCompoundOperations::doDropOpen(int kind) {

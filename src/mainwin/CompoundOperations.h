@@ -64,6 +64,7 @@ public:
     int AddPending(TPendingOperation operation);
 
 private:
+    void runReversal(int kind, bool& running);
     void doDropOpen(int kind);
     void sendFollowUp(const struct TFollowUpResult& result);
     QDateTime now() const;

@@ -110,16 +110,23 @@ TEntrustReqParam TPositionActions::closeOrder(const QString& code, const QString
     return order;
 }
 
+std::optional<TGridRow> TPositionActions::linkedSelectedRow() {
+    if (!host_.IsTradeLinkUp()) {
+        PromptService::instance().warning(kLinkDown, kCaution);
+        return std::nullopt;
+    }
+    auto selected = host_.SelectedHoldRow();
+    if (!selected || !actionable(*selected))
+        return std::nullopt;
+    return selected;
+}
+
 // ---- quick close ------------------------------------------------------------------------------
 
 void TPositionActions::QuickClose() {
     PromptService& prompts = PromptService::instance();
-    if (!host_.IsTradeLinkUp()) {
-        prompts.warning(kLinkDown, kCaution);
-        return;
-    }
-    const auto selected = host_.SelectedHoldRow();
-    if (!selected || !actionable(*selected))
+    const auto selected = linkedSelectedRow();
+    if (!selected)
         return;
     const TGridRow& row = *selected;
     const std::int64_t enable = lots(cell(row, "TotalEnable"));
@@ -267,12 +274,8 @@ void TPositionActions::LockHold() {
         prompts.warning(QStringLiteral("帐单尚未确认！"), QStringLiteral("锁仓"));
         return;
     }
-    if (!host_.IsTradeLinkUp()) {
-        prompts.warning(kLinkDown, kCaution);
-        return;
-    }
-    const auto selected = host_.SelectedHoldRow();
-    if (!selected || !actionable(*selected))
+    const auto selected = linkedSelectedRow();
+    if (!selected)
         return;
     const TGridRow& row = *selected;
     if (lots(cell(row, "TotalEnable")) <= 0) {

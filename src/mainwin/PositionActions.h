@@ -45,6 +45,9 @@ public:
     static TClosePrices ClosePrices(const TContractPriceInfo& info, const QString& exchType);
 
 private:
+    // The selected position row while the trade link is up (else the link message); none
+    // for no row, an empty or a subtotal row.
+    std::optional<TGridRow> linkedSelectedRow();
     std::optional<TClosePrices> fetchPrices(const QString& code, const QString& exchType);
     TEntrustReqParam closeOrder(const QString& code, const QString& futuAccount, const QString& side,
                                 const QString& direction, const QString& price, std::int64_t amount,

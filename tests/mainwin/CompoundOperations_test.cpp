@@ -8,9 +8,6 @@ using namespace opstest;
 
 namespace {
 
-const QString kBuy = QStringLiteral("买入");
-const QString kSell = QStringLiteral("卖出");
-
 class CompoundOperations : public OperationsAgainstSimbroker {
 protected:
     void SetUp() override {
@@ -23,16 +20,6 @@ protected:
             op.QuickDropOpenNeedConfirm = false;
             op.DropOpenType = 0;
         });
-    }
-    // A sell position of cu2409 ("F3") with one lot opened today beside the four of before.
-    void openTodaysCopperLot() {
-        ASSERT_GT(place(QStringLiteral("cu2409"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("73320"),
-                        QStringLiteral("1")),
-                  0);
-        ASSERT_TRUE(pumpUntil([&] {
-            const auto row = holdRow(QStringLiteral("cu2409"), kSell);
-            return row && row->value(QStringLiteral("TodayOpen")).trimmed() == u"1";
-        }));
     }
 };
 

@@ -259,7 +259,20 @@ protected:
         for (int i = 0; i < 3; ++i)
             ops->CheckPendingTimeouts();
     }
-    static QString field(const QLineEdit* e) { return e ? e->text() : QString(); }
+    // Sells one lot of cu2409 ("F3") at the down limit: a sell position with one lot opened
+    // today beside the four of before.
+    void openTodaysCopperLot() {
+        ASSERT_GT(place(QStringLiteral("cu2409"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("73320"),
+                        QStringLiteral("1")),
+                  0);
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto row = holdRow(QStringLiteral("cu2409"), kSell);
+            return row && row->value(QStringLiteral("TodayOpen")).trimmed() == u"1";
+        }));
+    }
+
+    const QString kBuy = QStringLiteral("买入");
+    const QString kSell = QStringLiteral("卖出");
 
     QString account = QStringLiteral("80001");
     QString password = QStringLiteral("111111");

@@ -10,9 +10,6 @@ using namespace opstest;
 
 namespace {
 
-const QString kBuy = QStringLiteral("买入");
-const QString kSell = QStringLiteral("卖出");
-
 class PositionActions : public OperationsAgainstSimbroker {
 protected:
     void SetUp() override {
@@ -30,15 +27,6 @@ protected:
         return TPositionActions::ClosePrices(info, exch);
     }
     static QString price3(const QString& text) { return ContractList::formatDecimal3(text.toDouble()); }
-    void openTodaysCopperLot() {
-        ASSERT_GT(place(QStringLiteral("cu2409"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("73320"),
-                        QStringLiteral("1")),
-                  0);
-        ASSERT_TRUE(pumpUntil([&] {
-            const auto row = holdRow(QStringLiteral("cu2409"), kSell);
-            return row && row->value(QStringLiteral("TodayOpen")).trimmed() == u"1";
-        }));
-    }
 };
 
 TEST_F(PositionActions, QuickCloseWithoutConfirmationSellsEveryClosableLotAtTheBid) {
