@@ -27,6 +27,15 @@ protected:
         return TPositionActions::ClosePrices(info, exch);
     }
     static QString price3(const QString& text) { return ContractList::formatDecimal3(text.toDouble()); }
+    // The close at once switched on, and 4 of the 10 SR409 lots resting in a close far above
+    // the market; the resting order's number and the position row.
+    int restingClose(std::optional<TGridRow>& row) {
+        setPreferences([](TROperator& op) { op.DbFastClose = true; });
+        const int resting = place(QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("2"),
+                                  QStringLiteral("6300"), QStringLiteral("4"));
+        row = holdRow(QStringLiteral("SR409"), kBuy);
+        return row ? resting : -1;
+    }
 };
 
 TEST_F(PositionActions, QuickCloseWithoutConfirmationSellsEveryClosableLotAtTheBid) {
@@ -121,13 +130,9 @@ TEST_F(PositionActions, AContractCodeTooLongForTheOrderRecordNeverBecomesAnother
 }
 
 TEST_F(PositionActions, CloseAtOnceWithdrawsTheRestingCloseAndRepricesItsLots) {
-    setPreferences([](TROperator& op) { op.DbFastClose = true; });
-    // 4 of the 10 lots rest in a close far above the market.
-    const int resting = place(QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("2"),
-                              QStringLiteral("6300"), QStringLiteral("4"));
+    std::optional<TGridRow> row;
+    const int resting = restingClose(row);
     ASSERT_GT(resting, 0);
-    const auto row = holdRow(QStringLiteral("SR409"), kBuy);
-    ASSERT_TRUE(row);
     const std::int64_t free =
         row->value(QStringLiteral("TodayOpen")).toLongLong() + row->value(QStringLiteral("HisOpen")).toLongLong();
     ASSERT_LT(free, row->value(QStringLiteral("TotalHold")).toLongLong());
@@ -150,12 +155,9 @@ TEST_F(PositionActions, CloseAtOnceWithdrawsTheRestingCloseAndRepricesItsLots) {
 }
 
 TEST_F(PositionActions, CloseAtOnceLeavesCloseOrdersOfAnotherTradingCodeOrHedgeAlone) {
-    setPreferences([](TROperator& op) { op.DbFastClose = true; });
-    const int resting = place(QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("2"),
-                              QStringLiteral("6300"), QStringLiteral("4"));
+    std::optional<TGridRow> row;
+    const int resting = restingClose(row);
     ASSERT_GT(resting, 0);
-    const auto row = holdRow(QStringLiteral("SR409"), kBuy);
-    ASSERT_TRUE(row);
     // The live orders as the fetch reads them: the position's own close and two look-alikes
     // that close other positions of the same contract.
     liveOrdersBody = PackAnswer(
@@ -174,12 +176,8 @@ TEST_F(PositionActions, CloseAtOnceLeavesCloseOrdersOfAnotherTradingCodeOrHedgeA
 }
 
 TEST_F(PositionActions, CloseAtOnceWithoutTheLiveOrdersStillClosesTheFreeLots) {
-    setPreferences([](TROperator& op) { op.DbFastClose = true; });
-    ASSERT_GT(place(QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("6300"),
-                    QStringLiteral("4")),
-              0);
-    const auto row = holdRow(QStringLiteral("SR409"), kBuy);
-    ASSERT_TRUE(row);
+    std::optional<TGridRow> row;
+    ASSERT_GT(restingClose(row), 0);
     server->control().setRule(1504, {0, true, 0, {}, 0, {}, -1});
     const std::size_t before = orderCount();
     actions->HoldDoubleClick(*row, QStringLiteral("ContractCode"));
