@@ -75,7 +75,7 @@ public:
     static QString FailedLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
     static QString TimeStamp(const QDateTime& now); // "HH:MM:SS ZZZ ->"
     // The order's text in the order log: contract|编码:code|side(hedge)|direction|price|amount|
-    // (kind 1 writes the colon after "编码", the opening orders of kinds 2 and 3 do not).
+    // for kind 1 (the short form); kinds 2 and 3 name the price and amount ("价格:", "数量:").
     static QString OrderText(int kind, const TEntrustReqParam& order);
 };
 
