@@ -207,6 +207,45 @@ TEST_F(CompoundOperations, ConfirmedReverseOpenTakesTheDialogsPriceAndMethod2Ope
     EXPECT_EQ(window.orderLog.filter(QStringLiteral("反向开仓[方式2]，发送新委托：")).size(), 1);
 }
 
+TEST_F(CompoundOperations, APartlyFilledCloseOpensNothingUntilItIsFilledWhole) {
+    // A reverse open whose 10-lot close is bound to order 4242.
+    TPendingOperation op;
+    op.Kind = 2;
+    setFieldText(op.ContractCode, QStringLiteral("SR409"));
+    setFieldText(op.EntrustBS, QStringLiteral("2"));
+    setFieldText(op.FuturesDirection, QStringLiteral("2"));
+    setFieldText(op.Price, QStringLiteral("5900"));
+    setFieldText(op.Amount, QStringLiteral("10"));
+    setFieldText(op.HedgeType, QStringLiteral("0"));
+    setFieldText(op.FuturesAccount, QStringLiteral("01080001"));
+    ops->AddPending(op);
+    session.withPendingOperations([](std::vector<TPendingOperation>& pending) {
+        pending[0].EntrustNo = 4242;
+        setFieldText(pending[0].FuturesDirection, QStringLiteral("1"));
+    });
+    const auto deal = [](char status, int total) {
+        TBusinessReturn r{};
+        r.EntrustNo = 4242;
+        r.EntrustStatus = status;
+        r.TotalBusinessAmount = total;
+        return QByteArray(reinterpret_cast<const char*>(&r), sizeof r);
+    };
+    const std::size_t before = orderCount();
+    ops->HandOverBusinessReturn(deal('7', 7));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(orderCount(), before);
+    EXPECT_EQ(session.pendingOperationCount(), 1u);
+    ops->HandOverBusinessReturn(deal('8', 10));
+    ops->HandOverBusinessReturn(deal('8', 10));
+    ASSERT_TRUE(waitOrders(before + 1));
+    pumpUntil([] { return false; }, 200);
+    ASSERT_EQ(orderCount(), before + 1);
+    EXPECT_EQ(ordersSent(before)[0], (SentOrder{QStringLiteral("SR409"), QStringLiteral("2"), QStringLiteral("1"),
+                                                 QStringLiteral("5900"), QStringLiteral("10"), QStringLiteral("0"),
+                                                 QStringLiteral("01080001"), 0}));
+    EXPECT_EQ(window.orderLog.filter(QStringLiteral("价格:5900|数量:10")).size(), 1);
+}
+
 // ---- cancel-and-reprice ----
 
 class CancelAndReprice : public CompoundOperations {

@@ -322,3 +322,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"F3", "0", "0", "0", "ContractCode", true, false, "", ""}));
 
 } // namespace
+
+namespace {
+
+// The prices a close takes when the book is thin: the bid (P1) and the ask (P2), else the
+// last price, and on "F3" at last the up limit for P1 and the down limit for P2.
+struct PriceCase {
+    const char* exch;
+    const char* bid;
+    const char* ask;
+    const char* last;
+    const char* p1;
+    const char* p2;
+};
+
+class ClosePriceFallbacks : public ::testing::TestWithParam<PriceCase> {};
+
+TEST_P(ClosePriceFallbacks, FallBackToTheLastPriceThenOnF3ToTheLimits) {
+    const PriceCase& c = GetParam();
+    TContractPriceInfo info{};
+    setFieldText(info.buy_high_price, QString::fromLatin1(c.bid));
+    setFieldText(info.sale_low_price, QString::fromLatin1(c.ask));
+    setFieldText(info.futu_last_price, QString::fromLatin1(c.last));
+    setFieldText(info.uplimited_price, QStringLiteral("82680.000"));
+    setFieldText(info.downlimited_price, QStringLiteral("73320.000"));
+    const TClosePrices p = TPositionActions::ClosePrices(info, QString::fromLatin1(c.exch));
+    EXPECT_EQ(p.P1, QString::fromLatin1(c.p1));
+    EXPECT_EQ(p.P2, QString::fromLatin1(c.p2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosePriceFallbacks,
+    ::testing::Values(PriceCase{"F3", "78000.000", "78010.000", "78005.000", "78000.000", "78010.000"},
+                      PriceCase{"F3", "0.000", "0.000", "78005.000", "78005.000", "78005.000"},
+                      PriceCase{"F3", "0.000", "0.000", "0.000", "82680.000", "73320.000"},
+                      PriceCase{"F1", "0.000", "0.000", "0.000", "0.000", "0.000"},
+                      PriceCase{"F1", "0.000", "5990.000", "5985.000", "5985.000", "5990.000"}));
+
+} // namespace
