@@ -203,6 +203,9 @@ void TCompoundOperations::MarketReverse() {
 }
 
 void TCompoundOperations::runReversal(int kind, bool& running) {
+    // A reversal whose fetch is still out keeps the command busy: no second one starts.
+    if (ReversalRunning())
+        return;
     const TROperator op = host_.OperationsSession().operatorRecord();
     if (!op.ShowDropOpen)
         return;
@@ -214,16 +217,12 @@ void TCompoundOperations::runReversal(int kind, bool& running) {
         PromptService::instance().warning(kLinkDown, kCaution);
         return;
     }
-    // The flag lasts exactly as long as the command, also when it ends by an exception.
-    running = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{running};
-    doDropOpen(kind);
+    // The flag lasts as long as the command, through its waited fetch: the last holder of
+    // the token clears it, also when the command ends by an exception or the fetch is dropped.
+    doDropOpen(kind, TRunningToken::For(running));
 }
 
-void TCompoundOperations::doDropOpen(int kind) {
+void TCompoundOperations::doDropOpen(int kind, const std::shared_ptr<TRunningToken>& token) {
     const auto selected = host_.SelectedHoldRow();
     if (!selected)
         return;
@@ -271,45 +270,63 @@ void TCompoundOperations::doDropOpen(int kind) {
     order.HedgeVisible = host_.HoldsByHedge();
     order.Hedge = order.HedgeVisible && row.value(QStringLiteral("HedgeType")).trimmed() == dict("套保");
 
-    bool confirm = false;
+    const bool buySide = side == 1;
     if (kind == 2) {
-        confirm = op.DopOpenNeedConfirm;
         order.PriceEditable = true;
         order.RefuseZeroPrice = true;
-        if (confirm) {
+        if (op.DopOpenNeedConfirm) {
             host_.SendContractCheck(code);
-        } else {
-            // Without the dialog nobody sees the price: with none known the close is not sent,
-            // so the reversal never becomes a market order.
-            TContractPriceInfo info{};
-            const bool fetched = host_.FetchContractPrices(code, info);
-            const QString best = side == 1 ? fieldText(info.sale_low_price) : fieldText(info.buy_high_price);
+            finishDropOpen(kind, row, order, true, token);
+            return;
+        }
+        // Without the dialog nobody sees the price: with none known the close is not sent,
+        // so the reversal never becomes a market order.
+        host_.FetchContractPrices(code, [this, kind, row, order, buySide, token](std::optional<TContractPriceInfo> info) {
+            const QString best = !info ? QString()
+                                 : buySide ? fieldText(info->sale_low_price)
+                                           : fieldText(info->buy_high_price);
             const double value = OrderInput::readNumber(best).value_or(0);
-            if (!fetched || value <= 0) {
-                prompts.warning(QStringLiteral("取合约当前价格失败!"), kindName(kind));
+            if (value <= 0) {
+                PromptService::instance().warning(QStringLiteral("取合约当前价格失败!"), kindName(kind));
                 return;
             }
-            order.Price = ContractList::formatDecimal3(value);
-        }
-    } else {
-        confirm = op.QuickDropOpenNeedConfirm;
-        order.PriceEditable = false;
-        order.Price = QStringLiteral("0");
-        if (exch == u"F3") {
-            TContractPriceInfo info{};
-            const bool fetched = host_.FetchContractPrices(code, info);
-            const double limit =
-                OrderInput::readNumber(side == 1 ? fieldText(info.uplimited_price) : fieldText(info.downlimited_price))
-                    .value_or(0);
-            // "F3" takes no market order: without a limit price there is nothing to send.
-            if (!fetched || limit <= 0) {
-                prompts.warning(QStringLiteral("取合约当前价格失败!"), QStringLiteral("提示"));
-                return;
-            }
-            order.Price = ContractList::formatDecimal3(limit);
-        }
+            THoldDoneOrder priced = order;
+            priced.Price = ContractList::formatDecimal3(value);
+            finishDropOpen(kind, row, priced, false, token);
+        });
+        return;
     }
+    order.PriceEditable = false;
+    order.Price = QStringLiteral("0");
+    const bool confirm = op.QuickDropOpenNeedConfirm;
+    if (exch != u"F3") {
+        finishDropOpen(kind, row, order, confirm, token);
+        return;
+    }
+    host_.FetchContractPrices(code, [this, kind, row, order, buySide, confirm,
+                                     token](std::optional<TContractPriceInfo> info) {
+        const double limit =
+            !info ? 0
+                  : OrderInput::readNumber(buySide ? fieldText(info->uplimited_price) : fieldText(info->downlimited_price))
+                        .value_or(0);
+        // "F3" takes no market order: without a limit price there is nothing to send.
+        if (limit <= 0) {
+            PromptService::instance().warning(QStringLiteral("取合约当前价格失败!"), QStringLiteral("提示"));
+            return;
+        }
+        THoldDoneOrder priced = order;
+        priced.Price = ContractList::formatDecimal3(limit);
+        finishDropOpen(kind, row, priced, confirm, token);
+    });
+}
 
+void TCompoundOperations::finishDropOpen(int kind, const TGridRow& row, const THoldDoneOrder& order, bool confirm,
+                                         const std::shared_ptr<TRunningToken>& token) {
+    Q_UNUSED(token);
+    Session& session = host_.OperationsSession();
+    const TROperator op = session.operatorRecord();
+    const QString code = order.ContractCode;
+    const QString exch = order.ExchType;
     TfrmHoldDone& dialog = HoldDoneDialog();
     dialog.SetOrder(order);
     if (confirm && DialogRunner::instance().run(dialog) != QDialog::Accepted)

@@ -7,6 +7,7 @@
 
 #include "comm/CommClock.h"
 #include "mainwin/IPositionOperationsHost.h"
+#include "mainwin/RunningToken.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 #include <memory>
 
 class TfrmHoldDone;
+struct THoldDoneOrder;
 class TfrmModiPrice;
 struct TContractCheckAnswer;
 struct TPendingOperation;
@@ -65,7 +67,9 @@ public:
 
 private:
     void runReversal(int kind, bool& running);
-    void doDropOpen(int kind);
+    void doDropOpen(int kind, const std::shared_ptr<TRunningToken>& token);
+    void finishDropOpen(int kind, const TGridRow& row, const THoldDoneOrder& order, bool confirm,
+                        const std::shared_ptr<TRunningToken>& token);
     void sendFollowUp(const struct TFollowUpResult& result);
     QDateTime now() const;
 

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,10 +64,17 @@ public:
     virtual bool SendWithdraw(const QString& entrustNo, const QString& futuAccount) = 0;
     // The asynchronous contract check (1002); its answer reaches the waiting dialog.
     virtual void SendContractCheck(const QString& code) = 0;
-    // The contract fetched and waited for (1002); false when no answer came.
-    virtual bool FetchContractPrices(const QString& code, TContractPriceInfo& out) = 0;
-    // The account's live orders (1504, whole list, status filter "027D"), waited for.
-    virtual std::unique_ptr<TBizUnpacker> FetchLiveOrders() = 0;
+    // The waited fetches run without blocking the GUI thread (the main window's
+    // WaitedRequest): then runs once on the GUI thread, also when the request could not start
+    // or no answer came, and never after the operations are gone. The action that asked keeps
+    // its own state until then runs; nothing else waits.
+    // The contract fetched (1002, 5000 ms): its prices, or none.
+    using PricesThen = std::function<void(std::optional<TContractPriceInfo>)>;
+    virtual void FetchContractPrices(const QString& code, PricesThen then) = 0;
+    // The account's live orders (1504, whole list, status filter "027D", 3000 ms): the opened
+    // answer, or null.
+    using OrdersThen = std::function<void(std::shared_ptr<TBizUnpacker>)>;
+    virtual void FetchLiveOrders(OrdersThen then) = 0;
     // The order query of the whole list ("99999999").
     virtual void QueryEntrust() = 0;
     // The positions of one contract for the lock dialog (1503).

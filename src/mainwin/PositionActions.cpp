@@ -87,11 +87,11 @@ TClosePrices TPositionActions::ClosePrices(const TContractPriceInfo& info, const
     return p;
 }
 
-std::optional<TClosePrices> TPositionActions::fetchPrices(const QString& code, const QString& exchType) {
-    TContractPriceInfo info{};
-    if (!host_.FetchContractPrices(code, info))
-        return std::nullopt;
-    return ClosePrices(info, exchType);
+void TPositionActions::fetchPrices(const QString& code, const QString& exchType,
+                                   std::function<void(std::optional<TClosePrices>)> then) {
+    host_.FetchContractPrices(code, [exchType, then = std::move(then)](std::optional<TContractPriceInfo> info) {
+        then(info ? std::optional<TClosePrices>(ClosePrices(*info, exchType)) : std::nullopt);
+    });
 }
 
 TEntrustReqParam TPositionActions::closeOrder(const QString& code, const QString& futuAccount, const QString& side,
@@ -134,13 +134,20 @@ void TPositionActions::QuickClose() {
         prompts.warning(QStringLiteral("当前合约无可用仓位！"), kCaution);
         return;
     }
-    const QString code = cell(row, "ContractCode");
-    const QString exch = cell(row, "ExchType");
-    const auto prices = fetchPrices(code, exch);
+    if (fetching_)
+        return;
+    auto token = TRunningToken::For(fetching_);
+    fetchPrices(cell(row, "ContractCode"), cell(row, "ExchType"),
+                [this, row, enable, token](std::optional<TClosePrices> prices) { quickCloseAt(row, enable, prices); });
+}
+
+void TPositionActions::quickCloseAt(const TGridRow& row, std::int64_t enable, const std::optional<TClosePrices>& prices) {
     if (!prices) {
-        prompts.warning(QStringLiteral("获取合约当前价格失败!"), kCaution);
+        PromptService::instance().warning(QStringLiteral("获取合约当前价格失败!"), kCaution);
         return;
     }
+    const QString code = cell(row, "ContractCode");
+    const QString exch = cell(row, "ExchType");
     const QString side = closeSideOf(row);
     const QString price = side == u"2" ? prices->P1 : prices->P2;
     const QString account = cell(row, "FutuAccount");
@@ -179,9 +186,8 @@ void TPositionActions::QuickClose() {
 // ---- close at once ----------------------------------------------------------------------------
 
 void TPositionActions::withdrawRestingCloses(const TGridRow& row, const QString& closeSide, const QString& price,
-                                             const TClosePrices& prices) {
+                                             const TClosePrices& prices, TBizUnpacker* orders) {
     const QString stampNoSpace = now().time().toString(QStringLiteral("HH:mm:ss zzz")) + QStringLiteral("->");
-    const std::unique_ptr<TBizUnpacker> orders = host_.FetchLiveOrders();
     if (!orders) {
         host_.ShowHintMsg(-1, stampNoSpace + msg("平仓挂单处理失败！"));
         return;
@@ -228,25 +234,45 @@ void TPositionActions::withdrawRestingCloses(const TGridRow& row, const QString&
 }
 
 void TPositionActions::FastCloseHold(const TGridRow& row) {
-    if (!actionable(row))
+    if (!actionable(row) || fetching_)
         return;
+    auto token = TRunningToken::For(fetching_);
+    const bool resting =
+        lots(cell(row, "TodayOpen")) + lots(cell(row, "HisOpen")) < lots(cell(row, "TotalHold"));
+    if (!resting) {
+        fastCloseWith(row, false, nullptr, token);
+        return;
+    }
+    // Part of the position rests in close orders: the live orders first, then the prices.
+    host_.FetchLiveOrders([this, row, token](std::shared_ptr<TBizUnpacker> orders) {
+        fastCloseWith(row, true, std::move(orders), token);
+    });
+}
+
+void TPositionActions::fastCloseWith(const TGridRow& row, bool resting, std::shared_ptr<TBizUnpacker> orders,
+                                     std::shared_ptr<TRunningToken> token) {
+    fetchPrices(cell(row, "ContractCode"), cell(row, "ExchType"),
+                [this, row, resting, orders, token](std::optional<TClosePrices> prices) {
+                    fastCloseAt(row, resting, orders.get(), prices);
+                });
+}
+
+void TPositionActions::fastCloseAt(const TGridRow& row, bool resting, TBizUnpacker* orders,
+                                   const std::optional<TClosePrices>& prices) {
     const QString code = cell(row, "ContractCode");
     const QString exch = cell(row, "ExchType");
     const QString account = cell(row, "FutuAccount");
     const std::int64_t today = lots(cell(row, "TodayOpen"));
     const std::int64_t earlier = lots(cell(row, "HisOpen"));
-    const std::int64_t all = lots(cell(row, "TotalHold"));
     const QString hedge = exch == u"F1" ? QStringLiteral("0") : hedgeOf(row);
     const QString side = closeSideOf(row);
-    const bool resting = today + earlier < all;
-    const auto prices = fetchPrices(code, exch);
     if (!prices) {
         PromptService::instance().warning(QStringLiteral("取合约当前价格失败!"), kCaution);
         return;
     }
     const QString price = side == u"2" ? prices->P2 : prices->P1;
     if (resting)
-        withdrawRestingCloses(row, side, price, *prices);
+        withdrawRestingCloses(row, side, price, *prices, orders);
     if (exch != u"F3") {
         if (today + earlier > 0)
             host_.PlaceEntrust(closeOrder(code, account, side, QStringLiteral("2"), price, today + earlier, hedge),

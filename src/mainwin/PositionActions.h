@@ -5,6 +5,7 @@
 // Orders go out through the host's PlaceEntrust. GUI thread only.
 
 #include "mainwin/IPositionOperationsHost.h"
+#include "mainwin/RunningToken.h"
 
 #include <QDateTime>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class TCompoundOperations;
+class TBizUnpacker;
 class TfrmLockHold;
 struct TContractCheckAnswer;
 
@@ -48,12 +50,18 @@ private:
     // The selected position row while the trade link is up (else the link message); none
     // for no row, an empty or a subtotal row.
     std::optional<TGridRow> linkedSelectedRow();
-    std::optional<TClosePrices> fetchPrices(const QString& code, const QString& exchType);
+    void fetchPrices(const QString& code, const QString& exchType,
+                     std::function<void(std::optional<TClosePrices>)> then);
+    void quickCloseAt(const TGridRow& row, std::int64_t enable, const std::optional<TClosePrices>& prices);
+    void fastCloseWith(const TGridRow& row, bool resting, std::shared_ptr<TBizUnpacker> orders,
+                       std::shared_ptr<TRunningToken> token);
+    void fastCloseAt(const TGridRow& row, bool resting, TBizUnpacker* orders,
+                     const std::optional<TClosePrices>& prices);
     TEntrustReqParam closeOrder(const QString& code, const QString& futuAccount, const QString& side,
                                 const QString& direction, const QString& price, std::int64_t amount,
                                 const QString& hedge) const;
     void withdrawRestingCloses(const TGridRow& row, const QString& closeSide, const QString& price,
-                               const TClosePrices& prices);
+                               const TClosePrices& prices, TBizUnpacker* orders);
     QDateTime now() const;
 
     IPositionOperationsHost& host_;
@@ -61,5 +69,6 @@ private:
     std::function<std::int64_t()> tickMs_;
     std::function<QDateTime()> now_;
     bool lockRunning_ = false;
+    bool fetching_ = false; // a quick close or close at once waits for its fetch
     TfrmLockHold* lockDialog_ = nullptr;
 };

@@ -147,6 +147,21 @@ TEST_F(CompoundOperations, OnlyOneReversalRunsOnAPositionWhateverItsKind) {
     EXPECT_EQ(orderCount(), before + 1);
 }
 
+TEST_F(CompoundOperations, ASecondReversalWhileTheFirstFetchesItsPriceIsNotStarted) {
+    selectedHold = holdRow(QStringLiteral("SR409"), kBuy);
+    ASSERT_TRUE(selectedHold);
+    const std::size_t before = orderCount();
+    ops->ReverseOpen();
+    EXPECT_TRUE(ops->ReverseOpenRunning());
+    ops->ReverseOpen();
+    ops->MarketReverse();
+    EXPECT_EQ(fetches, 1);
+    ASSERT_TRUE(waitOrders(before + 2));
+    EXPECT_FALSE(ops->ReversalRunning());
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(orderCount(), before + 2); // one close, one open
+}
+
 TEST_F(CompoundOperations, TheTimeOutScanAsksForTheOrdersOnceWhateverWaits) {
     ASSERT_NO_FATAL_FAILURE(openTodaysCopperLot());
     const auto copper = holdRow(QStringLiteral("cu2409"), kSell);
@@ -154,8 +169,8 @@ TEST_F(CompoundOperations, TheTimeOutScanAsksForTheOrdersOnceWhateverWaits) {
     selectedHold = holdRow(QStringLiteral("SR409"), kBuy);
     ops->MarketReverse();
     selectedHold = copper;
-    ops->MarketReverse();
-    ASSERT_EQ(session.pendingOperationCount(), 3u);
+    ops->MarketReverse(); // waits for the limit price first
+    ASSERT_TRUE(pumpUntil([&] { return session.pendingOperationCount() == 3u; }));
     const std::size_t queries = server->control().requestsOf(1504).size();
     ops->CheckPendingTimeouts();
     ops->CheckPendingTimeouts();

@@ -12,6 +12,7 @@
 #include "comm/uRecvContracts.h"
 #include "comm/uRecvOrders.h"
 #include "comm/uRecvQueries.h"
+#include "comm/WaitedRequest.h"
 #include "dialogs/ufrmHoldDone.h"
 #include "dialogs/ufrmLockHold.h"
 #include "dialogs/ufrmModiPrice.h"
@@ -95,6 +96,7 @@ protected:
         TRCCommnGrid::SetUpGrid(entrustGrid);
         grids.SetGrid(GridFill::Hold, &holdGrid);
         grids.SetGrid(GridFill::Entrust, &entrustGrid);
+        waits = std::make_unique<WaitedRequest>(dispatcher);
         ops = std::make_unique<TCompoundOperations>(*this, [this] { return tick; });
         actions = std::make_unique<TPositionActions>(*this, *ops, [this] { return tick; });
         panel.ops = ops.get();
@@ -111,6 +113,7 @@ protected:
     }
     void TearDown() override {
         gui.onEvent = nullptr;
+        waits.reset(); // the waited fetches end before the bus clients go
         ClientAgainstSimbroker::TearDown();
     }
 
@@ -150,21 +153,43 @@ protected:
         setFieldText(o.ContractCode, code);
         trade->SendCheckContract(o);
     }
-    bool FetchContractPrices(const QString& code, TContractPriceInfo& out) override {
-        if (failPriceFetch)
-            return false;
-        return trade->SendCheckContractFetch(code, out);
-    }
-    std::unique_ptr<TBizUnpacker> FetchLiveOrders() override {
-        if (!liveOrdersBody.isEmpty()) {
-            auto rows = CreateUnpackerFor(liveOrdersBody);
-            rows->Open(liveOrdersBody);
-            return rows;
+    // The waited fetches as the main window runs them: on a worker, continued on the GUI thread.
+    void FetchContractPrices(const QString& code, PricesThen then) override {
+        ++fetches;
+        if (failPriceFetch) {
+            then(std::nullopt);
+            return;
         }
-        TQueryReqParam q = query();
-        setFieldText(q.PositionStr, QStringLiteral("99999999"));
-        setFieldText(q.EntrustStatus, QStringLiteral("027D"));
-        return trade->SendQueryEntrustFetch(q);
+        const auto id = waits->Start<std::optional<TContractPriceInfo>>(
+            QStringLiteral("contract-fetch"),
+            [this, code](std::stop_token) -> std::optional<TContractPriceInfo> {
+                TContractPriceInfo info{};
+                if (!trade->SendCheckContractFetch(code, info))
+                    return std::nullopt;
+                return info;
+            },
+            then);
+        if (id == 0)
+            then(std::nullopt);
+    }
+    void FetchLiveOrders(OrdersThen then) override {
+        if (!liveOrdersBody.isEmpty()) {
+            std::shared_ptr<TBizUnpacker> rows = CreateUnpackerFor(liveOrdersBody);
+            rows->Open(liveOrdersBody);
+            then(rows);
+            return;
+        }
+        const auto id = waits->Start<std::shared_ptr<TBizUnpacker>>(
+            QStringLiteral("order-fetch"),
+            [this](std::stop_token) -> std::shared_ptr<TBizUnpacker> {
+                TQueryReqParam q = query();
+                setFieldText(q.PositionStr, QStringLiteral("99999999"));
+                setFieldText(q.EntrustStatus, QStringLiteral("027D"));
+                return trade->SendQueryEntrustFetch(q);
+            },
+            then);
+        if (id == 0)
+            then(nullptr);
     }
     void QueryEntrust() override {
         ++entrustQueries;
@@ -282,6 +307,7 @@ protected:
     bool conditionActive = false;
     bool moduleActive = false;
     int entrustQueries = 0;
+    int fetches = 0;
     QByteArray liveOrdersBody; // when set, the live orders the close at once reads
     QStringList placed; // direction/confirmation allowed ("c") or not ("-")
     QStringList holdQueries, stopLoss, moduleTexts;
@@ -297,6 +323,7 @@ protected:
     std::unique_ptr<TPositionActions> actions;
     ScriptedPromptService prompts;
     ScriptedDialogRunner dialogs;
+    std::unique_ptr<WaitedRequest> waits;
 };
 
 } // namespace opstest

@@ -52,6 +52,24 @@ TEST_F(PositionActions, QuickCloseWithoutConfirmationSellsEveryClosableLotAtTheB
     EXPECT_TRUE(dialogs.ran().isEmpty());
 }
 
+TEST_F(PositionActions, ASecondCloseWhileThePricesAreFetchedSendsNothingTwice) {
+    selectedHold = holdRow(QStringLiteral("SR409"), kBuy);
+    ASSERT_TRUE(selectedHold);
+    const std::size_t before = orderCount();
+    actions->QuickClose();
+    actions->QuickClose();
+    actions->HoldDoubleClick(*selectedHold, QStringLiteral("ContractCode"));
+    setPreferences([](TROperator& op) { op.DbFastClose = true; });
+    actions->HoldDoubleClick(*selectedHold, QStringLiteral("ContractCode"));
+    EXPECT_EQ(fetches, 1);
+    ASSERT_TRUE(waitOrders(before + 1));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(orderCount(), before + 1);
+    // Once the first has run, the next may start.
+    actions->QuickClose();
+    EXPECT_EQ(fetches, 2);
+}
+
 TEST_F(PositionActions, QuickCloseWithConfirmationSendsOnlyWhatTheUserConfirmed) {
     setPreferences([](TROperator& op) { op.QuickDropNeedConfirm = true; });
     selectedHold = holdRow(QStringLiteral("SR409"), kBuy);
@@ -181,7 +199,7 @@ TEST_F(PositionActions, CloseAtOnceWithoutTheLiveOrdersStillClosesTheFreeLots) {
     server->control().setRule(1504, {0, true, 0, {}, 0, {}, -1});
     const std::size_t before = orderCount();
     actions->HoldDoubleClick(*row, QStringLiteral("ContractCode"));
-    EXPECT_FALSE(window.calls.filter(QStringLiteral("平仓挂单处理失败！")).isEmpty());
+    EXPECT_TRUE(pumpUntil([&] { return !window.calls.filter(QStringLiteral("平仓挂单处理失败！")).isEmpty(); }));
     ASSERT_TRUE(waitOrders(before + 1));
     EXPECT_EQ(server->control().requestsOf(1005).size(), 0u);
 }
@@ -262,8 +280,8 @@ public:
     bool SendEntrustDirect(const TEntrustReqParam&) override { return false; }
     bool SendWithdraw(const QString&, const QString&) override { return false; }
     void SendContractCheck(const QString&) override {}
-    bool FetchContractPrices(const QString&, TContractPriceInfo&) override { return false; }
-    std::unique_ptr<TBizUnpacker> FetchLiveOrders() override { return nullptr; }
+    void FetchContractPrices(const QString&, PricesThen then) override { then(std::nullopt); }
+    void FetchLiveOrders(OrdersThen then) override { then(nullptr); }
     void QueryEntrust() override {}
     void QueryHoldForCode(const QString&, bool, const QString&) override {}
     TOrderSelection SelectedOrder() override { return {}; }
