@@ -122,6 +122,7 @@ TfrmLockHold::TfrmLockHold(TLockHoldServices services, QWidget* parent)
         }
         accept();
     });
+    // The lock dialog stays above the main window whatever its own always-on-top choice.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(560, 420);
 }
@@ -132,12 +133,6 @@ void TfrmLockHold::SetContract(const QString& code, const QString& exchType, con
     edtEntrustCode_->setText(code);
     edtEntrustCode_->setToolTip(exchType);
     edtFutuAccount_->setText(futuAccount);
-}
-
-void TfrmLockHold::SetOnTop(bool onTop) {
-    // The dialog itself stays on top of the main window in any case.
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    Q_UNUSED(onTop);
 }
 
 void TfrmLockHold::showEvent(QShowEvent* event) {

@@ -33,7 +33,6 @@ public:
     ~TfrmLockHold() override;
 
     void SetContract(const QString& code, const QString& exchType, const QString& futuAccount);
-    void SetOnTop(bool onTop);
     // The grid the query-grid logic fills while the dialog shows.
     TGridModel* Grid() const { return grid_; }
 
