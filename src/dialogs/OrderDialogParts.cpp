@@ -1,5 +1,7 @@
 #include "dialogs/OrderDialogParts.h"
 
+#include "dialogs/uDialogSupport.h"
+
 #include <QBoxLayout>
 #include <QDialog>
 #include <QGridLayout>
@@ -10,16 +12,14 @@
 namespace OrderDialogParts {
 
 QLineEdit* orderEdit(QWidget* parent, const char* name, bool readOnly) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    QLineEdit* e = NamedEdit(QString::fromLatin1(name), parent);
     e->setReadOnly(readOnly);
     return e;
 }
 
 void addLabelled(QGridLayout* grid, int row, int col, const char* labelName, const QString& caption,
                  QWidget* field) {
-    auto* label = new QLabel(caption, field->parentWidget());
-    label->setObjectName(QString::fromLatin1(labelName));
+    QLabel* label = NamedLabel(QString::fromLatin1(labelName), caption, field->parentWidget());
     label->setBuddy(field);
     grid->addWidget(label, row, col * 2);
     grid->addWidget(field, row, col * 2 + 1);
@@ -27,10 +27,8 @@ void addLabelled(QGridLayout* grid, int row, int col, const char* labelName, con
 
 QPushButton* addButtonRow(QDialog* dialog, QBoxLayout* root, const QString& okText, const QString& cancelText) {
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(okText, dialog);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    auto* cancel = new QPushButton(cancelText, dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
+    QPushButton* ok = NamedButton(QStringLiteral("btnOK"), okText, dialog);
+    QPushButton* cancel = NamedButton(QStringLiteral("btnCancel"), cancelText, dialog);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);

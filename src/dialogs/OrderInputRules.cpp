@@ -1,5 +1,6 @@
 #include "dialogs/OrderInputRules.h"
 
+#include "dialogs/uDialogSupport.h"
 #include "foundation/uTranslation.h"
 
 #include <QLineEdit>
@@ -47,22 +48,15 @@ QString limitRefusal(std::int64_t price, std::int64_t upLimit, std::int64_t down
     return !first.isEmpty() ? first : (order == LimitCheck::UpFirst ? below() : above());
 }
 
-namespace {
-
-void filterKeys(QLineEdit* edit, QWidget* next, const QString& pattern) {
+void filterPriceKeys(QLineEdit* edit, QWidget* next) {
     // A second "." passes the filter on purpose: the price check then refuses the text.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
     QObject::connect(edit, &QLineEdit::returnPressed, next, qOverload<>(&QWidget::setFocus));
 }
 
-} // namespace
-
-void filterPriceKeys(QLineEdit* edit, QWidget* next) {
-    filterKeys(edit, next, QStringLiteral("[0-9.]*"));
-}
-
 void filterAmountKeys(QLineEdit* edit, QWidget* next) {
-    filterKeys(edit, next, QStringLiteral("[0-9]*"));
+    AcceptDigitsOnly(edit);
+    QObject::connect(edit, &QLineEdit::returnPressed, next, qOverload<>(&QWidget::setFocus));
 }
 
 QColor sideColor(bool buy) {

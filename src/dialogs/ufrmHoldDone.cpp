@@ -1,6 +1,7 @@
 #include "dialogs/ufrmHoldDone.h"
 
 #include "dialogs/OrderDialogParts.h"
+#include "dialogs/uDialogSupport.h"
 
 #include "comm/uContractList.h"
 #include "foundation/ui/PromptService.h"
@@ -88,7 +89,7 @@ void TfrmHoldDone::SetOrder(const THoldDoneOrder& o) {
 }
 
 void TfrmHoldDone::SetOnTop(bool onTop) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    ApplyTopmostBand(this, onTop);
 }
 
 void TfrmHoldDone::SetLimits(double upLimit, double downLimit, double priceStep) {

@@ -1,6 +1,7 @@
 #include "dialogs/ufrmModiPrice.h"
 
 #include "dialogs/OrderDialogParts.h"
+#include "dialogs/uDialogSupport.h"
 
 #include "comm/uContractList.h"
 #include "foundation/ui/PromptService.h"
@@ -78,7 +79,7 @@ void TfrmModiPrice::SetOrder(const TModiPriceOrder& order) {
 }
 
 void TfrmModiPrice::SetOnTop(bool onTop) {
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    ApplyTopmostBand(this, onTop);
 }
 
 void TfrmModiPrice::SetAmountEditable(bool editable) {
