@@ -256,16 +256,25 @@ QString TFollowUpOrders::TimeStamp(const QDateTime& now) {
 
 namespace {
 
+// The short form (cancel-and-reprice, the opening order of method 2) ends in the price and
+// amount; the opening order of a filled close names them ("价格:", "数量:").
 QString orderDescription(int kind, const TEntrustReqParam& o) {
-    const QString colon = kind == 1 ? QStringLiteral(":") : QString();
-    return fieldText(o.ContractCode) + u'|' + dict(QStringLiteral("编码")) + colon +
-           fieldText(o.FuturesAccount) + u'|' + dict(TBusinessToolKit::GetBSName(fieldText(o.EntrustBS))) +
-           u'(' + dict(TBusinessToolKit::GetHedgeName(fieldText(o.HedgeType))) + u')' + u'|' +
-           dict(TBusinessToolKit::GetKPName(fieldText(o.FuturesDirection))) + u'|' + fieldText(o.Price) +
-           u'|' + fieldText(o.Amount) + u'|';
+    const QString head = fieldText(o.ContractCode) + u'|' + dict(QStringLiteral("编码")) + u':' +
+                         fieldText(o.FuturesAccount) + u'|' +
+                         dict(TBusinessToolKit::GetBSName(fieldText(o.EntrustBS))) + u'(' +
+                         dict(TBusinessToolKit::GetHedgeName(fieldText(o.HedgeType))) + u')' + u'|' +
+                         dict(TBusinessToolKit::GetKPName(fieldText(o.FuturesDirection))) + u'|';
+    if (kind == 1)
+        return head + fieldText(o.Price) + u'|' + fieldText(o.Amount) + u'|';
+    return head + dict(QStringLiteral("价格")) + u':' + fieldText(o.Price) + u'|' + dict(QStringLiteral("数量")) +
+           u':' + fieldText(o.Amount);
 }
 
 } // namespace
+
+QString TFollowUpOrders::OrderText(int kind, const TEntrustReqParam& o) {
+    return orderDescription(kind, o);
+}
 
 QString TFollowUpOrders::LogLine(const QDateTime& now, int kind, const TEntrustReqParam& o) {
     const QString colon = kind == 1 ? QStringLiteral(":") : QString();

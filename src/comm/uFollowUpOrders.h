@@ -74,6 +74,9 @@ public:
     // places the order by hand).
     static QString FailedLine(const QDateTime& now, int kind, const TEntrustReqParam& order);
     static QString TimeStamp(const QDateTime& now); // "HH:MM:SS ZZZ ->"
+    // The order's text in the order log: contract|编码:code|side(hedge)|direction|price|amount|
+    // for kind 1 (the short form); kinds 2 and 3 name the price and amount ("价格:", "数量:").
+    static QString OrderText(int kind, const TEntrustReqParam& order);
 };
 
 // The head of an order record: zero, then fund account and password of the login record

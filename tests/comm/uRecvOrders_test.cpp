@@ -330,11 +330,11 @@ TEST_F(TradeAnswerTest, FilledCloseOpensWithTheOperationsAmountAndLogsIt) {
     EXPECT_EQ(sentText(w.sent[0]), "123456|pw1|10.0.0.5;AABB|SR501|2|1|3500|5|1|80001234");
     EXPECT_EQ(w.orderLog,
               QStringList{
-                  "09:30:01 250 ->反向开仓[方式1]，发送新委托：SR501|编码80001234| 卖出(套保)|开仓|3500|5|"});
+                  "09:30:01 250 ->反向开仓[方式1]，发送新委托：SR501|编码:80001234| 卖出(套保)|开仓|价格:3500|数量:5"});
     ASSERT_TRUE(run(a));
     ASSERT_EQ(w.sent.size(), 2u);
     EXPECT_EQ(w.orderLog[1],
-              "09:30:01 250 ->市价反手[方式1]，发送新委托：CF501|编码80001234|买入(投机)|开仓|15000|2|");
+              "09:30:01 250 ->市价反手[方式1]，发送新委托：CF501|编码:80001234|买入(投机)|开仓|价格:15000|数量:2");
     EXPECT_EQ(session.pendingOperationCount(), 0u);
 }
 
@@ -450,8 +450,8 @@ TEST_F(TradeAnswerTest, FollowUpThatCouldNotBeSentIsReportedNotDroppedSilently) 
     orderRow(a, 12, "8");
     ASSERT_TRUE(run(a));
     EXPECT_EQ(session.pendingOperationCount(), 0u);
-    const QString line = "09:30:01 250 ->反向开仓[方式1]，新委托发送失败，请手工下单：SR501|编码80001234| "
-                         "卖出(投机)|开仓|3500|5|";
+    const QString line = "09:30:01 250 ->反向开仓[方式1]，新委托发送失败，请手工下单：SR501|编码:80001234| "
+                         "卖出(投机)|开仓|价格:3500|数量:5";
     EXPECT_EQ(w.orderLog, QStringList{line});
     EXPECT_TRUE(w.has("hint(-1," + line + ")"));
 }
