@@ -1,0 +1,21 @@
+#pragma once
+// What the recent-bill window and the margin list need of the main window. GUI thread only.
+
+#include <QString>
+#include <QStringList>
+
+class IBillHost {
+public:
+    virtual ~IBillHost() = default;
+    virtual bool IsTradeLinkUp() = 0;
+    // The bill confirmation (1008, waited). True when the server took it (or had it
+    // already); otherwise failure holds what went wrong, as shown to the user.
+    virtual bool ConfirmBill(QString* failure) = 0;
+    // Posts the post-login step message: the bill window has closed.
+    virtual void PostLoginStep() = 0;
+    // The contract list (lines of BailInfo.csv) and its fresh query (1510).
+    virtual QStringList ContractLines() = 0;
+    virtual void QueryBailInfo() = 0;
+    // The interface language (1033 English).
+    virtual int LanguageType() = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// "增加代理客户" / "设置主资产账号": one member account and its trade password. The owner
+// decides on "确认" through Submit (checks, the server's check, the add); the dialog closes
+// with OK when Submit answers true. Made for one use.
+
+#include "foundation/ui/ufrmBaseForm.h"
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+class TfrmAddProxyClient : public TfrmBaseForm {
+    Q_OBJECT
+public:
+    explicit TfrmAddProxyClient(QWidget* parent = nullptr);
+
+    // The first member of a new group is the logged-in account itself, not editable.
+    void PresetMainAccount(const QString& account);
+    QString FundAccount() const; // trimmed
+    QString Password() const;    // as typed
+    void FocusAccount();
+    void FocusPassword();
+
+    std::function<bool(TfrmAddProxyClient&)> Submit;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edtFundAccount_;
+    QLineEdit* edtPassword_;
+    QPushButton* btnOk_;
+    QPushButton* btnCancel_;
+};

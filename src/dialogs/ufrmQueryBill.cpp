@@ -1,0 +1,108 @@
+#include "ufrmQueryBill.h"
+
+#include "IBillHost.h"
+#include "SaveFileQuestion.h"
+
+#include "foundation/uTranslation.h"
+#include "foundation/ui/PromptService.h"
+#include "foundation/ui/uTranslateForm.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kCaption = QStringLiteral("操作提示");
+}
+
+TfrmQueryBill::TfrmQueryBill(IBillHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+    setObjectName(QStringLiteral("frmQueryBill"));
+    setWindowTitle(QStringLiteral("结算帐单"));
+    mmoBillReport_ = new QPlainTextEdit(this);
+    mmoBillReport_->setObjectName(QStringLiteral("mmoBillReport"));
+    mmoBillReport_->setReadOnly(true);
+    mmoBillReport_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mmoBillReport_->setFont(mono);
+    lblHint_ = new QLabel(this);
+    lblHint_->setObjectName(QStringLiteral("lblHint"));
+    lblHint_->setWordWrap(true);
+    QPalette red = lblHint_->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    lblHint_->setPalette(red);
+    lblHint_->hide();
+    btnSave_ = new QPushButton(QStringLiteral("保存"), this);
+    btnSave_->setObjectName(QStringLiteral("btnSave"));
+    btnConfirm_ = new QPushButton(QStringLiteral("确认"), this);
+    btnConfirm_->setObjectName(QStringLiteral("btnConfirm"));
+    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
+    for (QPushButton* b : {btnSave_, btnConfirm_, btnCancel_})
+        b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lblHint_, 1);
+    buttons->addWidget(btnSave_);
+    buttons->addWidget(btnConfirm_);
+    buttons->addWidget(btnCancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mmoBillReport_, 1);
+    layout->addLayout(buttons);
+    resize(820, 560);
+
+    connect(btnSave_, &QPushButton::clicked, this, &TfrmQueryBill::SaveBill);
+    connect(btnConfirm_, &QPushButton::clicked, this, &TfrmQueryBill::ConfirmBill);
+    connect(btnCancel_, &QPushButton::clicked, this, &TfrmQueryBill::CancelBill);
+}
+
+void TfrmQueryBill::showEvent(QShowEvent* event) {
+    TranslateForm(this, QStringLiteral("SQuillmark"));
+    QDialog::showEvent(event);
+}
+
+void TfrmQueryBill::LoadBillFile(const QString& fileName) {
+    if (!QFile::exists(fileName))
+        return;
+    lblHint_->hide();
+    mmoBillReport_->setPlainText(LoadLinesGbk(fileName).join(u'\n'));
+}
+
+void TfrmQueryBill::SaveBill() {
+    if (mmoBillReport_->document()->isEmpty()) {
+        PromptService::instance().warning(QStringLiteral("当前无帐单内容！"), kCaption);
+        return;
+    }
+    const QString path = AskSaveFileName(this, TranslateText(QStringLiteral("帐单.txt"), kTransMsg),
+                                         QStringLiteral("*.txt"));
+    if (!path.isEmpty() && !SaveLinesGbk(path, mmoBillReport_->toPlainText().split(u'\n')))
+        PromptService::instance().error(QStringLiteral("帐单保存失败！"), QStringLiteral("错误信息"));
+}
+
+void TfrmQueryBill::ConfirmBill() {
+    QString failure;
+    if (!host_.IsTradeLinkUp()) {
+        failure = TranslateText(QStringLiteral("交易服务器断开连接，请稍候重试！"), kTransMsg);
+    } else if (host_.ConfirmBill(&failure)) {
+        accept();
+        return;
+    }
+    // The bill stays unconfirmed: the window stays so the user sees why and can try again.
+    lblHint_->setText(failure);
+    lblHint_->show();
+}
+
+void TfrmQueryBill::CancelBill() {
+    const QString question = TranslateText(QStringLiteral("帐单还没确认，如果退出则不能下开仓单！"), kTransMsg) +
+                             u'\n' + TranslateText(QStringLiteral("是否真的退出？"), kTransMsg);
+    if (PromptService::instance().question(question, kCaption))
+        reject();
+}
+
+void TfrmQueryBill::done(int result) {
+    QDialog::done(result);
+    host_.PostLoginStep();
+}
