@@ -1,0 +1,178 @@
+#pragma once
+// The account dialogs hosted as the main window hosts them, against an embedded simbroker:
+// the host sends each dialog's requests with the client's real bus client (heads filled
+// from the login record), and the answer handlers' sink forwards to the open dialog.
+
+#include "ClientAgainstSimbroker.h"
+
+#include "dialogs/IAgentGroupHost.h"
+#include "dialogs/IAppointmentHost.h"
+#include "dialogs/IBillHost.h"
+#include "dialogs/IHistoryHost.h"
+#include "dialogs/ufrmPreService.h"
+#include "dialogs/ufrmQueryHisdata.h"
+#include "dialogs/ufrmSetProxy.h"
+
+#include "comm/IQueryGridSink.h"
+
+#include <QPointer>
+
+// The sink as the main window implements it: what the answers give a dialog goes to it.
+class DialogForwardingSink : public ClientAccountSink {
+public:
+    using ClientAccountSink::ClientAccountSink;
+    QPointer<TfrmPreService> appointments;
+    QPointer<TfrmSetProxy> agentGroup;
+
+    QObject* AppointmentDialog() override { return appointments.data(); }
+    bool AppointmentDialogShowing() override { return appointments && appointments->isVisible(); }
+    void AddAppointmentDialogBank(int list, const QString& no, const QString& account,
+                                  const QString& name) override {
+        ClientAccountSink::AddAppointmentDialogBank(list, no, account, name);
+        if (appointments)
+            appointments->AddBank(list, no, account, name);
+    }
+    void FillAppointmentGrid(TBizUnpacker& u) override {
+        ClientAccountSink::FillAppointmentGrid(u);
+        if (appointments)
+            appointments->FillAppointmentGrid(u);
+    }
+    void OnAgentGroupReply(TBizUnpacker& u, bool failed) override {
+        ClientAccountSink::OnAgentGroupReply(u, failed);
+        if (agentGroup)
+            agentGroup->OnAgentGroupReply(u, failed);
+    }
+};
+
+// The query-grid fills of the history answers, forwarded to the history dialog.
+class HistoryGridForward : public IQueryGridSink {
+public:
+    QPointer<TfrmQueryHisdata> dialog;
+    void FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) override {
+        if (dialog)
+            dialog->FillGrid(dispatchNo, rows, cursor);
+    }
+};
+
+class DialogsAgainstSimbroker : public ClientAgainstSimbroker,
+                                public IAppointmentHost,
+                                public IHistoryHost,
+                                public IAgentGroupHost,
+                                public IBillHost {
+protected:
+    sim::SimConfig config() const override {
+        sim::SimConfig c = sim::SimConfig::loadDefault();
+        c.server.billPageLines = 12;
+        c.server.historyDays = 12;
+        return c;
+    }
+
+    void SetUp() override {
+        ClientAgainstSimbroker::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The handlers answer into the forwarding sink instead of the recording one.
+        dialogSink.onQueryBill = accountSink.onQueryBill;
+        dialogSink.onQueryTransferRecords = accountSink.onQueryTransferRecords;
+        accountHandler.reset();
+        accountHandler = std::make_unique<TRecvAccount>(replies, session, dialogSink, *requests);
+        TTradeAnswerContext history = ctx;
+        history.grids = &historyGrids;
+        // Only the history answers go to the history dialog; the rest as before.
+        for (int fn : {1505, 1507, 418})
+            replies.RegisterHandler(fn, [history](TReplyAnswer& a) { TRecvQueries::RecvQueryHistory(history, a); });
+        window.historyShowing = true;
+    }
+
+    void loginAs(const QString& account, const QString& password) {
+        const TSendResult r = login(account, password);
+        ASSERT_EQ(r.Status, TSendStatus::Answered) << r.Text.toStdString();
+        ASSERT_EQ(loginDialog.lParams(WM_LOGIN_RESULT), std::vector<std::intptr_t>{0})
+            << session.loginError().toStdString();
+    }
+
+    // ---- IAppointmentHost: the head filled from the login record --------------------------
+    TAppointmentReqParam withHead(const TAppointmentReqParam& input) const {
+        TAppointmentReqParam a = input;
+        const TLoginInfo info = session.loginInfo();
+        std::memcpy(a.FundAccount, info.FundAccount, sizeof a.FundAccount);
+        std::memcpy(a.Password, info.Password, sizeof a.Password);
+        std::memcpy(a.Station, info.Station, sizeof a.Station);
+        setFieldText(a.BranchNo, session.operatorRecord().BranchNo.left(7));
+        return a;
+    }
+    bool IsTradeLinkUp() override { return linkUp && routing.Links.IsLinkUp(0); }
+    void QueryAppointments(const TAppointmentReqParam& in) override { trade->SendQueryAppointments(withHead(in)); }
+    void RegisterAppointment(const TAppointmentReqParam& in) override {
+        trade->SendRegisterAppointment(withHead(in));
+    }
+    void DrawAppointment(const TAppointmentReqParam& in) override { trade->SendDrawAppointment(withHead(in)); }
+    void CancelAppointment(const TAppointmentReqParam& in) override { trade->SendCancelAppointment(withHead(in)); }
+    void QueryBankList() override { trade->SendQueryTransferAccounts(session.loginInfo()); }
+    void QueryAppointmentBanks() override { trade->SendQueryAppointmentBanks(session.loginInfo()); }
+
+    // ---- IHistoryHost -------------------------------------------------------------------------
+    bool QueryRateAllowed() override { return true; }
+    void queryHistory(int funcNo, int start, int end, const QString& position) {
+        TQueryReqParam q = query();
+        q.Date = start;
+        q.EndDate = end;
+        setFieldText(q.PositionStr, position);
+        if (funcNo == 1505)
+            trade->SendQueryHisEntrust(q);
+        else if (funcNo == 1507)
+            trade->SendQueryHisBusiness(q);
+        else
+            trade->SendQueryHisTransfer(q);
+    }
+    void QueryHisEntrust(int s, int e, const QString& p) override { queryHistory(1505, s, e, p); }
+    void QueryHisBusiness(int s, int e, const QString& p) override { queryHistory(1507, s, e, p); }
+    void QueryHisTransfer(int s, int e, const QString& p) override { queryHistory(418, s, e, p); }
+    QColor StatusColor(const QString&) override { return Qt::blue; }
+
+    // ---- IAgentGroupHost ----------------------------------------------------------------------
+    QString LoginAccount() override { return fieldText(session.loginInfo().FundAccount).trimmed(); }
+    void ShowStatus(int kind, const QString& text) override { window.ShowReturnMsg(kind, text); }
+    bool AgentOrderingOn() override { return false; }
+    std::unique_ptr<TBizUnpacker> QueryAgentGroup(bool* failed) override {
+        TSendResult sent;
+        std::unique_ptr<TBizUnpacker> answer = trade->SendQueryAgentGroup(&sent);
+        *failed = sent.AnswerStatus != 0;
+        return answer;
+    }
+    void SetAgentGroup(int groupNo, const QString& name, int action) override {
+        trade->SendSetAgentGroup(groupNo, name, action);
+    }
+    bool CheckGroupAccount(const QString& account, const QString& password, const QString& scrambled,
+                           int groupNo) override {
+        return trade->SendCheckGroupAccount(account, password, scrambled, groupNo);
+    }
+    void AddGroupAccount(int groupNo, const QString& account, const QString& remark) override {
+        trade->SendAddGroupAccount(groupNo, account, remark);
+    }
+    void DeleteGroupAccount(int groupNo, const QString& account) override {
+        trade->SendDeleteGroupAccount(groupNo, account);
+    }
+
+    // ---- IBillHost ----------------------------------------------------------------------------
+    bool ConfirmBill(QString* failure) override {
+        const TSendResult r = trade->SendConfirmBill(headed<TConfirmBillReqParam>());
+        if (session.operatorRecord().TabConfirmFlag == QLatin1String("0"))
+            return true;
+        *failure = r.Text;
+        if (failure->isEmpty())
+            for (auto it = window.calls.crbegin(); it != window.calls.crend() && failure->isEmpty(); ++it)
+                if (it->startsWith(QLatin1String("status(0,")))
+                    *failure = it->mid(9).chopped(1);
+        return false;
+    }
+    void PostLoginStep() override { ++stepsPosted; }
+    QStringList ContractLines() override { return session.contractLines(); }
+    void QueryBailInfo() override { trade->SendQueryBailInfo(query()); }
+    int LanguageType() override { return 2052; }
+
+    bool linkUp = true;
+    int stepsPosted = 0;
+    DialogForwardingSink dialogSink{log};
+    HistoryGridForward historyGrids;
+};

@@ -1,0 +1,218 @@
+// The history dialog: its date rules, the rate limit, the page chain against simbroker
+// with Page Down to the end, and the export read back.
+
+#include "DialogsAgainstSimbroker.h"
+
+#include "AnswerBuilder.h"
+
+#include "dialogs/DialogGrid.h"
+#include "dialogs/HistoryChecks.h"
+#include "dialogs/SaveFileQuestion.h"
+#include "foundation/ui/DialogRunner.h"
+#include "foundation/ui/PromptService.h"
+#include "foundation/ui/uTranslateForm.h"
+#include "support/Screenshot.h"
+
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSet>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QStringList promptTexts(const ScriptedPromptService& prompts) {
+    QStringList out;
+    for (const auto& p : prompts.prompts())
+        out << p.text;
+    return out;
+}
+
+TEST(HistoryDates, RulesInTheirOrderForEachKind) {
+    const int trading = 20240902;
+    const QDate d(2024, 9, 2);
+    struct Case {
+        THistoryKind kind;
+        QDate start, end;
+        const char* message;
+    } cases[] = {
+        {THistoryKind::Orders, d.addDays(-8), d.addDays(-1), ""},
+        {THistoryKind::Orders, d.addDays(-9), d.addDays(-1), "查询跨度不能大于7天"},
+        {THistoryKind::Orders, d.addDays(-1), d.addDays(-2), "查询起始日期不能大于结束日期"},
+        {THistoryKind::Orders, d, d, "查询起始日期不能大于等于当前日期"},
+        {THistoryKind::Deals, d.addDays(-1), d, "查询结束日期不能大于等于当前日期"},
+        // Transfers look at the end date first.
+        {THistoryKind::Transfers, d.addDays(1), d, "查询结束日期不能大于等于当前日期"},
+        {THistoryKind::Transfers, d.addDays(-2), d.addDays(-3), "查询起始日期不能大于结束日期"},
+        {THistoryKind::Transfers, d.addDays(-9), d.addDays(-1), "查询跨度不能大于7天"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValidateHistoryDates(c.kind, c.start, c.end, trading), QString::fromUtf8(c.message))
+            << c.start.toString().toStdString();
+    // Without a trading date only the span rules hold.
+    EXPECT_EQ(ValidateHistoryDates(THistoryKind::Orders, d, d, 0), QString());
+}
+
+class CountingHost : public IHistoryHost {
+public:
+    bool IsTradeLinkUp() override { return true; }
+    bool QueryRateAllowed() override { return true; }
+    void QueryHisEntrust(int, int, const QString&) override { ++sent; }
+    void QueryHisBusiness(int, int, const QString&) override { ++sent; }
+    void QueryHisTransfer(int, int, const QString&) override { ++sent; }
+    QColor StatusColor(const QString&) override { return Qt::black; }
+    int sent = 0;
+};
+
+TEST(HistoryDialog, ASecondQueryWithinOneSecondShowsTheRateMessage) {
+    ScriptedPromptService prompts;
+    CountingHost host;
+    qint64 now = 5'000;
+    TfrmQueryHisdata dialog(host, [&] { return now; });
+    dialog.SetTradingDate(20240902);
+    dialog.show();
+    auto* query = dialog.findChild<QPushButton*>("btnQryEntrust");
+    QTest::mouseClick(query, Qt::LeftButton);
+    now += 999;
+    QTest::mouseClick(query, Qt::LeftButton);
+    now += 1;
+    QTest::mouseClick(query, Qt::LeftButton);
+    EXPECT_EQ(host.sent, 2);
+    EXPECT_EQ(promptTexts(prompts), QStringList{"请不要在短时间内频繁执行查历史操作，请稍候重试！"});
+    // The six dates open on the day before the trading date.
+    for (const char* name : {"dtpQryEntrustStart", "dtpQryBusinEnd", "dtpQryBankStart"})
+        EXPECT_EQ(dialog.findChild<QDateEdit*>(name)->date(), QDate(2024, 9, 1)) << name;
+}
+
+TEST(HistoryDialog, PageDownWithoutAStoredPositionDoesNothing) {
+    CountingHost host;
+    TfrmQueryHisdata dialog(host);
+    dialog.show();
+    QTest::keyClick(dialog.findChild<QTableView*>("AdvGridQueryHisEntrust"), Qt::Key_PageDown);
+    EXPECT_EQ(host.sent, 0);
+}
+
+TEST(HistoryDialog, EveryTextHasItsTranslationKey) {
+    CountingHost host;
+    TfrmQueryHisdata dialog(host);
+    EXPECT_EQ(MissingTranslationKeys(&dialog, "SQuillmark"), QStringList());
+    EXPECT_EQ(UnnamedTextControls(&dialog), QStringList());
+}
+
+// Whole pages chain with Page Down on the last row: the next page goes with the stored
+// position and is appended; a short page ends the chain.
+TEST(HistoryDialog, WholePagesChainToTheEndWithPageDown) {
+    class PositionsHost : public CountingHost {
+    public:
+        QStringList positions;
+        void QueryHisEntrust(int, int, const QString& p) override { positions << p; }
+    } host;
+    TfrmQueryHisdata dialog(host);
+    dialog.SetTradingDate(20240902);
+    dialog.show();
+    auto page = [](int first, int count) {
+        AnswerBuilder a(1505);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                a.row();
+            a.with("init_date", "20240830").with("entrust_no", first + i).with("entrust_bs", i % 2 ? "2" : "1")
+                .with("position_str", QString::number(900000 - first - i));
+        }
+        return a.open();
+    };
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnQryEntrust"), Qt::LeftButton);
+    ASSERT_EQ(host.positions, QStringList{"99999999"});
+    dialog.FillGrid(GridFill::HisEntrust, *page(1, 50), "899951");
+    EXPECT_EQ(dialog.NextPosition(THistoryKind::Orders), "899951");
+    auto* grid = dialog.findChild<QTableView*>("AdvGridQueryHisEntrust");
+    TDialogGridModel* orders = dialog.Model(THistoryKind::Orders);
+    grid->setCurrentIndex(orders->index(10, 0));
+    QTest::keyClick(grid, Qt::Key_PageDown); // not on the last row
+    EXPECT_EQ(host.positions.size(), 1);
+    grid->setCurrentIndex(orders->index(49, 0));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(host.positions, QStringList({"99999999", "899951"}));
+    EXPECT_EQ(dialog.GridTag(THistoryKind::Orders), TfrmQueryHisdata::kNextPageTag);
+    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Orders).isEmpty());
+    dialog.FillGrid(GridFill::HisEntrust, *page(51, 20), "899931");
+    EXPECT_EQ(orders->rowCount(), 70);
+    EXPECT_EQ(orders->Cell(69, "EntrustNo"), "70");
+    EXPECT_EQ(orders->Cell(0, "EntrustBS"), "买入");
+    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Orders).isEmpty());
+    grid->setCurrentIndex(orders->index(69, 0));
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(host.positions.size(), 2);
+    // A first page replaces the rows.
+    dialog.FillGrid(GridFill::HisEntrust, *page(1, 3), "899998");
+    EXPECT_EQ(orders->rowCount(), 3);
+}
+
+class HistoryDialogAgainstSimbroker : public DialogsAgainstSimbroker {};
+
+TEST_F(HistoryDialogAgainstSimbroker, PagesChainedToTheEndAndExportedAsCsv) {
+    ASSERT_NO_FATAL_FAILURE(loginAs(QStringLiteral("80001"), QStringLiteral("111111")));
+    ScriptedPromptService prompts;
+    ScriptedDialogRunner runner;
+    TfrmQueryHisdata dialog(*static_cast<IHistoryHost*>(this));
+    historyGrids.dialog = &dialog;
+    dialog.SetTradingDate(session.tradingDate().toInt());
+    dialog.SetShowFareFee(true);
+    dialog.show();
+    dialog.findChild<QDateEdit*>("dtpQryEntrustStart")->setDate(QDate(2024, 8, 25));
+    dialog.findChild<QDateEdit*>("dtpQryEntrustEnd")->setDate(QDate(2024, 9, 1));
+
+    // Seven days hold fewer orders than a page: one answer, no stored position.
+    std::size_t expected = 0;
+    for (const auto& day : server->services().history().days("80001", "20240825", "20240901"))
+        expected += day.orders.size();
+    ASSERT_GT(expected, 0u);
+
+    TDialogGridModel* orders = dialog.Model(THistoryKind::Orders);
+    auto* grid = dialog.findChild<QTableView*>("AdvGridQueryHisEntrust");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnQryEntrust"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return orders->rowCount() > 0; })) << window.calls.join('\n').toStdString();
+    const auto asked = server->control().requestsOf(1505);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].field("position_str"), "99999999");
+    EXPECT_EQ(asked[0].field("begin_date"), "20240825");
+    EXPECT_EQ(asked[0].field("end_date"), "20240901");
+    EXPECT_EQ(std::size_t(orders->rowCount()), expected);
+    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Orders).isEmpty());
+    grid->setCurrentIndex(orders->index(orders->rowCount() - 1, 0));
+    QTest::keyClick(grid, Qt::Key_PageDown);
+    pumpFor(50);
+    EXPECT_EQ(server->control().requestsOf(1505).size(), 1u);
+    qmtest::SaveScreenshot(dialog, "frmQueryHisdata");
+
+    // The export writes the grid as shown, header first, each cell followed by ",".
+    QTemporaryDir out;
+    const QString path = out.filePath("orders.csv");
+    runner.expect("dlgSave", [&](QDialog& d) {
+        auto& files = static_cast<QFileDialog&>(d);
+        EXPECT_EQ(files.selectedFiles().value(0).section('/', -1), "历史委托查询.csv");
+        files.selectFile(path);
+        d.accept();
+    });
+    EXPECT_EQ(dialog.Export(THistoryKind::Orders), 1);
+    EXPECT_EQ(promptTexts(prompts).last(), "数据导出成功！");
+    bool ok = false;
+    const QStringList lines = LoadLinesGbk(path, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(lines.size(), orders->rowCount() + 1);
+    EXPECT_TRUE(lines[0].startsWith("委托日期,委托时间,委托号,合约代码,"));
+    EXPECT_TRUE(lines[1].startsWith(orders->Cell(0, "EntrustDate") + ',' + orders->Cell(0, "EntrustTime") + ','));
+    EXPECT_TRUE(lines.last().endsWith(','));
+    // A cancelled save shows nothing.
+    const qsizetype shown = prompts.prompts().size();
+    EXPECT_EQ(dialog.Export(THistoryKind::Orders), 0);
+    EXPECT_EQ(prompts.prompts().size(), shown);
+
+    // Transfers come in one answer and have no pages.
+    auto* tabs = dialog.findChild<QTabWidget*>("pgcHisData");
+    tabs->setCurrentIndex(2);
+    EXPECT_FALSE(dialog.findChild<QWidget*>("lbl5")->isVisible());
+}
+
+} // namespace
