@@ -128,7 +128,22 @@ QTableView* NewDialogGridView(TDialogGridModel* model, const QString& objectName
     view->horizontalHeader()->setHighlightSections(false);
     for (int i = 0; i < model->Columns().size(); ++i)
         view->setColumnHidden(i, model->Columns()[i].Header.isEmpty());
+    // A click on a header shows the sort indicator there; the rows keep the server's order.
+    QHeaderView* header = view->horizontalHeader();
+    header->setSortIndicatorShown(false);
+    QObject::connect(header, &QHeaderView::sectionClicked, header, [header](int section) {
+        const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == section;
+        header->setSortIndicator(section, again && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                              ? Qt::DescendingOrder
+                                              : Qt::AscendingOrder);
+        header->setSortIndicatorShown(true);
+    });
     return view;
+}
+
+void HideSortIndicator(QTableView* view) {
+    view->horizontalHeader()->setSortIndicatorShown(false);
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 int SelectedGridRow(const QTableView* view) {

@@ -52,5 +52,7 @@ private:
 
 // A read-only, row-selecting view of model named objectName, the hidden columns hidden.
 QTableView* NewDialogGridView(TDialogGridModel* model, const QString& objectName, QWidget* parent);
+// Hides the sort indicator and forgets its column (a new query starts unsorted).
+void HideSortIndicator(QTableView* view);
 // The selected data row, or -1.
 int SelectedGridRow(const QTableView* view);

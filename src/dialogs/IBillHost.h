@@ -16,6 +16,4 @@ public:
     // The contract list (lines of BailInfo.csv) and its fresh query (1510).
     virtual QStringList ContractLines() = 0;
     virtual void QueryBailInfo() = 0;
-    // The interface language (1033 English).
-    virtual int LanguageType() = 0;
 };

@@ -20,7 +20,6 @@
 
 namespace {
 const QString kCaption = QStringLiteral("操作提示");
-constexpr int kEnglish = 1033;
 } // namespace
 
 TfrmQueryBail::TfrmQueryBail(IBillHost& host, QueryRateLimit::Clock clock, QWidget* parent)
@@ -98,7 +97,7 @@ void TfrmQueryBail::FillBailGrid() {
     filter.AllText = cbbExchType_->itemText(0);
     filter.Field = cbbCondition_->currentIndex();
     filter.Value = edtQueryValue_->text();
-    filter.English = host_.LanguageType() == kEnglish;
+    filter.English = LType() == kEnglishLType;
     QList<QMap<QString, QString>> rows;
     for (const QStringList& cells : FilterBailLines(host_.ContractLines(), filter)) {
         QMap<QString, QString> row;

@@ -260,6 +260,7 @@ void TfrmQueryHisdata::Query(THistoryKind kind) {
         return;
     }
     rate_.Accept();
+    HideSortIndicator(pages_[int(kind)].grid);
     if (!validate(kind))
         return;
     pages_[int(kind)].next.clear();

@@ -55,3 +55,28 @@ bool CfmmcDailyMarker::TakeToday(const QString& path, const QDateTime& now, QStr
     }
     return true;
 }
+
+TCfmmcOpenResult OpenCfmmcSite(const TCfmmcOpenRequest& request, const UrlOpener& opener,
+                               const std::function<void()>& queryKey, QString* error) {
+    if (request.Mode == 0) {
+        if (!request.AutoLogin)
+            return TCfmmcOpenResult::NotDue;
+        QString markerError;
+        if (!CfmmcDailyMarker::TakeToday(request.MarkerPath, request.Now, &markerError)) {
+            if (markerError.isEmpty())
+                return TCfmmcOpenResult::NotDue;
+            if (error)
+                *error = markerError;
+            return TCfmmcOpenResult::MarkerFailed;
+        }
+    }
+    const QUrl address = CfmmcSiteAddress(request.Site, request.Login);
+    if (request.Mode == 1 && !request.Login.Complete() && queryKey)
+        queryKey();
+    if (!OpenWebAddress(address, opener)) {
+        if (error)
+            *error = address.toString(QUrl::RemoveQuery);
+        return TCfmmcOpenResult::NotWebAddress;
+    }
+    return TCfmmcOpenResult::Opened;
+}

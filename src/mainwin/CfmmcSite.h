@@ -37,3 +37,18 @@ public:
     static constexpr const char* kFileName = "ShowCfmmcBill.ini";
     static bool TakeToday(const QString& path, const QDateTime& now, QString* error = nullptr);
 };
+
+// TfrmMain.OpenCfmmcSite as logic: mode 0 follows the key answer and opens only with
+// AutoLogin set and once a day; mode 1 is the button, at any time, and asks for the key
+// (queryKey) when the login is incomplete.
+struct TCfmmcOpenRequest {
+    int Mode = 1;
+    bool AutoLogin = false;
+    QUrl Site; // the site the login server named ([CFMMC]); outside input
+    TCfmmcLogin Login;
+    QString MarkerPath; // the account's ShowCfmmcBill.ini
+    QDateTime Now;
+};
+enum class TCfmmcOpenResult { Opened, NotDue, MarkerFailed, NotWebAddress };
+TCfmmcOpenResult OpenCfmmcSite(const TCfmmcOpenRequest& request, const UrlOpener& opener,
+                               const std::function<void()>& queryKey, QString* error = nullptr);

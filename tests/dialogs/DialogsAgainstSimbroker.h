@@ -14,6 +14,7 @@
 #include "dialogs/ufrmSetProxy.h"
 
 #include "comm/IQueryGridSink.h"
+#include "mainwin/AccountRequestHeads.h"
 
 #include <QPointer>
 
@@ -93,13 +94,7 @@ protected:
 
     // ---- IAppointmentHost: the head filled from the login record --------------------------
     TAppointmentReqParam withHead(const TAppointmentReqParam& input) const {
-        TAppointmentReqParam a = input;
-        const TLoginInfo info = session.loginInfo();
-        std::memcpy(a.FundAccount, info.FundAccount, sizeof a.FundAccount);
-        std::memcpy(a.Password, info.Password, sizeof a.Password);
-        std::memcpy(a.Station, info.Station, sizeof a.Station);
-        setFieldText(a.BranchNo, session.operatorRecord().BranchNo.left(7));
-        return a;
+        return FillAppointmentHeader(input, session.loginInfo(), session.operatorRecord().BranchNo);
     }
     bool IsTradeLinkUp() override { return linkUp && routing.Links.IsLinkUp(0); }
     void QueryAppointments(const TAppointmentReqParam& in) override { trade->SendQueryAppointments(withHead(in)); }
@@ -156,7 +151,8 @@ protected:
 
     // ---- IBillHost ----------------------------------------------------------------------------
     bool ConfirmBill(QString* failure) override {
-        const TSendResult r = trade->SendConfirmBill(headed<TConfirmBillReqParam>());
+        const TSendResult r =
+            trade->SendConfirmBill(ConfirmBillInput(session.loginInfo(), session.operatorRecord().LastDate));
         if (session.operatorRecord().TabConfirmFlag == QLatin1String("0"))
             return true;
         *failure = r.Text;
@@ -169,7 +165,6 @@ protected:
     void PostLoginStep() override { ++stepsPosted; }
     QStringList ContractLines() override { return session.contractLines(); }
     void QueryBailInfo() override { trade->SendQueryBailInfo(query()); }
-    int LanguageType() override { return 2052; }
 
     bool linkUp = true;
     int stepsPosted = 0;

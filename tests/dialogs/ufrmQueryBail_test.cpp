@@ -68,7 +68,6 @@ public:
     void PostLoginStep() override {}
     QStringList ContractLines() override { return kLines; }
     void QueryBailInfo() override { ++queries; }
-    int LanguageType() override { return 2052; }
 };
 
 TEST(MarginList, ASecondRefreshWithinTenSecondsIsRefused) {

@@ -39,7 +39,6 @@ public:
     void PostLoginStep() override { ++steps; }
     QStringList ContractLines() override { return {}; }
     void QueryBailInfo() override {}
-    int LanguageType() override { return 2052; }
 };
 
 class BillWindow : public ::testing::Test {

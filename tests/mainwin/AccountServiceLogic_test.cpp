@@ -143,3 +143,103 @@ TEST(CfmmcSite, AMarkerThatCannotBeWrittenRefusesTheOpening) {
 }
 
 } // namespace
+
+namespace {
+
+struct Opening {
+    QTemporaryDir dir;
+    QStringList opened;
+    int keyQueries = 0;
+    TCfmmcOpenRequest request(int mode) {
+        TCfmmcOpenRequest r;
+        r.Mode = mode;
+        r.AutoLogin = true;
+        r.Site = QUrl("https://investor.example.test");
+        r.Login = {"0123", "80001", "K1", "tok"};
+        r.MarkerPath = dir.filePath(CfmmcDailyMarker::kFileName);
+        r.Now = QDateTime(QDate(2024, 9, 2), QTime(9, 0));
+        return r;
+    }
+    TCfmmcOpenResult run(const TCfmmcOpenRequest& r) {
+        return OpenCfmmcSite(
+            r, [this](const QUrl& u) { return opened << u.toString(), true; }, [this] { ++keyQueries; });
+    }
+};
+
+TEST(CfmmcOpening, AutomaticOnceADayTheButtonAlways) {
+    Opening o;
+    EXPECT_EQ(o.run(o.request(0)), TCfmmcOpenResult::Opened);
+    EXPECT_EQ(o.run(o.request(0)), TCfmmcOpenResult::NotDue);
+    EXPECT_EQ(o.run(o.request(1)), TCfmmcOpenResult::Opened);
+    EXPECT_EQ(o.run(o.request(1)), TCfmmcOpenResult::Opened);
+    EXPECT_EQ(o.opened.size(), 3);
+    EXPECT_TRUE(o.opened[0].startsWith("https://investor.example.test/loginByKey.do?companyID=0123"));
+    EXPECT_EQ(o.keyQueries, 0);
+    TCfmmcOpenRequest manual = o.request(0);
+    manual.AutoLogin = false;
+    manual.Now = manual.Now.addDays(1);
+    EXPECT_EQ(o.run(manual), TCfmmcOpenResult::NotDue);
+}
+
+TEST(CfmmcOpening, WithoutAKeyTheButtonOpensTheRootAndAsksForTheKey) {
+    Opening o;
+    TCfmmcOpenRequest r = o.request(1);
+    r.Login.Token.clear();
+    EXPECT_EQ(o.run(r), TCfmmcOpenResult::Opened);
+    EXPECT_EQ(o.opened, QStringList{"https://investor.example.test/"});
+    EXPECT_EQ(o.keyQueries, 1);
+}
+
+TEST(CfmmcOpening, ASiteThatIsNoWebAddressIsNeverOpened) {
+    Opening o;
+    TCfmmcOpenRequest r = o.request(1);
+    r.Site = QUrl("file:///usr/bin/");
+    EXPECT_EQ(o.run(r), TCfmmcOpenResult::NotWebAddress);
+    EXPECT_TRUE(o.opened.isEmpty());
+}
+
+} // namespace
+
+#include "mainwin/AccountRequestHeads.h"
+#include "mainwin/BillFile.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+TLoginInfo loginRecord() {
+    auto l = zeroRecord<TLoginInfo>();
+    setFieldText(l.FundAccount, "80001");
+    setFieldText(l.Password, "111111");
+    setFieldText(l.Station, "127.0.0.1;00AABBCCDDEE");
+    return l;
+}
+
+TEST(AccountRequestHeads, HeadsFromTheLoginRecord) {
+    auto fromDialog = zeroRecord<TAppointmentReqParam>();
+    setFieldText(fromDialog.FundPassword, "222222");
+    fromDialog.SerialNo = 7;
+    const TAppointmentReqParam a = FillAppointmentHeader(fromDialog, loginRecord(), " 12345678 ");
+    EXPECT_EQ(fieldText(a.FundAccount), "80001");
+    EXPECT_EQ(fieldText(a.Password), "111111");
+    EXPECT_EQ(fieldText(a.FundPassword), "222222");
+    EXPECT_EQ(fieldText(a.Station), "127.0.0.1;00AABBCCDDEE");
+    EXPECT_EQ(fieldText(a.BranchNo), "123456"); // the member's width
+    EXPECT_EQ(a.SerialNo, 7);
+    EXPECT_EQ(ConfirmBillInput(loginRecord(), "20240830").BillDate, 20240830);
+    EXPECT_EQ(ConfirmBillInput(loginRecord(), "x").BillDate, 0);
+    EXPECT_EQ(fieldText(CheckFundPassInput(loginRecord(), "222222").Password), "222222");
+}
+
+TEST(BillFile, WrittenInGbkWithCrLfAndNamedByKind) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(BillFile::kFileName);
+    ASSERT_TRUE(BillFile::Write(path, "交易结算单\r\n第二行\n第三行"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), gbk::encode("交易结算单\r\n第二行\r\n第三行"));
+    EXPECT_FALSE(BillFile::Write(dir.filePath("missing/bill.prn"), "x"));
+    EXPECT_EQ(BillFile::ProposedName(false, QDate(2024, 9, 2)), "20240902日帐单.txt");
+    EXPECT_EQ(BillFile::ProposedName(true, QDate(2024, 9, 2)), "202409月帐单.txt");
+}
+
+} // namespace
