@@ -1,10 +1,9 @@
 #include "ufrmAddProxy.h"
 
+#include "DialogWidgets.h"
 #include "foundation/ui/uTranslateForm.h"
-#include "foundation/ui/uWidgetToolKit.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,16 +21,10 @@ TfrmAddProxyClient::TfrmAddProxyClient(QWidget* parent) : TfrmBaseForm(parent) {
     edtPassword_->setObjectName(QStringLiteral("edtPassword"));
     edtPassword_->setMaxLength(20);
     edtPassword_->setEchoMode(QLineEdit::Password);
-    btnOk_ = new QPushButton(QStringLiteral("确认"), this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk_, btnCancel_})
-        b->setAutoDefault(false);
-    auto* lblAccount = new QLabel(QStringLiteral("资产账号："), this);
-    lblAccount->setObjectName(QStringLiteral("lblFundAccount"));
-    auto* lblPassword = new QLabel(QStringLiteral("交易密码："), this);
-    lblPassword->setObjectName(QStringLiteral("lblPassword"));
+    btnOk_ = NewNamedButton("btnOk", "确认", this);
+    btnCancel_ = NewNamedButton("btnCancel", "取消", this);
+    QLabel* lblAccount = NewNamedLabel("lblFundAccount", "资产账号：", this);
+    QLabel* lblPassword = NewNamedLabel("lblPassword", "交易密码：", this);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
@@ -43,8 +36,7 @@ TfrmAddProxyClient::TfrmAddProxyClient(QWidget* parent) : TfrmBaseForm(parent) {
     layout->addWidget(btnCancel_, 2, 2);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 
-    for (QLineEdit* e : {edtFundAccount_, edtPassword_})
-        e->installEventFilter(this);
+    InstallFieldNavigation({edtFundAccount_, edtPassword_});
     connect(btnOk_, &QPushButton::clicked, this, [this] {
         if (Submit && Submit(*this))
             accept();
@@ -83,15 +75,4 @@ void TfrmAddProxyClient::showEvent(QShowEvent* event) {
         setWindowTitle(caption);
     TfrmBaseForm::showEvent(event);
     (edtFundAccount_->isEnabled() ? edtFundAccount_ : edtPassword_)->setFocus();
-}
-
-bool TfrmAddProxyClient::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        int k = key->key();
-        TWidgetToolKit::NavigateUpDown(static_cast<QWidget*>(watched), k, key->modifiers());
-        if (k == 0)
-            return true;
-    }
-    return TfrmBaseForm::eventFilter(watched, event);
 }

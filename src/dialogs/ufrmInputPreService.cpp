@@ -1,26 +1,15 @@
 #include "ufrmInputPreService.h"
 
 #include "AppointmentChecks.h"
+#include "DialogWidgets.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
-#include "foundation/ui/uWidgetToolKit.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-
-namespace {
-
-QLabel* namedLabel(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-} // namespace
 
 TfrmInputPreService::TfrmInputPreService(const QString& bookedAmount, QWidget* parent) : TfrmBaseForm(parent) {
     setObjectName(QStringLiteral("frmInputPreService"));
@@ -35,27 +24,22 @@ TfrmInputPreService::TfrmInputPreService(const QString& bookedAmount, QWidget* p
     edtDrawMoney_->setObjectName(QStringLiteral("edtDrawMoney"));
     edtDrawMoney_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtDrawMoney_));
-    btnOk_ = new QPushButton(QStringLiteral("确认"), this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnOk_, btnCancel_})
-        b->setAutoDefault(false);
+    btnOk_ = NewNamedButton("btnOk", "确认", this);
+    btnCancel_ = NewNamedButton("btnCancel", "取消", this);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
-    layout->addWidget(namedLabel("lblPreMoney", "预约金额：", this), 0, 0);
+    layout->addWidget(NewNamedLabel("lblPreMoney", "预约金额：", this), 0, 0);
     layout->addWidget(edtPreMoney_, 0, 1, 1, 2);
-    layout->addWidget(namedLabel("lblFundPassword", "资金密码：", this), 1, 0);
+    layout->addWidget(NewNamedLabel("lblFundPassword", "资金密码：", this), 1, 0);
     layout->addWidget(edtFundPassword_, 1, 1, 1, 2);
-    layout->addWidget(namedLabel("lblDrawMoney", "取款金额：", this), 2, 0);
+    layout->addWidget(NewNamedLabel("lblDrawMoney", "取款金额：", this), 2, 0);
     layout->addWidget(edtDrawMoney_, 2, 1, 1, 2);
     layout->addWidget(btnOk_, 3, 1);
     layout->addWidget(btnCancel_, 3, 2);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 
-    for (QLineEdit* e : {edtFundPassword_, edtDrawMoney_})
-        e->installEventFilter(this);
+    InstallFieldNavigation({edtFundPassword_, edtDrawMoney_});
     connect(btnOk_, &QPushButton::clicked, this, [this] {
         if (ValidateInput())
             accept();
@@ -84,15 +68,4 @@ void TfrmInputPreService::showEvent(QShowEvent* event) {
     TranslateForm(this, QStringLiteral("SQuillmark"));
     TfrmBaseForm::showEvent(event);
     edtFundPassword_->setFocus();
-}
-
-bool TfrmInputPreService::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        int k = key->key();
-        TWidgetToolKit::NavigateUpDown(static_cast<QWidget*>(watched), k, key->modifiers());
-        if (k == 0)
-            return true;
-    }
-    return TfrmBaseForm::eventFilter(watched, event);
 }

@@ -1,5 +1,7 @@
 #include "ufrmLogView.h"
 
+#include "DialogWidgets.h"
+
 #include "comm/LogFiles.h"
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
@@ -17,8 +19,7 @@
 namespace {
 
 QLabel* linkLabel(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = NewNamedLabel(name, text, parent);
     label->setCursor(Qt::PointingHandCursor);
     QFont font = label->font();
     font.setUnderline(true);
@@ -41,20 +42,14 @@ TfrmLogView::TfrmLogView(QWidget* parent) : QDialog(parent), today_([] { return 
     mmoLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmoLog_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoLog_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    btnRefresh_ = new QPushButton(QStringLiteral("刷新"), this);
-    btnRefresh_->setObjectName(QStringLiteral("btnRefresh"));
-    lblTotal_ = new QLabel(QStringLiteral("共0页"), this);
-    lblTotal_->setObjectName(QStringLiteral("lblTotal"));
-    lblCurrent_ = new QLabel(QStringLiteral("当前第0页"), this);
-    lblCurrent_->setObjectName(QStringLiteral("lblCurrent"));
+    btnRefresh_ = NewNamedButton("btnRefresh", "刷新", this);
+    lblTotal_ = NewNamedLabel("lblTotal", "共0页", this);
+    lblCurrent_ = NewNamedLabel("lblCurrent", "当前第0页", this);
     lblFirstPage_ = linkLabel("lblFirstPage", "首页", this);
     lblPageUp_ = linkLabel("lblPageUp", "上一页", this);
     lblPageDn_ = linkLabel("lblPageDn", "下一页", this);
     lblLastPage_ = linkLabel("lblLastPage", "尾页", this);
-    btnOk_ = new QPushButton(QStringLiteral("确定"), this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    for (QPushButton* b : {btnRefresh_, btnOk_})
-        b->setAutoDefault(false);
+    btnOk_ = NewNamedButton("btnOk", "确定", this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnRefresh_);

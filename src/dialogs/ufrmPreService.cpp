@@ -1,6 +1,7 @@
 #include "ufrmPreService.h"
 
 #include "DialogGrid.h"
+#include "DialogWidgets.h"
 #include "IAppointmentHost.h"
 #include "ufrmInputPreService.h"
 
@@ -23,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,27 +42,6 @@ QString yyyymmdd(const QDate& d) {
     return d.toString(QStringLiteral("yyyyMMdd"));
 }
 
-QLabel* namedLabel(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* namedButton(const char* name, const char* text, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromUtf8(text), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QDateEdit* namedDate(const char* name, QWidget* parent) {
-    auto* date = new QDateEdit(parent);
-    date->setObjectName(QString::fromLatin1(name));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    return date;
-}
-
 // The combo item's first two blank-separated fields.
 QString firstTwoFields(const QString& item) {
     return item.section(u' ', 0, 1);
@@ -75,12 +54,12 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     setObjectName(QStringLiteral("frmPreService"));
     setWindowTitle(QStringLiteral("预约服务"));
 
-    dtpStart_ = namedDate("dtpDateTimeQueryBaspeakFundStart", this);
-    dtpEnd_ = namedDate("dtpDateTimeQueryBaspeakFundEnd", this);
-    btnQuery_ = namedButton("btnQuery", "查询", this);
-    btnDrop_ = namedButton("btnDropPreService", "预约作废", this);
-    btnDo_ = namedButton("btnDoPreService", "预约取款", this);
-    btnExit_ = namedButton("btnExit", "退出", this);
+    dtpStart_ = NewNamedDate("dtpDateTimeQueryBaspeakFundStart", this);
+    dtpEnd_ = NewNamedDate("dtpDateTimeQueryBaspeakFundEnd", this);
+    btnQuery_ = NewNamedButton("btnQuery", "查询", this);
+    btnDrop_ = NewNamedButton("btnDropPreService", "预约作废", this);
+    btnDo_ = NewNamedButton("btnDoPreService", "预约取款", this);
+    btnExit_ = NewNamedButton("btnExit", "退出", this);
 
     model_ = new TDialogGridModel(
         {
@@ -125,29 +104,29 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     edtBalance_->setObjectName(QStringLiteral("edtBaspeakFundBalance"));
     edtBalance_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtBalance_));
-    dtpPreDate_ = namedDate("dtpDtpBaspeakFundPreDate", booking);
-    dtpEndDate_ = namedDate("dtpDtpBaspeakFundEndDate", booking);
+    dtpPreDate_ = NewNamedDate("dtpDtpBaspeakFundPreDate", booking);
+    dtpEndDate_ = NewNamedDate("dtpDtpBaspeakFundEndDate", booking);
     edtRemark_ = new QLineEdit(booking);
     edtRemark_->setObjectName(QStringLiteral("edtEdtBaspeakFundRemark"));
-    btnOk_ = namedButton("btnBtnBaspeakFundOk", "确认", booking);
-    btnClear_ = namedButton("btnBtnBaspeakFundCancel", "置空", booking);
+    btnOk_ = NewNamedButton("btnBtnBaspeakFundOk", "确认", booking);
+    btnClear_ = NewNamedButton("btnBtnBaspeakFundCancel", "置空", booking);
 
     auto* form = new QGridLayout(booking);
-    form->addWidget(namedLabel("lblFundPretype", "预约类型", booking), 0, 0);
+    form->addWidget(NewNamedLabel("lblFundPretype", "预约类型", booking), 0, 0);
     form->addWidget(cbbType_, 0, 1);
-    form->addWidget(namedLabel("lblFundPreBank", "预约银行", booking), 0, 2);
+    form->addWidget(NewNamedLabel("lblFundPreBank", "预约银行", booking), 0, 2);
     form->addWidget(cbbBank_, 0, 3);
-    form->addWidget(namedLabel("lblBankAccount", "银行帐号", booking), 1, 0);
+    form->addWidget(NewNamedLabel("lblBankAccount", "银行帐号", booking), 1, 0);
     form->addWidget(cbbAccount_, 1, 1);
-    form->addWidget(namedLabel("lblFundAccount", "资金帐号", booking), 1, 2);
+    form->addWidget(NewNamedLabel("lblFundAccount", "资金帐号", booking), 1, 2);
     form->addWidget(edtFundAccount_, 1, 3);
-    form->addWidget(namedLabel("lblBaspeakFundBalance", "预约金额", booking), 2, 0);
+    form->addWidget(NewNamedLabel("lblBaspeakFundBalance", "预约金额", booking), 2, 0);
     form->addWidget(edtBalance_, 2, 1);
-    form->addWidget(namedLabel("lblBaspeakFundRemark", "备注", booking), 2, 2);
+    form->addWidget(NewNamedLabel("lblBaspeakFundRemark", "备注", booking), 2, 2);
     form->addWidget(edtRemark_, 2, 3);
-    form->addWidget(namedLabel("lblBaspeakFundPreDate", "预约日期", booking), 3, 0);
+    form->addWidget(NewNamedLabel("lblBaspeakFundPreDate", "预约日期", booking), 3, 0);
     form->addWidget(dtpPreDate_, 3, 1);
-    form->addWidget(namedLabel("lblBaspeakFundEndDate", "有效日期", booking), 3, 2);
+    form->addWidget(NewNamedLabel("lblBaspeakFundEndDate", "有效日期", booking), 3, 2);
     form->addWidget(dtpEndDate_, 3, 3);
     auto* bookingButtons = new QHBoxLayout;
     bookingButtons->addStretch();
@@ -156,9 +135,9 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     form->addLayout(bookingButtons, 4, 0, 1, 4);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(namedLabel("lblQueryStart", "起始日期", this));
+    top->addWidget(NewNamedLabel("lblQueryStart", "起始日期", this));
     top->addWidget(dtpStart_);
-    top->addWidget(namedLabel("lblQueryEnd", "结束日期", this));
+    top->addWidget(NewNamedLabel("lblQueryEnd", "结束日期", this));
     top->addWidget(dtpEnd_);
     top->addWidget(btnQuery_);
     top->addStretch();
@@ -174,9 +153,10 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     layout->addLayout(bottom);
     resize(860, 560);
 
-    for (QWidget* w : std::initializer_list<QWidget*>{cbbType_, cbbBank_, cbbAccount_, edtFundAccount_,
-                                                      edtBalance_, dtpPreDate_, dtpEndDate_, edtRemark_})
-        w->installEventFilter(this);
+    // The booking group: Enter and the arrows move between its fields.
+    InstallFieldNavigation({cbbType_, cbbBank_, cbbAccount_, edtFundAccount_, edtBalance_, dtpPreDate_, dtpEndDate_,
+                            edtRemark_},
+                           true);
 
     connect(btnQuery_, &QPushButton::clicked, this, &TfrmPreService::QueryAppointments);
     connect(btnDrop_, &QPushButton::clicked, this, &TfrmPreService::CancelSelectedAppointment);
@@ -483,17 +463,4 @@ void TfrmPreService::onResult(std::intptr_t code) {
     default:
         break;
     }
-}
-
-bool TfrmPreService::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        int k = key->key();
-        TWidgetToolKit::NavigateUpDown(static_cast<QWidget*>(watched), k, key->modifiers());
-        if (k == key->key())
-            TWidgetToolKit::NavigateLeftRight(static_cast<QWidget*>(watched), k, key->modifiers());
-        if (k == 0)
-            return true;
-    }
-    return TfrmBaseForm::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "BailFilter.h"
 #include "DialogGrid.h"
+#include "DialogWidgets.h"
 #include "IBillHost.h"
 
 #include "foundation/uTranslation.h"
@@ -48,18 +49,11 @@ TfrmQueryBail::TfrmQueryBail(IBillHost& host, QueryRateLimit::Clock clock, QWidg
     edtQueryValue_->setObjectName(QStringLiteral("edtQueryValue"));
     edtQueryValue_->setMaxLength(16);
     edtQueryValue_->installEventFilter(this);
-    btnQuery_ = new QPushButton(QStringLiteral("查询"), this);
-    btnQuery_->setObjectName(QStringLiteral("btnQuery"));
-    btnRefresh_ = new QPushButton(QStringLiteral("刷新"), this);
-    btnRefresh_->setObjectName(QStringLiteral("btnRefresh"));
-    btnOk_ = new QPushButton(QStringLiteral("确定"), this);
-    btnOk_->setObjectName(QStringLiteral("btnOk"));
-    for (QPushButton* b : {btnQuery_, btnRefresh_, btnOk_})
-        b->setAutoDefault(false);
-    auto* lblExch = new QLabel(QStringLiteral("交易所"), this);
-    lblExch->setObjectName(QStringLiteral("lblExchType"));
-    auto* lblCond = new QLabel(QStringLiteral("查询条件"), this);
-    lblCond->setObjectName(QStringLiteral("lblCondition"));
+    btnQuery_ = NewNamedButton("btnQuery", "查询", this);
+    btnRefresh_ = NewNamedButton("btnRefresh", "刷新", this);
+    btnOk_ = NewNamedButton("btnOk", "确定", this);
+    QLabel* lblExch = NewNamedLabel("lblExchType", "交易所", this);
+    QLabel* lblCond = NewNamedLabel("lblCondition", "查询条件", this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblExch);

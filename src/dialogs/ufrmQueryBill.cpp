@@ -1,5 +1,6 @@
 #include "ufrmQueryBill.h"
 
+#include "DialogWidgets.h"
 #include "IBillHost.h"
 #include "SaveFileQuestion.h"
 
@@ -28,21 +29,15 @@ TfrmQueryBill::TfrmQueryBill(IBillHost& host, QWidget* parent) : QDialog(parent)
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     mmoBillReport_->setFont(mono);
-    lblHint_ = new QLabel(this);
-    lblHint_->setObjectName(QStringLiteral("lblHint"));
+    lblHint_ = NewNamedLabel("lblHint", "", this);
     lblHint_->setWordWrap(true);
     QPalette red = lblHint_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblHint_->setPalette(red);
     lblHint_->hide();
-    btnSave_ = new QPushButton(QStringLiteral("保存"), this);
-    btnSave_->setObjectName(QStringLiteral("btnSave"));
-    btnConfirm_ = new QPushButton(QStringLiteral("确认"), this);
-    btnConfirm_->setObjectName(QStringLiteral("btnConfirm"));
-    btnCancel_ = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel_->setObjectName(QStringLiteral("btnCancel"));
-    for (QPushButton* b : {btnSave_, btnConfirm_, btnCancel_})
-        b->setAutoDefault(false);
+    btnSave_ = NewNamedButton("btnSave", "保存", this);
+    btnConfirm_ = NewNamedButton("btnConfirm", "确认", this);
+    btnCancel_ = NewNamedButton("btnCancel", "取消", this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblHint_, 1);

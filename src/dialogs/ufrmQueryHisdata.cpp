@@ -1,6 +1,7 @@
 #include "ufrmQueryHisdata.h"
 
 #include "DialogGrid.h"
+#include "DialogWidgets.h"
 #include "IHistoryHost.h"
 #include "SaveFileQuestion.h"
 
@@ -130,6 +131,8 @@ const char* const kDateNames[3][2] = {{"dtpQryEntrustStart", "dtpQryEntrustEnd"}
                                       {"dtpQryBusinStart", "dtpQryBusinEnd"},
                                       {"dtpQryBankStart", "dtpQryBankEnd"}};
 const char* const kQueryNames[] = {"btnQryEntrust", "btnQryBusin", "btnQryBank"};
+const char* const kStartLabels[] = {"lblStart0", "lblStart1", "lblStart2"};
+const char* const kEndLabels[] = {"lblEnd0", "lblEnd1", "lblEnd2"};
 
 } // namespace
 
@@ -147,27 +150,17 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
         Page& p = pages_[k];
         auto* sheet = new QWidget;
         sheet->setObjectName(QString::fromLatin1(kTabNames[k]));
-        p.start = new QDateEdit(sheet);
-        p.end = new QDateEdit(sheet);
-        p.start->setObjectName(QString::fromLatin1(kDateNames[k][0]));
-        p.end->setObjectName(QString::fromLatin1(kDateNames[k][1]));
-        for (QDateEdit* d : {p.start, p.end}) {
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        }
-        p.query = new QPushButton(QStringLiteral("查询"), sheet);
-        p.query->setObjectName(QString::fromLatin1(kQueryNames[k]));
-        p.query->setAutoDefault(false);
+        p.start = NewNamedDate(kDateNames[k][0], sheet);
+        p.end = NewNamedDate(kDateNames[k][1], sheet);
+        p.query = NewNamedButton(kQueryNames[k], "查询", sheet);
         p.model = new TDialogGridModel(columnsOf(THistoryKind(k)), this);
         p.grid = NewDialogGridView(p.model, QString::fromLatin1(kGridNames[k]), sheet);
         p.grid->setSortingEnabled(false);
         p.grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         p.grid->setContextMenuPolicy(Qt::CustomContextMenu);
         p.grid->installEventFilter(this);
-        auto* startLabel = new QLabel(QStringLiteral("起始日期"), sheet);
-        startLabel->setObjectName(QStringLiteral("lblStart%1").arg(k));
-        auto* endLabel = new QLabel(QStringLiteral("结束日期"), sheet);
-        endLabel->setObjectName(QStringLiteral("lblEnd%1").arg(k));
+        QLabel* startLabel = NewNamedLabel(kStartLabels[k], "起始日期", sheet);
+        QLabel* endLabel = NewNamedLabel(kEndLabels[k], "结束日期", sheet);
         auto* row = new QHBoxLayout;
         row->addWidget(startLabel);
         row->addWidget(p.start);
@@ -188,8 +181,7 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
                 Export(THistoryKind(k));
         });
     }
-    lbl5_ = new QLabel(QStringLiteral("每次取50条，超过可使用[Page Down]翻页"), this);
-    lbl5_->setObjectName(QStringLiteral("lbl5"));
+    lbl5_ = NewNamedLabel("lbl5", "每次取50条，超过可使用[Page Down]翻页", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pgcHisData_, 1);
     layout->addWidget(lbl5_);

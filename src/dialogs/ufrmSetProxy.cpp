@@ -1,6 +1,7 @@
 #include "ufrmSetProxy.h"
 
 #include "DialogGrid.h"
+#include "DialogWidgets.h"
 #include "IAgentGroupHost.h"
 #include "ufrmAddProxy.h"
 
@@ -51,14 +52,9 @@ TfrmSetProxy::TfrmSetProxy(IAgentGroupHost& host, QWidget* parent) : TfrmBaseFor
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto* inGroup = new QVBoxLayout(group);
     inGroup->addWidget(grid_);
-    btnAdd_ = new QPushButton(QStringLiteral("增加"), this);
-    btnAdd_->setObjectName(QStringLiteral("btnAdd"));
-    btnDelete_ = new QPushButton(QStringLiteral("删除"), this);
-    btnDelete_->setObjectName(QStringLiteral("btnDelete"));
-    for (QPushButton* b : {btnAdd_, btnDelete_})
-        b->setAutoDefault(false);
-    lblHint_ = new QLabel(this);
-    lblHint_->setObjectName(QStringLiteral("lblHint"));
+    btnAdd_ = NewNamedButton("btnAdd", "增加", this);
+    btnDelete_ = NewNamedButton("btnDelete", "删除", this);
+    lblHint_ = NewNamedLabel("lblHint", "", this);
     QPalette red = lblHint_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblHint_->setPalette(red);

@@ -5,6 +5,7 @@
 #include "dialogs/OrderLogPages.h"
 #include "dialogs/ufrmLogView.h"
 #include "foundation/uSDK.h"
+#include "PromptTexts.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "platform/Gbk.h"
@@ -33,13 +34,6 @@ QString writeLog(const QString& accountDir, const QDate& date, int count) {
         log_files::AppendRecord(path, TToolKit::ScrambleBytes(gbk::encode(line)), 1 << 30, when);
     }
     return path;
-}
-
-QStringList promptTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text;
-    return out;
 }
 
 TEST(OrderLogPages, PagesOfOneHundredLines) {

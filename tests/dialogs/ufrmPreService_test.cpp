@@ -8,6 +8,7 @@
 #include "dialogs/DialogGrid.h"
 #include "dialogs/ufrmInputPreService.h"
 #include "foundation/ui/DialogRunner.h"
+#include "PromptTexts.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "support/Screenshot.h"
@@ -20,13 +21,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList promptTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text;
-    return out;
-}
 
 TEST(AppointmentChecks, QuerySpanOfSevenDaysPassesEightIsRefused) {
     const QDate first(2024, 9, 1);

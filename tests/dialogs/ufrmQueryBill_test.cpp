@@ -7,6 +7,7 @@
 #include "dialogs/SaveFileQuestion.h"
 #include "dialogs/ufrmQueryBill.h"
 #include "foundation/ui/DialogRunner.h"
+#include "PromptTexts.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "support/Screenshot.h"
@@ -18,13 +19,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList promptTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text;
-    return out;
-}
 
 class BillHostScript : public IBillHost {
 public:

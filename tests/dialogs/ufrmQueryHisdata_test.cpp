@@ -9,6 +9,7 @@
 #include "dialogs/HistoryChecks.h"
 #include "dialogs/SaveFileQuestion.h"
 #include "foundation/ui/DialogRunner.h"
+#include "PromptTexts.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "support/Screenshot.h"
@@ -22,13 +23,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList promptTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text;
-    return out;
-}
 
 TEST(HistoryDates, RulesInTheirOrderForEachKind) {
     const int trading = 20240902;

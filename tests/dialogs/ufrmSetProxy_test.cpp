@@ -8,6 +8,7 @@
 #include "dialogs/ufrmAddProxy.h"
 #include "AnswerBuilder.h"
 #include "foundation/ui/DialogRunner.h"
+#include "PromptTexts.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 #include "support/Screenshot.h"
@@ -19,13 +20,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList promptTexts(const ScriptedPromptService& prompts) {
-    QStringList out;
-    for (const auto& p : prompts.prompts())
-        out << p.text;
-    return out;
-}
 
 TDialogGridModel* membersOf(QWidget& dialog) {
     return static_cast<TDialogGridModel*>(dialog.findChild<QTableView*>("AdvGridProxyClient")->model());
