@@ -124,6 +124,20 @@ TEST(AgentGroupDialog, AGroupZeroThatStillListsMembersIsFrozen) {
     EXPECT_FALSE(dialog.findChild<QLabel*>("lblHint")->isHidden());
 }
 
+TEST(AgentGroupDialog, AFailedGroupAnswerIsShownInTheStatusLineAndChangesNothing) {
+    ScriptedGroupHost host;
+    host.groupRows = {{{"credited_type", "1"}, {"combine_no", "17"}, {"combine_name", "80001"}}};
+    TfrmSetProxy dialog(host);
+    dialog.show();
+    ASSERT_EQ(dialog.GroupNo(), "17");
+    AnswerBuilder failed(1017);
+    failed.fails("3017", "无权查询代理小组");
+    dialog.OnAgentGroupReply(*failed.open(), true);
+    EXPECT_EQ(host.sent.last(), "status(0,获取代理小组信息失败:无权查询代理小组)");
+    EXPECT_EQ(dialog.GroupNo(), "17");
+    EXPECT_TRUE(host.sent.filter("create(").isEmpty());
+}
+
 TEST(AgentGroupDialog, EveryTextHasItsTranslationKey) {
     ScriptedGroupHost host;
     TfrmSetProxy dialog(host);
