@@ -4,6 +4,12 @@
 
 namespace sim {
 
+namespace {
+// Far more rows than any request of the client carries (a subscription names the rows of
+// one price page), and few enough that the journal copy of them stays small.
+constexpr int kMaxRequestRows = 10000;
+} // namespace
+
 RequestBody readRequestBody(const QByteArray& body) {
     RequestBody out;
     if (body.isEmpty())
@@ -17,6 +23,10 @@ RequestBody readRequestBody(const QByteArray& body) {
             return out;
         }
         unpacker->SelectDataset(0);
+        if (unpacker->GetRecordCount() > kMaxRequestRows) {
+            out.error = QStringLiteral("too many rows: %1").arg(unpacker->GetRecordCount());
+            return out;
+        }
         const int fields = unpacker->GetFieldCount();
         for (int f = 0; f < fields; ++f)
             out.fieldNames << unpacker->GetField(f)->GetName();

@@ -17,7 +17,8 @@ struct RequestBody {
     QList<QMap<QString, QString>> rows;
 };
 
-// Raw values become lower-case hexadecimal text.
+// Raw values become lower-case hexadecimal text. A body of more than 10000 rows is refused
+// with an error, as is one the codec cannot read.
 RequestBody readRequestBody(const QByteArray& body);
 
 } // namespace sim

@@ -1,12 +1,19 @@
 // Packing and reading an answer of 1000 rows x 20 fields in both packet versions, beside a
-// plain copy of the same bytes. "row" is the time per row; bytes_per_second the packet's
-// bytes per second. Values are made before the timing, so the codec alone is measured.
+// plain copy of the same bytes, in one run: repetitions interleaved at random, and at the
+// end each version's pack and unpack time against its copy as a ratio of medians.
+// "row" is the time per row; bytes_per_second the packet's bytes per second. Values are
+// made before the timing, so the codec alone is measured. Readers and writers resolve
+// their field names once per dataset, as callers that read or write many rows do.
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +53,7 @@ const Answer& answer() {
 void pack(TBizPacker& p) {
     const Answer& a = answer();
     p.BeginPack();
+    std::array<TBizField*, kFields> fields{};
     for (int f = 0; f < kFields; ++f) {
         if (f < kInts)
             p.AddIntField(a.names[f]);
@@ -53,10 +61,11 @@ void pack(TBizPacker& p) {
             p.AddFloatField(a.names[f], 2);
         else
             p.AddStrField(a.names[f], 32);
+        fields[f] = p.GetField(a.names[f]);
     }
     for (int r = 0; r < kRows; ++r) {
         for (int f = 0; f < kFields; ++f)
-            p.GetField(a.names[f])->SetValue(a.rows[r][f]);
+            fields[f]->SetValue(a.rows[r][f]);
         if (r + 1 < kRows)
             p.AddRecord();
     }
@@ -84,29 +93,43 @@ template <class Packer> void BM_Pack(benchmark::State& state) {
     perRow(state, p.GetLength());
 }
 
-template <class Packer, class Unpacker> void BM_Unpack(benchmark::State& state) {
+struct Sums {
+    std::int64_t sum = 0;
+    double total = 0;
+    qsizetype chars = 0;
+
+    void read(int f, TBizField* field) {
+        if (f < kInts)
+            sum += field->AsInt64();
+        else if (f < kInts + kFloats)
+            total += field->AsDouble();
+        else
+            chars += field->AsString().size();
+    }
+    void keep() {
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(chars);
+    }
+};
+
+// ByName: every cell's field looked up by its name, as callers did before they resolved
+// the names once per dataset.
+template <class Packer, class Unpacker, bool ByName> void BM_Unpack(benchmark::State& state) {
     const QByteArray body = packedAnswer<Packer>();
     const Answer& a = answer();
     Unpacker u;
     for (auto _ : state) {
         u.Open(body);
-        std::int64_t sum = 0;
-        double total = 0;
-        qsizetype chars = 0;
+        std::array<TBizField*, kFields> fields{};
+        for (int f = 0; f < kFields; ++f)
+            fields[f] = u.GetField(a.names[f]);
+        Sums s;
         for (; !u.Eof(); u.Next()) {
-            for (int f = 0; f < kFields; ++f) {
-                TBizField* field = u.GetField(a.names[f]);
-                if (f < kInts)
-                    sum += field->AsInt64();
-                else if (f < kInts + kFloats)
-                    total += field->AsDouble();
-                else
-                    chars += field->AsString().size();
-            }
+            for (int f = 0; f < kFields; ++f)
+                s.read(f, ByName ? u.GetField(a.names[f]) : fields[f]);
         }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(total);
-        benchmark::DoNotOptimize(chars);
+        s.keep();
     }
     perRow(state, body.size());
 }
@@ -122,12 +145,80 @@ template <class Packer> void BM_Copy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Pack<TBiz1Packer>)->Name("v1/pack");
-BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, false>)->Name("v1/unpack");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, true>)->Name("v1/unpack_by_name");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
-BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, false>)->Name("v2/unpack");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, true>)->Name("v2/unpack_by_name");
 BENCHMARK(BM_Copy<TBiz2Packer>)->Name("v2/memcpy");
+
+// Keeps the median time per iteration of every benchmark, for the ratios at the end.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                nanoseconds[r.run_name.function_name] = r.GetAdjustedRealTime() * unitInNs(r.time_unit);
+        }
+    }
+    std::map<std::string, double> nanoseconds; // median per iteration (one packet)
+
+private:
+    static double unitInNs(benchmark::TimeUnit unit) {
+        switch (unit) {
+        case benchmark::kSecond:
+            return 1e9;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kMicrosecond:
+            return 1e3;
+        default:
+            return 1;
+        }
+    }
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Interleaved repetitions unless the command line says otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=15";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    std::string minTime = "--benchmark_min_time=0.05";
+    const auto given = [&](const char* flag) {
+        for (int i = 1; i < argc; ++i)
+            if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+                return true;
+        return false;
+    };
+    if (!given("--benchmark_repetitions"))
+        args.push_back(repetitions.data());
+    if (!given("--benchmark_enable_random_interleaving"))
+        args.push_back(interleave.data());
+    if (!given("--benchmark_min_time"))
+        args.push_back(minTime.data());
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto& ns = reporter.nanoseconds;
+    std::printf("\nmedian ns/row, and times a memcpy of the same packet:\n");
+    for (const char* version : {"v1", "v2"}) {
+        const auto copy = ns.find(std::string(version) + "/memcpy");
+        if (copy == ns.end() || copy->second <= 0)
+            continue;
+        std::printf("%s memcpy            %9.1f ns/row\n", version, copy->second / kRows);
+        for (const char* what : {"pack", "unpack", "unpack_by_name"}) {
+            const auto it = ns.find(std::string(version) + "/" + what);
+            if (it != ns.end())
+                std::printf("%s %-16s %9.1f ns/row  %7.1fx\n", version, what, it->second / kRows,
+                            it->second / copy->second);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -75,15 +75,19 @@ QM_APPLIED(SendSetIdentityInfo, 1057, TIdentityInfoReqParam, PackSetIdentityInfo
 #undef QM_APPLIED
 
 TSendResult TFuturesK3Comm::SendLogin(const TLoginInfo& login) {
-    TRequestOptions o = trade(200, TWaitMode::Waited);
-    o.Policy = TStatusPolicy::Login;
     TWaitedAnswer answer;
-    const Session& s = sessionOf(context_);
-    TSendResult r = SendPacked(
-        o, [&](TBizPacker& p) { TPreParePack::PackLogin(p, login, s); }, &answer);
+    TSendResult r = SendLoginUnapplied(login, answer);
     if (r.Status == TSendStatus::Answered)
         ApplyAnswer(200, answer);
     return r;
+}
+
+TSendResult TFuturesK3Comm::SendLoginUnapplied(const TLoginInfo& login, TWaitedAnswer& answer) {
+    TRequestOptions o = trade(200, TWaitMode::Waited);
+    o.Policy = TStatusPolicy::Login;
+    const Session& s = sessionOf(context_);
+    return SendPacked(
+        o, [&](TBizPacker& p) { TPreParePack::PackLogin(p, login, s); }, &answer);
 }
 
 TSendResult TFuturesK3Comm::SendUnifiedAuth(const TLoginInfo& login) {

@@ -195,6 +195,9 @@ public:
 
     // Trade channel, waited 5000 ms, answer applied by the reply processor.
     TSendResult SendLogin(const TLoginInfo& login); // statuses -1 and 1 post the refusal
+    // The same send off the GUI thread: the answer is left for the caller to apply there
+    // (ApplyAnswer(200, answer)) once the status is Answered.
+    TSendResult SendLoginUnapplied(const TLoginInfo& login, TWaitedAnswer& answer);
     TSendResult SendChangeTradePass(const TChangePassReqParam& input);
     TSendResult SendChangeFundPass(const TChangePassReqParam& input);
     TSendResult SendCheckContractSync(const TEntrustReqParam& input);

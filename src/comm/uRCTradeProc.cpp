@@ -156,7 +156,7 @@ void TProcessRecvData::ReportUnreadable(int funcNo, const QString& recvTime) {
     if (!entry)
         return;
     if (entry->FailureForm == TReportForm::HintLine)
-        ShowHint(-1, recvTime,
+        ShowHint(-1, ShownReceiveTime(funcNo, recvTime),
                  TranslateText(QStringLiteral("应答无法解析，请查询委托确认结果！"), kTransMsg));
     else if (entry->FailureForm == TReportForm::StatusLine)
         mainWindow_.ShowReturnMsg(0, TranslateText(QString::fromUtf8(entry->FailureText), kTransMsg) +
@@ -190,14 +190,20 @@ void TProcessRecvData::ReportFailure(const TReplyAnswer& answer) {
     const TReplyCatalogueEntry* entry = CatalogueEntry(answer.FuncNo);
     if (!entry)
         return;
-    report(entry->FailureForm, true, answer.RecvTime, FailureText(answer.FuncNo, answer.Unpacker));
+    report(entry->FailureForm, true, ShownReceiveTime(answer.FuncNo, answer.RecvTime),
+           FailureText(answer.FuncNo, answer.Unpacker));
 }
 
 void TProcessRecvData::ReportSuccess(const TReplyAnswer& answer) {
     const TReplyCatalogueEntry* entry = CatalogueEntry(answer.FuncNo);
     if (!entry)
         return;
-    report(entry->SuccessForm, false, answer.RecvTime, SuccessText(answer.FuncNo));
+    report(entry->SuccessForm, false, ShownReceiveTime(answer.FuncNo, answer.RecvTime),
+           SuccessText(answer.FuncNo));
+}
+
+QString TProcessRecvData::ShownReceiveTime(int funcNo, const QString& recvTime) {
+    return funcNo == 1004 || funcNo == 1005 || funcNo == 1059 ? recvTime : QString();
 }
 
 void TProcessRecvData::ClearStatusLine() {

@@ -77,6 +77,9 @@ public:
     void ClearStatusLine();
     // The hint line with the receive time in front.
     void ShowHint(int kind, const QString& recvTime, const QString& text);
+    // The receive time as the answer of funcNo shows it: orders, cancellations and cancel-all
+    // put it in front of their texts; every other answer shows its text alone.
+    static QString ShownReceiveTime(int funcNo, const QString& recvTime);
     // An answer whose body cannot be read: logged, and shown as an error where the answer
     // would have reported its failure (hint line or status line).
     void ReportUnreadable(int funcNo, const QString& recvTime);

@@ -25,7 +25,7 @@ void reportFailureReason(const TTradeAnswerContext& c, const TReplyAnswer& answe
     const TReplyCatalogueEntry* entry = TProcessRecvData::CatalogueEntry(answer.FuncNo);
     const QString text = (entry ? msg(entry->FailureText) : QString()) + reason;
     if (entry && entry->FailureForm == TReportForm::HintLine)
-        c.replies->ShowHint(-1, answer.RecvTime, text);
+        c.replies->ShowHint(-1, TProcessRecvData::ShownReceiveTime(answer.FuncNo, answer.RecvTime), text);
     else
         c.replies->MainWindow().ShowReturnMsg(0, text);
 }
@@ -74,22 +74,33 @@ void TRecvContracts::RecvQueryBailInfo(const TTradeAnswerContext& c, TReplyAnswe
     TBizUnpacker& rows = answer.Unpacker;
     int count = 0;
     QString cursor;
+    const char* const numberNames[] = {"futu_price_step", "hold_unit", "limited_amount", "open_bail_ratio",
+                                       "drop_unit"};
+    const TBizField* numberFields[std::size(numberNames)];
+    for (std::size_t i = 0; i < std::size(numberNames); ++i)
+        numberFields[i] = column(rows, numberNames[i]);
+    const TBizField* exchType = column(rows, "futu_exch_type");
+    const TBizField* contractCode = column(rows, "contract_code");
+    const TBizField* contractName = column(rows, "contract_name");
+    const TBizField* amountPerHand = column(rows, "amount_per_hand");
+    const TBizField* positionStr = column(rows, "futu_position_str");
     for (rows.First(); !rows.Eof(); rows.Next()) {
         TContractFields contract;
-        contract.ExchType = text(rows, "futu_exch_type");
-        contract.ContractCode = rawText(rows, "contract_code");
-        contract.ContractName = text(rows, "contract_name");
-        contract.AmountPerHand = rawText(rows, "amount_per_hand");
+        contract.ExchType = text(exchType);
+        contract.ContractCode = rawText(contractCode);
+        contract.ContractName = text(contractName);
+        contract.AmountPerHand = rawText(amountPerHand);
         const struct {
             const char* name;
+            const TBizField* field;
             double* target;
-        } numbers[] = {{"futu_price_step", &contract.PriceStep},
-                       {"hold_unit", &contract.HoldUnit},
-                       {"limited_amount", &contract.LimitedAmount},
-                       {"open_bail_ratio", &contract.OpenBailRatio},
-                       {"drop_unit", &contract.DropUnit}};
+        } numbers[] = {{numberNames[0], numberFields[0], &contract.PriceStep},
+                       {numberNames[1], numberFields[1], &contract.HoldUnit},
+                       {numberNames[2], numberFields[2], &contract.LimitedAmount},
+                       {numberNames[3], numberFields[3], &contract.OpenBailRatio},
+                       {numberNames[4], numberFields[4], &contract.DropUnit}};
         for (const auto& n : numbers) {
-            const auto v = number(rows, n.name);
+            const auto v = number(n.field);
             if (!v) {
                 // The list stays as far as it came; no further page, no file.
                 reportFailureReason(
@@ -100,7 +111,7 @@ void TRecvContracts::RecvQueryBailInfo(const TTradeAnswerContext& c, TReplyAnswe
             *n.target = *v;
         }
         c.session->appendContractLine(ContractList::formatLine(contract));
-        cursor = text(rows, "futu_position_str");
+        cursor = text(positionStr);
         ++count;
     }
 
@@ -135,14 +146,16 @@ void TRecvContracts::RecvQueryArbiContracts(const TTradeAnswerContext& c, TReply
     TBizUnpacker& rows = answer.Unpacker;
     QStringList codes;
     QString exchType;
+    const TBizField* codeField = column(rows, "arbicontract_id");
+    const TBizField* exchTypeField = column(rows, "futu_exch_type");
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const QString code = text(rows, "arbicontract_id");
+        const QString code = text(codeField);
         // One code per line: a code holding a line break would add lines of its own.
         if (code.contains(u'\r') || code.contains(u'\n') || code.contains(QChar(0)))
             c.replies->MainWindow().WriteLog(0, QStringLiteral("组合合约代码含换行，已忽略"));
         else
             codes << code;
-        exchType = text(rows, "futu_exch_type");
+        exchType = text(exchTypeField);
     }
     if (!codes.isEmpty()) {
         const QString folder = c.accountFolder ? c.accountFolder() : QString();

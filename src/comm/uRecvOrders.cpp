@@ -133,8 +133,9 @@ void TRecvOrders::RecvQueryEntrust(const TTradeAnswerContext& c, TReplyAnswer& a
     }
     TBizUnpacker& rows = answer.Unpacker;
     if (c.session) {
+        const TBizField* entrustNo = column(rows, "entrust_no");
         for (rows.First(); !rows.Eof(); rows.Next())
-            if (const auto no = integer(rows, "entrust_no"); no && *no >= 0 && *no <= 0x7FFFFFFF)
+            if (const auto no = integer(entrustNo); no && *no >= 0 && *no <= 0x7FFFFFFF)
                 c.session->noteEntrustNo(std::int32_t(*no));
         TFollowUpResult result;
         const QDateTime now = nowOf(c);

@@ -3,6 +3,7 @@
 #include "comm/CommRouting.h"
 #include "comm/IMainWindowLink.h"
 #include "comm/IPluginBridges.h"
+#include "comm/uAnswerFields.h"
 #include "comm/uRCTradeProc.h"
 #include "foundation/BizPacket.h"
 
@@ -15,11 +16,11 @@ void snapshots(const TTradeAnswerContext& c, TReplyAnswer& answer, TQueueKind ki
         return;
     TBizUnpacker& rows = answer.Unpacker;
     const bool single = kind == TQueueKind::Quote;
+    TBizField* field = AnswerFields::column(rows, "futu_hq_raw");
+    if (!field)
+        return;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         try {
-            if (!rows.FieldExists(QLatin1String("futu_hq_raw")))
-                continue;
-            TBizField* field = rows.GetField(QLatin1String("futu_hq_raw"));
             QByteArray raw = field->AsBytes();
             if (raw.isEmpty() && field->GetFieldType() != 'R')
                 raw = field->GetValue().toText(); // a version-1 answer carries the bytes as text

@@ -10,6 +10,9 @@
 //           "set the values, EndPack".
 // Reading:  CreateUnpackerFor(body) (or a concrete reader); Open; loop !Eof()/Next();
 //           GetField(name)->AsString()...; SelectDataset for further datasets.
+// A field follows its dataset's cursor: its value is always the current row's. Code that
+// reads or writes many rows resolves each name once (after Open or SelectDataset, or after
+// declaring the fields) and keeps the TBizField*, rather than looking the name up per cell.
 //
 // Field types: 'I' integer (width 20), 'F' double (width 24, scale = decimals written),
 // 'S' text, 'R' raw bytes (version 2 only); version-2 readers also meet 'C', 'A', 'P'.
@@ -80,7 +83,8 @@ public:
     virtual QByteArray AsBytes() const { return GetValue().toBytes(); }
 };
 
-// One table of a received packet, with a row cursor.
+// One table of a received packet, with a row cursor. A dataset of no field has no row to
+// walk, whatever record count its header gives: the cursor stays at both ends.
 class TBizDataset {
 public:
     virtual ~TBizDataset() = default;

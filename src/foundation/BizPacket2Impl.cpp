@@ -104,7 +104,7 @@ void TBiz2Packer::AddRecord() {
         throw;
     }
     dataLength_ += length_ - rowStart;
-    resetValues(BizValue());
+    resetValues(false);
     ++recordCount_;
 }
 
@@ -157,8 +157,8 @@ std::int32_t bigEndian32(const char* p) {
 
 // Position of the NUL that ends the text at pos, -1 when there is none before end.
 qsizetype nulFrom(const char* base, qsizetype pos, qsizetype end) {
-    const void* nul = std::memchr(base + pos, '\0', static_cast<std::size_t>(end - pos));
-    return nul ? static_cast<const char*>(nul) - base : -1;
+    const char* nul = biz_scan::firstByteBelow(base + pos, base + end, 1);
+    return nul ? nul - base : -1;
 }
 
 } // namespace
@@ -208,6 +208,7 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
             return false;
         auto& ds = static_cast<TBiz2DatasetImpl&>(*datasets_[i]);
         ds.Init(name, i, fieldCount, recordCount, datasetCode, dataLength, base);
+        columns_.clear();
         for (int f = 0; f < fieldCount; ++f) {
             const qsizetype fieldNameEnd = nulFrom(base, pos, datasetEnd);
             if (fieldNameEnd < 0 || datasetEnd - (fieldNameEnd + 1) < 6)
@@ -215,6 +216,7 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
             const char* d = base + fieldNameEnd + 1;
             ds.DefineField(f, gbk::decode(QByteArrayView(base + pos, fieldNameEnd - pos)), d[0],
                            bigEndian32(d + 1), static_cast<std::uint8_t>(d[5]));
+            columns_.push_back(Column{d[0], bigEndian32(d + 1)});
             pos = fieldNameEnd + 1 + 6;
         }
         qsizetype cell = 0;
@@ -222,13 +224,13 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
         const std::int32_t rows = fieldCount > 0 ? recordCount : 0;
         for (std::int32_t r = 0; r < rows; ++r) {
             for (int f = 0; f < fieldCount; ++f, ++cell) {
-                const TBizField* field = ds.GetField(f);
-                const char type = field->GetFieldType();
+                const Column& column = columns_[std::size_t(f)];
+                const char type = column.type;
                 if (type == 'R') {
                     if (datasetEnd - pos < 4)
                         return false;
                     const std::int32_t l = bigEndian32(base + pos);
-                    if (l < 0 || l > field->GetWidth() || datasetEnd - pos - 4 < std::int64_t(l) + 1)
+                    if (l < 0 || l > column.width || datasetEnd - pos - 4 < std::int64_t(l) + 1)
                         return false;
                     ds.SetCell(cell, static_cast<std::uint32_t>(pos + 4), static_cast<std::uint32_t>(l));
                     pos += 4 + std::int64_t(l) + 1;

@@ -55,4 +55,11 @@ public:
 
 private:
     bool ParseDatasets(const char* base, qsizetype start, qsizetype end, int declared);
+
+    // Type and width of each field of the dataset being parsed, kept for the next packet.
+    struct Column {
+        char type;
+        std::int32_t width;
+    };
+    std::vector<Column> columns_;
 };

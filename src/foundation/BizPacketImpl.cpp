@@ -3,6 +3,7 @@
 #include "platform/Gbk.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <cstring>
 #include <limits>
 
@@ -17,14 +18,30 @@ constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
 }
 
 bool holdsForbidden(QByteArrayView text, bool forbidSeparator) {
-    if (text.isEmpty())
-        return false;
-    if (std::memchr(text.data(), '\0', text.size()))
-        return true;
-    return forbidSeparator && std::memchr(text.data(), '\x01', text.size());
+    return biz_scan::firstByteBelow(text.data(), text.data() + text.size(), forbidSeparator ? 2 : 1) != nullptr;
 }
 
 } // namespace
+
+namespace biz_scan {
+
+const char* firstByteBelow(const char* p, const char* stop, unsigned char limit) {
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(limit));
+    for (; stop - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned v < limit exactly where max(v, limit) differs from v.
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bound), v)) ^ 0xFFFF;
+        if (mask)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+    for (; p < stop; ++p) {
+        if (static_cast<unsigned char>(*p) < limit)
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace biz_scan
 
 // ---- TBizFieldImpl ----
 
@@ -38,12 +55,6 @@ void TBizFieldImpl::Init(const QString& name, int index, char fieldType, int wid
     cell_ = nullptr;
     cellLength_ = 0;
     fromCell_ = false;
-}
-
-void TBizFieldImpl::LoadCell(const char* cell, int length) {
-    cell_ = cell;
-    cellLength_ = length;
-    fromCell_ = true;
 }
 
 void TBizFieldImpl::ForgetCell() {
@@ -85,24 +96,53 @@ void TBizFieldImpl::SetValue(const BizValue& value) {
 }
 
 QString TBizFieldImpl::AsString() const {
-    return isTextCell() ? gbk::decode(QByteArrayView(cell_, cellLength_)) : GetValue().toString();
+    if (!isTextCell())
+        return GetValue().toString();
+    // Converted into the field's own text, whose storage the next row reuses once the
+    // caller has let go of the previous value.
+    gbk::decodeInto(text_, QByteArrayView(cell_, cellLength_));
+    return text_;
 }
 
 std::int64_t TBizFieldImpl::AsInt64(bool* ok) const {
-    if (!isTextCell())
-        return GetValue().toInt64(ok);
     std::int64_t v = 0;
-    const bool good = biz_text::textToInt64(QByteArrayView(cell_, cellLength_), v);
+    bool good = false;
+    if (isTextCell()) {
+        good = biz_text::textToInt64(QByteArrayView(cell_, cellLength_), v);
+    } else if (fromCell_ && type_ == 'I') {
+        // A received integer cell reads as its number, 0 when it is not one.
+        if (!biz_text::parseInt64(QByteArrayView(cell_, cellLength_), v))
+            v = 0;
+        good = true;
+    } else if (fromCell_ && type_ == 'F') {
+        double d = 0;
+        if (!biz_text::parseDouble(QByteArrayView(cell_, cellLength_), d))
+            d = 0;
+        good = biz_text::roundToInt64(d, v);
+    } else {
+        return GetValue().toInt64(ok);
+    }
     if (ok)
         *ok = good;
     return good ? v : 0;
 }
 
 double TBizFieldImpl::AsDouble(bool* ok) const {
-    if (!isTextCell())
-        return GetValue().toDouble(ok);
     double v = 0;
-    const bool good = biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v);
+    bool good = false;
+    if (isTextCell()) {
+        good = biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v);
+    } else if (fromCell_ && type_ == 'I') {
+        std::int64_t i = 0;
+        v = biz_text::parseInt64(QByteArrayView(cell_, cellLength_), i) ? static_cast<double>(i) : 0.0;
+        good = true;
+    } else if (fromCell_ && type_ == 'F') {
+        if (!biz_text::parseDouble(QByteArrayView(cell_, cellLength_), v))
+            v = 0;
+        good = true;
+    } else {
+        return GetValue().toDouble(ok);
+    }
     if (ok)
         *ok = good;
     return good ? v : 0;
@@ -144,10 +184,6 @@ void TBizDatasetImpl::DefineField(int index, const QString& name, char fieldType
     names_.insert(name, index);
 }
 
-void TBizDatasetImpl::SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) {
-    cells_[i] = Cell{offset, length};
-}
-
 void TBizDatasetImpl::LoadRow() {
     const Cell* row = cells_.data() + static_cast<std::size_t>(recNo_) * fieldCount_;
     for (int f = 0; f < fieldCount_; ++f)
@@ -177,8 +213,14 @@ TBizField* TBizDatasetImpl::GetField(int index) {
     return index >= 0 && index < fieldCount_ ? fields_[index].get() : &nullField_;
 }
 
+int TBizDatasetImpl::rowsToWalk() const {
+    // A row of no field carries nothing, yet a header of a few bytes may claim billions of
+    // them: the count stays as sent, but there is no row to move to.
+    return fieldCount_ > 0 ? recordCount_ : 0;
+}
+
 void TBizDatasetImpl::First() {
-    if (recordCount_ > 0) {
+    if (rowsToWalk() > 0) {
         recNo_ = 0;
         LoadRow();
         bof_ = eof_ = false;
@@ -188,8 +230,8 @@ void TBizDatasetImpl::First() {
 }
 
 void TBizDatasetImpl::Last() {
-    if (recordCount_ > 0) {
-        recNo_ = recordCount_ - 1;
+    if (rowsToWalk() > 0) {
+        recNo_ = rowsToWalk() - 1;
         LoadRow();
         bof_ = eof_ = false;
     } else {
@@ -198,7 +240,7 @@ void TBizDatasetImpl::Last() {
 }
 
 void TBizDatasetImpl::Next() {
-    if (recNo_ + 1 < recordCount_) {
+    if (recNo_ + 1 < rowsToWalk()) {
         ++recNo_;
         LoadRow();
         bof_ = eof_ = false;
@@ -224,7 +266,7 @@ void TBizDatasetImpl::MoveBy(int n) {
     if (target < 0) {
         First();
         bof_ = true;
-    } else if (target >= recordCount_) {
+    } else if (target >= rowsToWalk()) {
         Last();
         eof_ = true;
     } else {
@@ -323,7 +365,6 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
     const BizValue& value = field.value();
     char number[biz_text::kMaxFixed];
     QByteArrayView text;
-    QByteArray textBytes;
     bool ok = false;
     switch (field.GetFieldType()) {
     case 'I': {
@@ -337,8 +378,7 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
         break;
     }
     case 'S':
-        textBytes = value.toText();
-        text = textBytes;
+        text = value.textTo(number);
         if (holdsForbidden(text, forbidSeparator))
             refuse(BizPackRefused::Reason::ForbiddenByte,
                    "Value of field \"" + field.GetName().toStdString() + "\" holds a separator or NUL byte.");
@@ -351,9 +391,9 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
     putByte(terminator);
 }
 
-void BizPackerBase::resetValues(const BizValue& to) {
+void BizPackerBase::resetValues(bool null) {
     for (int f = 0; f < fieldCount_; ++f)
-        fields_[f]->SetValue(to);
+        fields_[f]->ForgetValue(null);
 }
 
 // ---- TBiz1Packer ----
@@ -403,7 +443,7 @@ void TBiz1Packer::AddRecord() {
         length_ = rowStart;
         throw;
     }
-    resetValues(BizValue::null());
+    resetValues(true);
     ++recordCount_;
 }
 
@@ -545,34 +585,46 @@ struct V1Cursor {
     qsizetype end;
 
     // The bytes up to the next 0x01, which is stepped over; false when there is none.
-    bool item(qsizetype& start, qsizetype& length) {
-        const void* sep = std::memchr(base + pos, '\x01', static_cast<std::size_t>(end - pos));
-        if (!sep)
+    // textLength: the item's text as the original reads it in place, up to its first NUL.
+    // Items are short: one pass over their bytes finds both ends.
+    bool item(qsizetype& start, qsizetype& length, qsizetype& textLength) {
+        const char* from = base + pos;
+        const char* stop = base + end;
+        const char* low = biz_scan::firstByteBelow(from, stop, 2); // 0x00 or 0x01
+        if (!low)
             return false;
+        const char* sep = low;
+        if (*low == '\0') {
+            sep = static_cast<const char*>(std::memchr(low, '\x01', static_cast<std::size_t>(stop - low)));
+            if (!sep)
+                return false;
+        }
         start = pos;
-        length = static_cast<const char*>(sep) - (base + pos);
+        length = sep - from;
+        textLength = low - from;
         pos += length + 1;
         return true;
     }
 
-    // A count: a whole decimal number, -1 when the text is not one.
+    bool item(qsizetype& start, qsizetype& length) {
+        qsizetype textLength = 0;
+        return item(start, length, textLength);
+    }
+
+    // A count: a whole decimal number from 0 to 2^31 - 1, checked before it is narrowed
+    // (a negative count beyond 32 bits would otherwise wrap to a small positive one).
     bool count(int& out) {
         qsizetype start = 0, length = 0;
         if (!item(start, length))
             return false;
         std::int64_t v = -1;
-        if (!biz_text::parseInt64(QByteArrayView(base + start, length), v) ||
+        if (!biz_text::parseInt64(QByteArrayView(base + start, length), v) || v < 0 ||
             v > std::numeric_limits<int>::max())
-            v = -1;
+            return false;
         out = static_cast<int>(v);
-        return out >= 0;
+        return true;
     }
 
-    // The text of an item as the original reads it in place: up to its first NUL.
-    qsizetype textLength(qsizetype start, qsizetype length) const {
-        const void* nul = std::memchr(base + start, '\0', static_cast<std::size_t>(length));
-        return nul ? static_cast<const char*>(nul) - (base + start) : length;
-    }
 };
 
 } // namespace
@@ -598,19 +650,17 @@ void TBiz1Unpacker::Open(const void* buffer, int length) {
         }
         TBizDatasetImpl& ds = *datasets_[datasetCount_];
         ds.Init(QString::number(datasetCount_), datasetCount_, fieldCount, recordCount, 0, in.base);
-        qsizetype start = 0, itemLength = 0;
+        qsizetype start = 0, itemLength = 0, textLength = 0;
         for (int f = 0; f < fieldCount; ++f) {
-            if (!in.item(start, itemLength))
+            if (!in.item(start, itemLength, textLength))
                 throw BizOpenFail();
-            ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, in.textLength(start, itemLength))),
-                           'S', 0, 0);
+            ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, textLength)), 'S', 0, 0);
         }
         const qsizetype cells = qsizetype(fieldCount) * recordCount;
         for (qsizetype i = 0; i < cells; ++i) {
-            if (!in.item(start, itemLength))
+            if (!in.item(start, itemLength, textLength))
                 throw BizOpenFail();
-            ds.SetCell(i, static_cast<std::uint32_t>(start),
-                       static_cast<std::uint32_t>(in.textLength(start, itemLength)));
+            ds.SetCell(i, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(textLength));
         }
         ds.First();
         if (!current_)

@@ -11,15 +11,27 @@
 
 #include <vector>
 
+namespace biz_scan {
+// The first byte below limit (unsigned) from p on, nullptr when there is none before stop.
+// Cells are a few bytes long: a scan of its own beats a call to memchr per cell, and finds
+// a version-1 item's separator and a NUL before it in one pass.
+const char* firstByteBelow(const char* p, const char* stop, unsigned char limit);
+} // namespace biz_scan
+
 // One field of a writer or a reader. A reader's field points at its cell in the reader's
 // copy and converts it only when asked, by the field's type.
 class TBizFieldImpl : public TBizField {
 public:
     void Init(const QString& name, int index, char fieldType, int width, std::uint8_t scale);
-    void LoadCell(const char* cell, int length); // length: text bytes, or raw L (<= 0: null)
+    void LoadCell(const char* cell, int length) { // length: text bytes, or raw L (<= 0: null)
+        cell_ = cell;
+        cellLength_ = length;
+        fromCell_ = true;
+    }
     void ForgetCell();                           // before the reader's copy is replaced
     const BizValue& value() const { return value_; }
     void setNullText(); // the null field's value: empty text
+    void ForgetValue(bool null) { value_.forget(null); } // a writer's field after its row
 
     QString GetName() const override { return name_; }
     int GetIndex() const override { return index_; }
@@ -45,6 +57,7 @@ private:
     const char* cell_ = nullptr;
     int cellLength_ = 0;
     bool fromCell_ = false;
+    mutable QString text_; // the last text read from a cell; its storage serves the next
 };
 
 // One dataset of a reader: fields, the cell table (row-major views into the reader's copy)
@@ -55,7 +68,7 @@ public:
     void Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
               const char* packetBase);
     void DefineField(int index, const QString& name, char fieldType, int width, std::uint8_t scale);
-    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length);
+    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) { cells_[std::size_t(i)] = Cell{offset, length}; }
     void LoadRow();
     int IndexOfField(QAnyStringView name) const;
     // Empties the dataset before the reader's copy is replaced, so that no field a caller
@@ -81,6 +94,8 @@ public:
     void Prior() override;
 
 private:
+    int rowsToWalk() const;
+
     struct Cell {
         std::uint32_t offset;
         std::uint32_t length;
@@ -133,7 +148,7 @@ protected:
     // Appends the value text of an 'I', 'F' or 'S' field and the terminator; throws when
     // the text holds NUL or (forbidSeparator) 0x01. The caller rolls the row back.
     void putValueText(const TBizFieldImpl& field, char terminator, bool forbidSeparator);
-    void resetValues(const BizValue& to);
+    void resetValues(bool null); // after a row: null (version 1) or unset (version 2)
 
     enum class State { Idle, Packing, Closed };
     State state_ = State::Idle;

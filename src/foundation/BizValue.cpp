@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace biz_text {
@@ -32,7 +33,79 @@ QByteArrayView withoutPlus(QByteArrayView text) {
 
 } // namespace
 
+namespace {
+
+// Plain decimal digits with an optional sign, at most 18 digits: the form nearly every
+// cell has, read without the general parser. False when the text is not of that form.
+bool parsePlainInt(QByteArrayView t, std::int64_t& out) {
+    const char* p = t.data();
+    const char* end = p + t.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end || end - p > 18)
+        return false;
+    std::int64_t v = 0;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    out = negative ? -v : v;
+    return true;
+}
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// "[-]digits[.digits]" with at most 15 significant digits: the digits as an integer are
+// exact in a double, and so is the power of ten, so one division is correctly rounded and
+// gives what the general parser gives. False for any other form.
+bool parsePlainDecimal(QByteArrayView t, double& out) {
+    const char* p = t.data();
+    const char* end = p + t.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* digitsFrom = p;
+    while (p < end && *p == '0') // leading zeros are no significant digits
+        ++p;
+    std::int64_t mantissa = 0;
+    const char* significant = p;
+    // At most 16 digits are taken in all, so the mantissa cannot overflow; a 16th makes
+    // the text one for the general parser.
+    for (; p < end && unsigned(*p - '0') <= 9 && p - significant < 16; ++p)
+        mantissa = mantissa * 10 + (*p - '0');
+    int digits = int(p - significant);
+    bool any = p > digitsFrom;
+    int decimals = 0;
+    if (p < end && *p == '.') {
+        const char* fraction = ++p;
+        if (mantissa == 0) { // zeros right after the point are no significant digits either
+            while (p < end && *p == '0')
+                ++p;
+        }
+        const char* fractionDigits = p;
+        for (; p < end && unsigned(*p - '0') <= 9 && digits + (p - fractionDigits) < 16; ++p)
+            mantissa = mantissa * 10 + (*p - '0');
+        digits += int(p - fractionDigits);
+        decimals = int(p - fraction);
+        any = any || p > fraction;
+    }
+    if (p != end || !any || digits > 15 || decimals > 22)
+        return false;
+    const double v = static_cast<double>(mantissa) / kExactPowers[decimals];
+    out = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 bool parseInt64(QByteArrayView text, std::int64_t& out) {
+    if (parsePlainInt(text, out))
+        return true;
     const QByteArrayView t = withoutPlus(trimmed(text));
     if (t.isEmpty())
         return false;
@@ -45,6 +118,8 @@ bool parseInt64(QByteArrayView text, std::int64_t& out) {
 }
 
 bool parseDouble(QByteArrayView text, double& out) {
+    if (parsePlainDecimal(text, out))
+        return true;
     const QByteArrayView t = withoutPlus(trimmed(text));
     if (t.isEmpty())
         return false;
@@ -61,6 +136,38 @@ int formatInt64To(char* out, std::int64_t v) {
 }
 
 int formatFixedTo(char* out, double v, int scale) {
+    // v x 10^scale rounded to a whole number is the text when the product is small enough
+    // to be off by far less than a unit, and not so near a half that the product's own
+    // rounding could tip it: the exact conversion decides those.
+    if (scale <= 15 && std::isfinite(v)) {
+        const double product = v * kExactPowers[scale];
+        const double magnitude = std::fabs(product);
+        if (magnitude < 1099511627776.0) { // 2^40: the product is off by 2^-13 at most
+            const double fraction = magnitude - std::floor(magnitude);
+            if (std::fabs(fraction - 0.5) > 1e-3) {
+                const auto units = static_cast<std::int64_t>(std::nearbyint(magnitude));
+                char digits[kMaxInt64];
+                int n = formatInt64To(digits, units);
+                char* o = out;
+                if (std::signbit(v)) // "-0.00" for a negative value or zero, as "%.*f" writes
+                    *o++ = '-';
+                if (n <= scale) { // leading zeros up to one before the point
+                    const int zeros = scale + 1 - n;
+                    std::memmove(digits + zeros, digits, static_cast<std::size_t>(n));
+                    std::memset(digits, '0', static_cast<std::size_t>(zeros));
+                    n += zeros;
+                }
+                std::memcpy(o, digits, static_cast<std::size_t>(n - scale));
+                o += n - scale;
+                if (scale > 0) {
+                    *o++ = '.';
+                    std::memcpy(o, digits + n - scale, static_cast<std::size_t>(scale));
+                    o += scale;
+                }
+                return static_cast<int>(o - out);
+            }
+        }
+    }
     // 309 integer digits, a sign, a point and at most 255 decimals fit in kMaxFixed.
     return static_cast<int>(std::to_chars(out, out + kMaxFixed, v, std::chars_format::fixed, scale).ptr -
                             out);
@@ -76,10 +183,13 @@ QByteArray formatFixed(double v, int scale) {
     return QByteArray(buf, formatFixedTo(buf, v, scale));
 }
 
+int formatGeneralTo(char* out, double v) {
+    return static_cast<int>(std::to_chars(out, out + kMaxGeneral, v, std::chars_format::general, 15).ptr - out);
+}
+
 QByteArray formatGeneral(double v) {
-    char buf[40];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    return QByteArray(buf, res.ptr - buf);
+    char buf[kMaxGeneral];
+    return QByteArray(buf, formatGeneralTo(buf, v));
 }
 
 // Rounds half to even, as the original variant conversion does; out of range is no number.
@@ -134,6 +244,20 @@ QString BizValue::toString() const {
         return QString::fromLatin1(toText());
     default:
         return QString();
+    }
+}
+
+QByteArrayView BizValue::textTo(char* buffer) const {
+    switch (kind_) {
+    case Kind::Text:
+    case Kind::Bytes:
+        return bytes_;
+    case Kind::Int:
+        return QByteArrayView(buffer, biz_text::formatInt64To(buffer, int_));
+    case Kind::Double:
+        return QByteArrayView(buffer, biz_text::formatGeneralTo(buffer, double_));
+    default:
+        return QByteArrayView();
     }
 }
 

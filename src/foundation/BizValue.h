@@ -15,6 +15,18 @@ public:
     enum class Kind { Unset, Null, Int, Double, Text, Bytes };
 
     BizValue() = default;
+    BizValue(const BizValue&) = default;
+    BizValue(BizValue&&) noexcept = default;
+    BizValue& operator=(BizValue&&) noexcept = default;
+    // Writers copy a value per cell: numbers, which hold no bytes, skip the byte array.
+    BizValue& operator=(const BizValue& other) {
+        kind_ = other.kind_;
+        int_ = other.int_;
+        double_ = other.double_;
+        if (!bytes_.isNull() || !other.bytes_.isNull())
+            bytes_ = other.bytes_;
+        return *this;
+    }
     template <std::integral T>
     requires(!std::same_as<T, bool> && (std::is_signed_v<T> || sizeof(T) < 8)) BizValue(T v)
         : kind_(Kind::Int), int_(static_cast<std::int64_t>(v)) {}
@@ -27,6 +39,10 @@ public:
     static BizValue text(QByteArray gbkBytes);
     static BizValue bytes(QByteArray raw);
 
+    // Unset or null again. The bytes of a text value are not released here, which would
+    // cost a writer an atomic operation per cell; the next value or the destructor does.
+    void forget(bool null) { kind_ = null ? Kind::Null : Kind::Unset; }
+
     Kind kind() const { return kind_; }
     bool isUnset() const { return kind_ == Kind::Unset; }
     bool isNull() const { return kind_ == Kind::Null; }
@@ -35,6 +51,9 @@ public:
     QString toString() const;
     // The same as GBK bytes (what a text cell carries).
     QByteArray toText() const;
+    // toText() without a copy: a view of the value's own bytes, or of buffer (room for
+    // biz_text::kMaxGeneral bytes) where a number is printed. Valid while both live.
+    QByteArrayView textTo(char* buffer) const;
     // Integer: integers as they are, doubles rounded half to even, text holding a whole
     // (or decimal) number; *ok false and 0 otherwise.
     std::int64_t toInt64(bool* ok = nullptr) const;
@@ -73,5 +92,7 @@ constexpr int kMaxInt64 = 21;
 int formatInt64To(char* out, std::int64_t v);
 // Up to 15 significant digits, shortest form.
 QByteArray formatGeneral(double v);
+constexpr int kMaxGeneral = 40;
+int formatGeneralTo(char* out, double v);
 
 } // namespace biz_text

@@ -10,11 +10,17 @@
 
 namespace gbk {
 
-// QString to GBK bytes; a character GBK cannot hold becomes "?".
+// QString to GBK bytes; a character GBK cannot hold becomes "?" (one per character,
+// invisible formatting characters and unpaired surrogates included).
 QByteArray encode(const QString& text);
 
-// GBK bytes to QString; an invalid sequence becomes U+FFFD.
+// GBK bytes to QString; an invalid sequence becomes U+FFFD, a lead byte without its
+// trail byte at the end included.
 QString decode(QByteArrayView bytes);
+
+// decode() into text, reusing its storage when no other QString shares it: readers that
+// convert cell after cell into the same QString allocate nothing once it is large enough.
+void decodeInto(QString& text, QByteArrayView bytes);
 
 // Number of GBK bytes of text.
 qsizetype byteLength(const QString& text);

@@ -97,8 +97,14 @@ struct IniFile::State {
         if (unreadable)
             return false;
         std::string data;
-        if (ini.Save(data) < 0)
+        // Never with the UTF-8 signature: the program's files are GBK.
+        if (ini.Save(data, false) < 0)
             return false;
+        // A key of the unnamed section whose name begins with the byte-order mark's bytes
+        // would stand at byte 0, where the next read takes them for the mark and drops the
+        // key: a blank line in front keeps them part of its name.
+        if (data.starts_with(SI_UTF8_SIGNATURE))
+            data = SI_NEWLINE_A + data;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;

@@ -2,6 +2,7 @@
 
 #include "platform/Gbk.h"
 
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -43,6 +44,15 @@ QNetworkRequest HttpDownloader::makeRequest(const QUrl& url) const {
     request.setRawHeader("User-Agent", kUserAgent);
     if (ssl_)
         request.setSslConfiguration(*ssl_);
+    return request;
+}
+
+// A file's size and its ranges count the bytes of the file itself: a server that compresses
+// what it sends drops Content-Length from its answers (the HEAD's too) and ranges would count
+// compressed bytes, so both requests of a download ask for the file as it is.
+QNetworkRequest HttpDownloader::makeFileRequest(const QUrl& url) const {
+    QNetworkRequest request = makeRequest(url);
+    request.setRawHeader("Accept-Encoding", "identity");
     return request;
 }
 
@@ -92,16 +102,14 @@ void HttpDownloader::download(const QUrl& url, const QString& target, std::optio
     listedSize_ = listedSize;
     offset_ = total_ = bodyLength_ = received_ = 0;
     rangeOk_ = false;
+    restart_ = false;
     rangeError_.clear();
+    // The file is created only when the server sends its bytes: an empty file left by a
+    // download that never began would look like a file on its way.
     file_.setFileName(target);
-    if (!file_.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        // Reported after the caller has returned, as every other outcome.
-        QMetaObject::invokeMethod(
-            this, [this, target] { emit fileFinished(Outcome::Failed, target); }, Qt::QueuedConnection);
-        return;
-    }
-    offset_ = file_.size();
-    reply_ = manager_->head(makeRequest(url));
+    const QFileInfo existing(target);
+    offset_ = existing.exists() ? existing.size() : 0;
+    reply_ = manager_->head(makeFileRequest(url));
     connect(reply_, &QNetworkReply::finished, this, &HttpDownloader::onHeadFinished);
 }
 
@@ -129,16 +137,14 @@ void HttpDownloader::onHeadFinished() {
                                            : QStringLiteral("(at most %1)").arg(kMaxDownloadSize)));
     if (offset_ > total_) {
         // Longer than the file on the server: not a beginning of it, start over.
-        if (!file_.resize(0))
-            return finish(Outcome::Failed, file_.errorString());
+        restart_ = true;
         offset_ = 0;
     }
-    if (offset_ == total_)
+    if (offset_ == total_ && !restart_)
         return finish(Outcome::Complete, {});
 
-    QNetworkRequest request = makeRequest(url_);
+    QNetworkRequest request = makeFileRequest(url_);
     request.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
-    request.setRawHeader("Accept-Encoding", "identity");
     request.setRawHeader("Range", "bytes=" + QByteArray::number(offset_) + '-');
     reply_ = manager_->get(request);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &HttpDownloader::onGetMetaData);
@@ -166,6 +172,10 @@ void HttpDownloader::onGetMetaData() {
                           .arg(QString::fromLatin1(range))
                           .arg(offset_);
     } else {
+        const QIODevice::OpenMode mode =
+            restart_ ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
+        if (!file_.open(mode))
+            return finish(Outcome::Failed, file_.fileName() + u' ' + file_.errorString());
         rangeOk_ = true;
         bodyLength_ = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         return;
@@ -207,8 +217,12 @@ void HttpDownloader::onGetFinished() {
 
 void HttpDownloader::finish(Outcome outcome, const QString& error) {
     dropReply();
-    if (file_.isOpen())
+    if (file_.isOpen()) {
         file_.close();
+        // Nothing arrived: no partial file to continue.
+        if (outcome != Outcome::Complete && file_.size() == 0)
+            file_.remove();
+    }
     emit fileFinished(outcome, error);
 }
 

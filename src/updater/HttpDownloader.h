@@ -31,7 +31,7 @@ public:
     enum class Outcome {
         Complete,  // the file on disk has the size the server announced
         NoRange,   // the server did not continue the file from its end: nothing was written
-        Failed,    // network or file error; a partial file stays for the next run
+        Failed,    // network or file error; a partial file stays for the next run, an empty one goes
         WrongSize, // the server's file is not of the listed size: nothing was fetched
     };
 
@@ -44,9 +44,10 @@ public:
     void setTimeout(int milliseconds) { timeout_ = milliseconds; }
 
     void fetchList(const QUrl& url);
-    // Appends to target (created when missing) until it has the full size. A server whose
-    // size differs from listedSize (when the list gives one), or exceeds kMaxDownloadSize, is
-    // not the file the list names: nothing is fetched.
+    // Appends to target until it has the full size; a missing target is created when the
+    // server's bytes begin to arrive, never before. A server whose size differs from
+    // listedSize (when the list gives one), or exceeds kMaxDownloadSize, is not the file the
+    // list names: nothing is fetched.
     void download(const QUrl& url, const QString& target, std::optional<qint64> listedSize = std::nullopt);
     // Ends what is running without a signal.
     void abort();
@@ -61,6 +62,7 @@ signals:
 
 private:
     QNetworkRequest makeRequest(const QUrl& url) const;
+    QNetworkRequest makeFileRequest(const QUrl& url) const;
     void onHeadFinished();
     void onGetMetaData();
     void onGetReadyRead();
@@ -80,6 +82,7 @@ private:
     qint64 bodyLength_ = 0;
     qint64 received_ = 0;
     bool rangeOk_ = false;
+    bool restart_ = false; // the file on disk is longer than the server's: written anew
     QString rangeError_;
 };
 

@@ -23,10 +23,17 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
     return QProcess::startDetached(program, arguments, folder);
 }
 
-// Folders do not count.
-bool holdsAnyFile(const QString& folder) {
+// A file for Replacer to install: one inflated now or prepared by an earlier run. A ".Zzip"
+// still there after inflating is one that did not arrive whole (a partial file kept for the
+// next run, or what a failed request left): it installs nothing. Folders do not count.
+bool holdsFileToInstall(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    return it.hasNext();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (WithoutZzip(path) == path)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -469,7 +476,7 @@ void UpdaterFlow::DecompressFiles() {
         close();
         return;
     }
-    if (!holdsAnyFile(folders_.downloadFolder)) {
+    if (!holdsFileToInstall(folders_.downloadFolder)) {
         PromptService::instance().information(QStringLiteral("检测到没有待升级的文件,退出升级."),
                                               QStringLiteral("系统提示"));
         close();
@@ -488,7 +495,7 @@ void UpdaterFlow::ConfirmUpdate() {
             QStringLiteral(
                 "点击[取消]按钮将退出自动更新，您可以在退出客户端后手工运行Replacer.exe进行程序更新操作"),
             kTransMsg);
-    if (!PromptService::instance().question(text, QStringLiteral("操作提示"))) {
+    if (!PromptService::instance().okCancel(text, QStringLiteral("操作提示"))) {
         close();
         return;
     }

@@ -109,6 +109,18 @@ TEST_F(ReplyFixture, HintLineCarriesTheReceiveTime) {
     EXPECT_EQ(window.hints[4].text, "『查询组合合约代码』失败：closed");
 }
 
+// A failed combination-contract query put the receive time in front of its hint-line text
+// (the test above passes it no time); only orders, cancellations and cancel-all show it.
+TEST_F(ReplyFixture, FailedCombinationQueryShowsNoReceiveTime) {
+    replies.RegisterHandler(1533, standardHandler(replies));
+    apply(1533, 9, answerBody({{"error_no", "9"}, {"error_info", "closed"}}), "09:30:00 004 ->");
+    apply(1533, 0, QByteArray("\x10garbage", 8), "09:30:00 005 ->"); // unreadable
+    ASSERT_EQ(window.hints.size(), 2u);
+    EXPECT_EQ(window.hints[0].kind, -1);
+    EXPECT_EQ(window.hints[0].text, "『查询组合合约代码』失败：closed");
+    EXPECT_FALSE(window.hints[1].text.startsWith(u"09:30")) << window.hints[1].text.toStdString();
+}
+
 TEST_F(ReplyFixture, BodyVersionIsChosenByItsFirstByteAndBadBodiesEndTheAnswer) {
     QString seen;
     replies.RegisterHandler(

@@ -171,7 +171,9 @@ TEST_F(TradeAnswerTest, ExchangeCodeThatIsNoExchangeNamesNoFile) {
     for (const char* exch : {"F5", "../F1", "f1", "F1/x", ""}) {
         SCOPED_TRACE(exch);
         w.calls.clear();
-        ASSERT_TRUE(run(answer(1533).with("arbicontract_id", "SP x").with("futu_exch_type", exch)));
+        // With a receive time, which this answer never shows.
+        ASSERT_TRUE(run(answer(1533).with("arbicontract_id", "SP x").with("futu_exch_type", exch),
+                        QStringLiteral("09:30:00 001 ->")));
         EXPECT_TRUE(w.has(QStringLiteral("hint(-1,『查询组合合约代码』失败：交易所代码无效：") +
                           QString(exch).trimmed() + ")"))
             << w.calls.join('\n').toStdString();

@@ -510,6 +510,32 @@ TEST(Biz1Unpacker, MalformedBodiesFailToOpenAndKeepTheDatasetsBefore) {
     }
 }
 
+// Regression: a negative count beyond 32 bits was narrowed before it was checked, so
+// -4294967296 read as 0 and -4294967295 as 1, and a malformed body opened as a valid one.
+TEST(Biz1Unpacker, NegativeCountBeyond32BitsFailsToOpen) {
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"record count -2^32", QByteArray::fromHex("30303030012d3432393439363732393601")},
+        {"field count -2^32 + 1 in a second dataset",
+         QByteArray::fromHex("30303030013030303030303030012d3432393439363732393501303030303030303101610178"
+                             "01")},
+        {"field count -2^32", raw("-4294967296\x01"
+                                  "00000001\x01"sv)},
+        {"record count -2^63", raw("0001\x01"
+                                   "-9223372036854775808\x01"
+                                   "a\x01"
+                                   "v\x01"sv)},
+    };
+    for (const auto& c : cases) {
+        TBiz1Unpacker u;
+        EXPECT_THROW(u.Open(c.body), BizOpenFail) << c.what;
+        EXPECT_LE(u.GetDatasetCount(), 1) << c.what;
+        EXPECT_EQ(u.GetFieldCount(), 0) << c.what;
+    }
+}
+
 TEST(Biz1Unpacker, ReadsACellUpToItsFirstNul) {
     TBiz1Unpacker u;
     u.Open(raw("0001\x01"

@@ -3,6 +3,7 @@
 // malformed bodies (no dataset, never an exception).
 #include "foundation/BizPacket2Impl.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -244,19 +245,81 @@ TEST(Biz2Unpacker, CellsByReceivedType) {
     EXPECT_EQ(u.GetField("i")->AsString(), "-12");
 }
 
-// Regression: a 20-byte body declaring 2^31 - 1 rows of no field once kept the reader
-// busy for seconds.
-TEST(Biz2Unpacker, RowsWithoutFieldsAreCountedNotWalked) {
-    TBiz2Unpacker u;
-    u.Open(hex("21 01 03 00 00000000 7fffffff 00000000 00000000"));
-    ASSERT_EQ(u.GetDatasetCount(), 1);
-    EXPECT_EQ(u.GetRecordCount(), 2147483647);
-    u.Last();
-    EXPECT_EQ(u.RecNo(), 2147483646);
-    TBiz1Unpacker u1;
-    u1.Open(QByteArray("0000\x01"
-                       "99999999\x01"));
-    EXPECT_EQ(u1.GetRecordCount(), 99999999);
+// Callers that read many rows resolve a name once and keep the field.
+TEST(BizUnpacker, AFieldResolvedOnceFollowsTheCursor) {
+    for (int version : {1, 2}) {
+        std::unique_ptr<TBizPacker> p = CreatePacker(version);
+        p->BeginPack();
+        p->AddStrField("code", 8);
+        p->AddIntField("n");
+        TBizField* code = p->GetField("code");
+        TBizField* n = p->GetField("n");
+        for (int r = 0; r < 3; ++r) {
+            code->SetValue(QString::fromUtf8("程%1").arg(r));
+            n->SetValue(r * 10);
+            if (r < 2)
+                p->AddRecord();
+        }
+        p->EndPack();
+        const QByteArray body(p->GetBuffer(), p->GetLength());
+        std::unique_ptr<TBizUnpacker> u = CreateUnpackerFor(body);
+        u->Open(body);
+        TBizField* codeIn = u->GetField("code");
+        TBizField* nIn = u->GetField("n");
+        QStringList texts;
+        for (u->First(); !u->Eof(); u->Next()) {
+            texts << codeIn->AsString();
+            EXPECT_EQ(nIn->AsInt64(), u->RecNo() * 10) << version;
+        }
+        EXPECT_EQ(texts, QStringList({QString::fromUtf8("程0"), QString::fromUtf8("程1"), QString::fromUtf8("程2")}))
+            << version;
+        u->MoveTo(1);
+        EXPECT_EQ(codeIn->AsString(), QString::fromUtf8("程1")) << version;
+    }
+}
+
+// Regression: a body of a few bytes declaring up to 2^31 - 1 rows of no field once kept
+// the reader busy for seconds and then gave every caller's row loop as many turns. The
+// count stays as sent, for callers that refuse such bodies, but there is no row to walk.
+TEST(BizUnpacker, DatasetWithoutFieldsHasNoRowsToWalk) {
+    const struct {
+        const char* what;
+        QByteArray body;
+        int declared;
+    } cases[] = {
+        {"version 2, 2^31 - 1 rows", hex("21 01 03 00 00000000 7fffffff 00000000 00000000"), 2147483647},
+        {"version 2, one row", hex("21 01 03 00 00000000 00000001 00000000 00000000"), 1},
+        {"version 1, padded counts", QByteArray("0000\x01"
+                                                "99999999\x01"),
+         99999999},
+        {"version 1, bare counts", QByteArray("0\x01"
+                                              "2147483647\x01"),
+         2147483647},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TBizUnpacker> u = CreateUnpackerFor(c.body);
+        ASSERT_NO_THROW(u->Open(c.body)) << c.what;
+        ASSERT_EQ(u->GetDatasetCount(), 1) << c.what;
+        EXPECT_EQ(u->GetRecordCount(), c.declared) << c.what;
+        int turns = 0;
+        for (u->First(); !u->Eof() && turns < 5; u->Next())
+            ++turns;
+        EXPECT_EQ(turns, 0) << c.what;
+        EXPECT_TRUE(u->Bof()) << c.what;
+        const auto stays = [&](const char* move) {
+            EXPECT_TRUE(u->Bof() && u->Eof()) << c.what << " " << move;
+            EXPECT_EQ(u->RecNo(), 0) << c.what << " " << move;
+        };
+        u->Last();
+        stays("Last");
+        u->MoveTo(5);
+        stays("MoveTo");
+        u->MoveBy(-1);
+        stays("MoveBy");
+        u->Prior();
+        stays("Prior");
+        EXPECT_EQ(u->GetField(0)->GetIndex(), -1) << c.what;
+    }
 }
 
 TEST(Biz2Unpacker, EmptyReaderAnswersWithTheDefaults) {

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -73,6 +77,75 @@ TEST(BizValue, KindsAndText) {
     EXPECT_EQ(BizValue::bytes("\x01\x02").toBytes(), QByteArray("\x01\x02"));
     EXPECT_TRUE(BizValue("x").toBytes().isEmpty());
     EXPECT_EQ(BizValue::null().toString(), "");
+}
+
+// Numbers in the forms cells carry are read without the general parser: every such text
+// must still give exactly the general parser's value, and every other text its verdict.
+TEST(BizValue, NumberTextsReadAsTheGeneralParserReadsThem) {
+    std::mt19937_64 random(2024);
+    const char alphabet[] = "0123456789-.+e 0099";
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const int length = int(random() % 22);
+        for (int j = 0; j < length; ++j)
+            text += (random() % 4 == 0) ? alphabet[random() % (sizeof alphabet - 1)] : char('0' + random() % 10);
+        if (random() % 3 == 0 && text.size() > 2)
+            text[random() % text.size()] = '.';
+        const QByteArrayView view(text.data(), qsizetype(text.size()));
+
+        double expectedDouble = 0;
+        const auto [dEnd, dEc] =
+            std::from_chars(text.data(), text.data() + text.size(), expectedDouble, std::chars_format::general);
+        const bool doubleOk =
+            !text.empty() && dEc == std::errc() && dEnd == text.data() + text.size() && std::isfinite(expectedDouble);
+        double gotDouble = 0;
+        const bool plainText = text.find_first_of("+e ") == std::string::npos;
+        if (plainText) {
+            ASSERT_EQ(biz_text::parseDouble(view, gotDouble), doubleOk) << text;
+            if (doubleOk)
+                ASSERT_EQ(std::signbit(gotDouble) ? -gotDouble : gotDouble,
+                          std::signbit(expectedDouble) ? -expectedDouble : expectedDouble)
+                    << text;
+        }
+
+        std::int64_t expectedInt = 0;
+        const auto [iEnd, iEc] = std::from_chars(text.data(), text.data() + text.size(), expectedInt, 10);
+        const bool intOk = !text.empty() && iEc == std::errc() && iEnd == text.data() + text.size();
+        std::int64_t gotInt = 0;
+        if (plainText) {
+            ASSERT_EQ(biz_text::parseInt64(view, gotInt), intOk) << text;
+            if (intOk)
+                ASSERT_EQ(gotInt, expectedInt) << text;
+        }
+    }
+}
+
+// Fixed-point printing takes a short way for values of ordinary size: it must give the
+// text "%.*f" gives, near halves and signs of zero included.
+TEST(BizValue, FixedPrintingMatchesTheExactConversion) {
+    std::mt19937_64 random(7);
+    const auto check = [](double v, int scale) {
+        char got[biz_text::kMaxFixed];
+        char expected[biz_text::kMaxFixed];
+        const int n = biz_text::formatFixedTo(got, v, scale);
+        const auto res = std::to_chars(expected, expected + sizeof expected, v, std::chars_format::fixed, scale);
+        ASSERT_EQ(std::string(got, std::size_t(n)), std::string(expected, res.ptr))
+            << v << " scale " << scale;
+    };
+    const double fixed[] = {0.0, -0.0, 0.125, 2.675, 1.005, -0.001, -0.5, 0.5, 1.5, 2.5, 12.5, 3456.75,
+                            1e12, -1e12, 1099511627775.5, 1e-7, 999.995, 0.045, 1e300, -123456.785};
+    for (double v : fixed) {
+        for (int scale = 0; scale <= 16; ++scale)
+            check(v, scale);
+    }
+    for (int i = 0; i < 200000; ++i) {
+        const int scale = int(random() % 8);
+        const double units = double(std::int64_t(random() % 2000000001) - 1000000000);
+        // Values a cent, a half-cent or a random fraction from a whole number.
+        const double v = random() % 2 ? units / std::pow(10.0, double(random() % 6))
+                                      : (units + double(random() % 1000) / 1000.0) / 100.0;
+        check(v, scale);
+    }
 }
 
 } // namespace

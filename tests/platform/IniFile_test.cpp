@@ -110,4 +110,26 @@ TEST_F(IniFileTest, UnreadableFileIsNeverOverwritten) {
     EXPECT_EQ(IniFile(path()).readString("A", "x"), "1");
 }
 
+// A key of the unnamed section named by the byte-order mark's bytes was written at byte 0,
+// where the next read took them for the mark and dropped the key.
+TEST_F(IniFileTest, KeyNamedByByteOrderMarkSurvivesAWrite) {
+    const QByteArray files[] = {
+        QByteArray("\r\xEF\xBB\xBF="),                   // the fuzzer's five bytes
+        QByteArray("\n\xEF\xBB\xBFLType=1\n[A]\nx=2\n"), // a name that goes on after the mark
+        QByteArray("\xEF\xBB\xBF\n\xEF\xBB\xBF=3\n"),    // a file with the mark, then such a key
+    };
+    for (const QByteArray& bytes : files) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        writeRaw(bytes);
+        IniFile ini(path());
+        const QStringList before = ini.readSectionValues("");
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(ini.writeString("A", "z", "3"));
+        IniFile again(path());
+        EXPECT_EQ(again.readSectionValues(""), before);
+        ASSERT_TRUE(again.writeString("A", "z", "4"));
+        EXPECT_EQ(IniFile(path()).readSectionValues(""), before);
+    }
+}
+
 } // namespace

@@ -13,7 +13,8 @@ using namespace updrift::testing;
 
 namespace {
 
-// Answers each request with the scripted answer of its method and closes the connection.
+// Answers each request with the scripted answer of its method and closes the connection. A
+// compressing server answers a request that accepts gzip or deflate from compressedAnswers.
 class ScriptedWebServer : public QObject {
 public:
     ScriptedWebServer() {
@@ -27,7 +28,11 @@ public:
                         return;
                     const QByteArray method = request->left(request->indexOf(' '));
                     requests.append(method);
-                    socket->write(answers.value(method));
+                    const QByteArray encoding = headerOf(*request, "accept-encoding");
+                    const bool compressed = encoding.contains("gzip") || encoding.contains("deflate");
+                    encodings.append(encoding);
+                    socket->write(compressing && compressed ? compressedAnswers.value(method)
+                                                            : answers.value(method));
                     socket->disconnectFromHost();
                 });
                 connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -37,9 +42,21 @@ public:
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/f.Zzip").arg(server_.serverPort())); }
 
     QHash<QByteArray, QByteArray> answers;
+    bool compressing = false;
+    QHash<QByteArray, QByteArray> compressedAnswers;
     QList<QByteArray> requests;
+    QList<QByteArray> encodings; // each request's Accept-Encoding, empty when none
 
 private:
+    static QByteArray headerOf(const QByteArray& request, const QByteArray& name) {
+        for (const QByteArray& line : request.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name)
+                return line.mid(colon + 1).trimmed().toLower();
+        }
+        return {};
+    }
+
     QTcpServer server_;
 };
 
@@ -103,6 +120,65 @@ TEST(HttpDownloader, ContentRangeOfAnotherTotalIsNotAppended) {
     ASSERT_TRUE(honest.outcome);
     EXPECT_EQ(*honest.outcome, HttpDownloader::Outcome::Complete) << honest.error.toStdString();
     EXPECT_EQ(readFile(target), "0123456789ABCDEFGHIJ");
+}
+
+// The HEAD request advertised compression: a server that compresses every type then left
+// Content-Length out of its answer, and every file failed with "no Content-Length".
+TEST(HttpDownloader, CompressingServerIsAskedForTheFileAsItIs) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("f.Zzip"));
+    ScriptedWebServer web;
+    web.compressing = true;
+    web.answers["HEAD"] = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+    web.answers["GET"] = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/10\r\n"
+                         "Content-Length: 10\r\n\r\n0123456789";
+    web.compressedAnswers["HEAD"] =
+        "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nVary: Accept-Encoding\r\n\r\n";
+    web.compressedAnswers["GET"] = "HTTP/1.1 406 Not Acceptable\r\nContent-Length: 0\r\n\r\n";
+    const DownloadRun run = download(web, target, 10);
+    ASSERT_TRUE(run.outcome);
+    EXPECT_EQ(*run.outcome, HttpDownloader::Outcome::Complete) << run.error.toStdString();
+    EXPECT_EQ(readFile(target), "0123456789");
+    EXPECT_EQ(web.requests, (QList<QByteArray>{"HEAD", "GET"}));
+    EXPECT_EQ(web.encodings, (QList<QByteArray>{"identity", "identity"}));
+}
+
+// The target was created before the HEAD request: a download that never began left an empty
+// ".Zzip" behind, which the updater later took for a file to install.
+TEST(HttpDownloader, DownloadThatNeverBeganLeavesNoFile) {
+    const QByteArray head10 = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+    struct Case {
+        const char* name;
+        QByteArray head, get;
+        HttpDownloader::Outcome outcome;
+    } cases[] = {
+        {"not found",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+         {},
+         HttpDownloader::Outcome::Failed},
+        {"size other than listed",
+         "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n",
+         {},
+         HttpDownloader::Outcome::WrongSize},
+        {"no ranges", head10, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789",
+         HttpDownloader::Outcome::NoRange},
+        {"range but no body", head10,
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-9/10\r\n"
+         "Content-Length: 10\r\n\r\n",
+         HttpDownloader::Outcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("f.Zzip"));
+        ScriptedWebServer web;
+        web.answers["HEAD"] = c.head;
+        web.answers["GET"] = c.get;
+        const DownloadRun run = download(web, target, 10);
+        ASSERT_TRUE(run.outcome);
+        EXPECT_EQ(*run.outcome, c.outcome) << run.error.toStdString();
+        EXPECT_FALSE(QFile::exists(target));
+    }
 }
 
 } // namespace

@@ -171,6 +171,81 @@ TEST_F(HttpRun, ResumesDownloadsInflatesConfirmsAndHandsOver) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// The confirmation before the hand-over showed Yes and No while its text names the buttons
+// "[确定]" and "[取消]".
+TEST_F(HttpRun, HandOverConfirmationIsAnOkCancelBox) {
+    serve({{QStringLiteral("a.txt.Zzip"), QByteArray("abc")}});
+    prompt.answer(true);
+    auto window = openWindow(server().baseUrl());
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
+    ASSERT_EQ(prompt.prompts().size(), 1) << prompt.all().toStdString();
+    const ScriptedPrompt::Prompt& box = prompt.prompts()[0];
+    EXPECT_EQ(box.kind, PromptService::Kind::OkCancel);
+    EXPECT_EQ(box.caption, u"操作提示");
+    EXPECT_EQ(box.text.split(u'\n').size(), 3);
+    EXPECT_TRUE(box.text.contains(u"[确定]") && box.text.contains(u"[取消]"));
+}
+
+// Every failed download left an empty ".Zzip" that counted as a file to install: after the
+// user forced the update with nothing inflated, the updater still asked to close the client
+// and started Replacer.
+TEST_F(HttpRun, ForcedUpdateWithNothingInflatedStartsNothing) {
+    sim::UpdateWebServer tlsServer(served.path(), QStringLiteral(QM_TLS_FIXTURE_DIR "/server.pem"),
+                                   QStringLiteral(QM_TLS_FIXTURE_DIR "/server.key"));
+    ASSERT_TRUE(tlsServer.start());
+    const ServedFile file{QStringLiteral("Quillmark.Zzip"), sampleBytes(20000, 9)};
+    const QString zzipPath = served.path() + QStringLiteral("/Download/Quillmark.Zzip");
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"not found", [&] { QFile::remove(zzipPath); }},
+        {"size other than listed",
+         [&] {
+             serve({{file.name, file.plain, file.version, QStringLiteral("123")}});
+         }},
+        {"no ranges",
+         [&] {
+             server().setFault(sim::UpdateWebServer::Fault::NoContentRange,
+                               QStringLiteral("Download/Quillmark.Zzip"));
+         }},
+        {"partial kept, no ranges",
+         [&] {
+             writeFile(app.download(file.name), zzip(file).left(1000));
+             server().setFault(sim::UpdateWebServer::Fault::NoContentRange,
+                               QStringLiteral("Download/Quillmark.Zzip"));
+         }},
+        {"certificate nobody vouches for",
+         [&] {
+             const QString list = served.path() + QStringLiteral("/Download/update.txt");
+             writeFile(list,
+                       readFile(list).replace(server().baseUrl().toLatin1(), tlsServer.baseUrl().toLatin1()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(app.download()).removeRecursively();
+        server().setFault(sim::UpdateWebServer::Fault::None);
+        serve({file});
+        c.arrange();
+        const qsizetype asked = prompt.prompts().size();
+        prompt.answer(true); // "not all files ready: update anyway?" Yes
+        auto window = openWindow(server().baseUrl());
+        ASSERT_TRUE(waitFor([&] { return !window->isVisible(); })) << prompt.all().toStdString();
+        const QList<ScriptedPrompt::Prompt> prompts = prompt.prompts().mid(asked);
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [](const auto& p) {
+            return p.text.contains(u"升级文件尚未全部准备好");
+        })) << prompt.all().toStdString();
+        EXPECT_EQ(prompts.last().text, u"检测到没有待升级的文件,退出升级.") << prompt.all().toStdString();
+        EXPECT_FALSE(QFile::exists(app.download(QStringLiteral("Quillmark"))));
+        const QFileInfo left(app.download(file.name)); // a partial file for the next run, or none
+        EXPECT_TRUE(!left.exists() || left.size() > 0);
+        QTest::qWait(20);
+        EXPECT_FALSE(QFile::exists(app.record()));
+    }
+}
+
 TEST_F(HttpRun, CancelInTheConfirmationStartsNothing) {
     serve({{QStringLiteral("a.txt.Zzip"), QByteArray("abc")}});
     prompt.answer(false);

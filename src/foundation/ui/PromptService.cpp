@@ -31,6 +31,10 @@ bool PromptService::question(const QString& text, const QString& caption, bool d
                 defaultYes);
 }
 
+bool PromptService::okCancel(const QString& text, const QString& caption, bool defaultOk) {
+    return show(Kind::OkCancel, TranslateText(text, kTransMsg), TranslateText(caption, kTransMsg), defaultOk);
+}
+
 PromptService& PromptService::instance() {
     static MessageBoxPromptService fallback;
     PromptService* service = installed();
@@ -56,6 +60,10 @@ bool MessageBoxPromptService::show(Kind kind, const QString& text, const QString
     case Kind::Question:
         return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
                                      defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+    case Kind::OkCancel:
+        return QMessageBox::information(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                        defaultYes ? QMessageBox::Ok : QMessageBox::Cancel) ==
+               QMessageBox::Ok;
     }
     return false;
 }
@@ -71,7 +79,7 @@ ScriptedPromptService::~ScriptedPromptService() {
 
 bool ScriptedPromptService::show(Kind kind, const QString& text, const QString& caption, bool) {
     prompts_.append({kind, text, caption});
-    if (kind != Kind::Question)
+    if (kind != Kind::Question && kind != Kind::OkCancel)
         return true;
     return answers_.isEmpty() ? false : answers_.takeFirst();
 }

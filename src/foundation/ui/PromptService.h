@@ -8,7 +8,7 @@
 
 class PromptService {
 public:
-    enum class Kind { Warning, Error, Information, Question };
+    enum class Kind { Warning, Error, Information, Question, OkCancel };
 
     virtual ~PromptService() = default;
 
@@ -17,6 +17,8 @@ public:
     void information(const QString& text, const QString& caption);
     // Yes/No; true for Yes.
     bool question(const QString& text, const QString& caption, bool defaultYes = true);
+    // An information box with OK and Cancel, for a text that names those buttons; true for OK.
+    bool okCancel(const QString& text, const QString& caption, bool defaultOk = true);
 
     // The program's service; a QMessageBox one unless tests installed another.
     static PromptService& instance();
@@ -24,7 +26,8 @@ public:
     static void setInstance(PromptService* service);
 
 protected:
-    // Shows the translated text; the answer matters only for questions.
+    // Shows the translated text; the answer matters only for Question and OkCancel, where
+    // defaultYes picks the default button (Yes or OK).
     virtual bool show(Kind kind, const QString& text, const QString& caption, bool defaultYes) = 0;
 };
 
@@ -33,7 +36,8 @@ protected:
     bool show(Kind kind, const QString& text, const QString& caption, bool defaultYes) override;
 };
 
-// Answers questions from a queue (No when it runs dry) and records every prompt.
+// Answers questions, Yes/No and OK/Cancel alike, from one queue (No or Cancel when it runs
+// dry) and records every prompt.
 class ScriptedPromptService : public PromptService {
 public:
     struct Prompt {

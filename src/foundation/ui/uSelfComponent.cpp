@@ -134,13 +134,15 @@ bool TPasswordEdit::takeCharacter(QChar c) {
 
 int TPasswordEdit::DeleteBackward() {
     int caret = std::clamp(cursorPosition(), 0, static_cast<int>(value_.size()));
-    if (hasSelectedText()) {
+    // The caret at the end is asked first: a selection that ends there (select-all leaves
+    // the caret at the end) loses its last character only, as the owner dialogs expect.
+    if (caret == value_.size()) {
+        value_.chop(1);
+        caret = static_cast<int>(value_.size());
+    } else if (hasSelectedText()) {
         const int start = selectionStart();
         value_.remove(start, static_cast<int>(selectedText().size()));
         caret = start;
-    } else if (caret == value_.size() && caret > 0) {
-        value_.chop(1);
-        caret = static_cast<int>(value_.size());
     } else if (caret > 0) {
         value_.remove(caret - 1, 1);
         --caret;

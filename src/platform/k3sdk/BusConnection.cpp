@@ -1,6 +1,7 @@
 #include "BusConnection.h"
 
 #include "EsbMessage.h"
+#include "platform/Socks4.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -286,15 +287,9 @@ void LinkWorker::onConnected() {
         fail(ErrBadConfig, "SOCKS4 needs an IPv4 server address");
         return;
     }
-    QByteArray req;
-    req.append(char(4)).append(char(1));
-    req.append(char(target.port >> 8)).append(char(target.port & 0xFF));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        req.append(char((ip >> shift) & 0xFF));
-    req.append(QByteArray::fromStdString(owner_->config_.text("proxy", "user_name")));
-    req.append('\0');
     state_ = State::Socks4;
-    socket_->write(req);
+    socket_->write(socks4::ConnectRequest(ip, std::uint16_t(target.port),
+                                          QByteArray::fromStdString(owner_->config_.text("proxy", "user_name"))));
 }
 
 void LinkWorker::afterTunnel() {
@@ -327,14 +322,14 @@ void LinkWorker::onReadyRead() {
     QByteArray bytes = socket_->readAll();
     if (state_ == State::Socks4) {
         socksReply_.append(bytes);
-        if (socksReply_.size() < 8)
+        if (socksReply_.size() < socks4::kReplySize)
             return;
-        if (socksReply_[1] != char(0x5A)) {
+        if (!socks4::Granted(socksReply_)) {
             fail(ErrProxy, "SOCKS4 proxy refused the request (code " +
-                               std::to_string(std::uint8_t(socksReply_[1])) + ")");
+                               std::to_string(socks4::ReplyCode(socksReply_)) + ")");
             return;
         }
-        bytes = socksReply_.mid(8);
+        bytes = socksReply_.mid(socks4::kReplySize);
         socksReply_.clear();
         afterTunnel();
         if (bytes.isEmpty())

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +159,30 @@ TEST(PasswordEdit, CaretInsertAndDeleteBackward) {
     EXPECT_EQ(edit.DeleteBackward(), 0);
     EXPECT_EQ(edit.value(), "d");
     drainDecoys(edit);
+}
+
+// Backward delete asked for a selection before the caret's place: after select-all it removed
+// the whole value, where the caret at the end removes the last character only.
+TEST(PasswordEdit, DeleteBackwardAsksForTheCaretAtTheEndFirst) {
+    struct Case {
+        const char* name;
+        std::function<void(TPasswordEdit&)> select;
+        int caret;
+        const char* value;
+    } cases[] = {
+        {"select-all", [](TPasswordEdit& e) { e.selectAll(); }, 3, "abc"},
+        {"selection ending at the end", [](TPasswordEdit& e) { e.setSelection(1, 3); }, 3, "abc"},
+        {"selection inside", [](TPasswordEdit& e) { e.setSelection(1, 2); }, 1, "ad"},
+        {"selection made backwards from the end", [](TPasswordEdit& e) { e.setSelection(4, -2); }, 2, "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPasswordEdit edit;
+        edit.setValue("abcd");
+        c.select(edit);
+        EXPECT_EQ(edit.DeleteBackward(), c.caret);
+        EXPECT_EQ(edit.value(), c.value);
+    }
 }
 
 } // namespace

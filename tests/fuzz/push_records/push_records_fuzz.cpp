@@ -6,11 +6,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+namespace {
+
+// The cache keeps every code it is given, as the client keeps every contract that the server
+// quotes; the fuzzer invents a new code with nearly every input, so a long run would end in
+// the harness's own memory rather than in a fault of the code. A fresh cache after so many
+// records bounds the run, while quotes still meet the combinations of earlier inputs.
+constexpr int kRecordsPerCache = 4096;
+
+THqCache& cacheForNextRecord() {
+    static std::unique_ptr<THqCache> cache;
+    static int records = 0;
+    if (!cache || ++records > kRecordsPerCache) {
+        cache = std::make_unique<THqCache>();
+        records = 0;
+    }
+    return *cache;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static THqCache cache;
     if (size == 0)
         return 0;
+    THqCache& cache = cacheForNextRecord();
     const QByteArrayView raw(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     switch (data[0] % 5) {
     case 0: {

@@ -1,0 +1,94 @@
+#include "TGridView.h"
+
+#include "TGridDelegate.h"
+#include "TGridModel.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+
+TGridView::TGridView(TGridModel* model, QWidget* parent) : QTableView(parent), m_grid(model) {
+    setObjectName(model->Name());
+    setModel(model);
+    setItemDelegate(new TGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setMinimumSectionSize(0);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // Selection shows through the grid logic's colours, not the style's highlight.
+    setStyleSheet(QStringLiteral("QTableView { selection-background-color: transparent; }"));
+    connect(model, &TGridModel::layoutLooksChanged, this, &TGridView::ApplyLook);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        ApplyLook();
+        followModelRow(m_grid->Row());
+    });
+    connect(model, &TGridModel::currentRowChanged, this, &TGridView::followModelRow);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    m_grid->SetRow(current.row() + (m_grid->FixedRows > 0 ? 1 : 0));
+                viewport()->update();
+            });
+    ApplyLook();
+}
+
+void TGridView::ApplyLook() {
+    for (int pos = 0; pos < m_grid->ColCount(); ++pos) {
+        const int width = m_grid->ColWidth(pos);
+        setColumnHidden(pos, width == 0);
+        if (width > 0)
+            setColumnWidth(pos, width);
+    }
+    verticalHeader()->setDefaultSectionSize(m_grid->DefaultRowHeight);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setFixedHeight(m_grid->HeaderRowHeight);
+    horizontalHeader()->setVisible(m_grid->FixedRows > 0);
+    if (m_grid->ColCount() > 0)
+        horizontalHeader()->setFont(m_grid->Column(0).HeaderFont);
+    setShowGrid(m_grid->ShowGridLines);
+    horizontalHeader()->setSortIndicatorShown(m_grid->SortDirection != 0 && m_grid->SortColumn >= 0);
+    if (m_grid->SortDirection != 0 && m_grid->SortColumn >= 0)
+        horizontalHeader()->setSortIndicator(m_grid->SortColumn,
+                                             m_grid->SortDirection == 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const auto rgb = [](const QColor& c) { return c.name(QColor::HexRgb); };
+    setStyleSheet(QStringLiteral("QTableView { background: %1; gridline-color: %2; "
+                                 "selection-background-color: transparent; }"
+                                 "QHeaderView::section { background: %3; color: %4; border: 0px; "
+                                 "border-right: 1px solid %5; border-bottom: 1px solid %5; }")
+                      .arg(rgb(m_grid->Color), rgb(m_grid->GridLineColor), rgb(m_grid->FixedColor),
+                           rgb(m_grid->ColCount() > 0 && m_grid->Column(0).HeaderFontColor.isValid()
+                                   ? m_grid->Column(0).HeaderFontColor
+                                   : QColor(Qt::black)),
+                           rgb(m_grid->HeaderLineColor)));
+    reportVisibleWindow();
+    viewport()->update();
+}
+
+void TGridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    reportVisibleWindow();
+}
+
+void TGridView::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    reportVisibleWindow();
+}
+
+void TGridView::reportVisibleWindow() {
+    const int top = std::max(0, rowAt(0)) + (m_grid->FixedRows > 0 ? 1 : 0);
+    const int height = std::max(1, m_grid->DefaultRowHeight);
+    m_grid->SetVisibleWindow(top, viewport()->height() / height);
+}
+
+void TGridView::followModelRow(int row) {
+    const int qtRow = row - (m_grid->FixedRows > 0 ? 1 : 0);
+    if (qtRow < 0 || qtRow >= model()->rowCount())
+        return;
+    const QModelIndex index = model()->index(qtRow, 0);
+    if (selectionModel()->currentIndex().row() != index.row())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
