@@ -38,8 +38,8 @@ TfrmAddProxyClient::TfrmAddProxyClient(QWidget* parent) : TfrmBaseForm(parent) {
 
     InstallFieldNavigation({edtFundAccount_, edtPassword_});
     connect(btnOk_, &QPushButton::clicked, this, [this] {
-        if (Submit && Submit(*this))
-            accept();
+        if (Submit)
+            Submit(*this);
     });
     connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -48,6 +48,10 @@ void TfrmAddProxyClient::PresetMainAccount(const QString& account) {
     setWindowTitle(QStringLiteral("设置主资产账号"));
     edtFundAccount_->setText(account);
     edtFundAccount_->setEnabled(false);
+}
+
+void TfrmAddProxyClient::SetBusy(bool busy) {
+    btnOk_->setEnabled(!busy);
 }
 
 QString TfrmAddProxyClient::FundAccount() const {

@@ -1,7 +1,8 @@
 #pragma once
 // "增加代理客户" / "设置主资产账号": one member account and its trade password. The owner
-// decides on "确认" through Submit (checks, the server's check, the add); the dialog closes
-// with OK when Submit answers true. Made for one use.
+// decides on "确认" through Submit (checks, the server's check, the add) and closes the
+// dialog with OK once the member is added; "确认" stays disabled while the server checks.
+// Made for one use.
 
 #include "foundation/ui/ufrmBaseForm.h"
 
@@ -22,7 +23,10 @@ public:
     void FocusAccount();
     void FocusPassword();
 
-    std::function<bool(TfrmAddProxyClient&)> Submit;
+    // While busy, "确认" is disabled.
+    void SetBusy(bool busy);
+
+    std::function<void(TfrmAddProxyClient&)> Submit;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,13 +79,27 @@ void TfrmQueryBill::SaveBill() {
 }
 
 void TfrmQueryBill::ConfirmBill() {
-    QString failure;
     if (!host_.IsTradeLinkUp()) {
-        failure = TranslateText(QStringLiteral("交易服务器断开连接，请稍候重试！"), kTransMsg);
-    } else if (host_.ConfirmBill(&failure)) {
-        accept();
+        showFailure(TranslateText(QStringLiteral("交易服务器断开连接，请稍候重试！"), kTransMsg));
         return;
     }
+    // One confirmation at a time: the buttons wait for its answer.
+    btnConfirm_->setEnabled(false);
+    btnCancel_->setEnabled(false);
+    QPointer<TfrmQueryBill> self(this);
+    host_.ConfirmBill([self](bool confirmed, const QString& failure) {
+        if (!self)
+            return;
+        self->btnConfirm_->setEnabled(true);
+        self->btnCancel_->setEnabled(true);
+        if (confirmed)
+            self->accept();
+        else
+            self->showFailure(failure);
+    });
+}
+
+void TfrmQueryBill::showFailure(const QString& failure) {
     // The bill stays unconfirmed: the window stays so the user sees why and can try again.
     lblHint_->setText(failure);
     lblHint_->show();

@@ -28,6 +28,8 @@ protected:
     void done(int result) override;
 
 private:
+    void showFailure(const QString& failure);
+
     IBillHost& host_;
     QPlainTextEdit* mmoBillReport_;
     QLabel* lblHint_;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -87,9 +88,11 @@ void TfrmSetProxy::showEvent(QShowEvent* event) {
 }
 
 void TfrmSetProxy::QueryGroup() {
-    bool failed = false;
-    if (std::unique_ptr<TBizUnpacker> answer = host_.QueryAgentGroup(&failed))
-        OnAgentGroupReply(*answer, failed);
+    QPointer<TfrmSetProxy> self(this);
+    host_.QueryAgentGroup([self](std::unique_ptr<TBizUnpacker> answer, bool failed) {
+        if (self && answer)
+            self->OnAgentGroupReply(*answer, failed);
+    });
 }
 
 QStringList TfrmSetProxy::Members() const {
@@ -181,11 +184,11 @@ void TfrmSetProxy::showAddDialog() {
     TfrmAddProxyClient dialog(this);
     if (Members().isEmpty() && ownMember_.isEmpty())
         dialog.PresetMainAccount(host_.LoginAccount().trimmed());
-    dialog.Submit = [this](TfrmAddProxyClient& d) { return submitMember(d); };
+    dialog.Submit = [this](TfrmAddProxyClient& d) { submitMember(d); };
     DialogRunner::instance().run(dialog);
 }
 
-bool TfrmSetProxy::submitMember(TfrmAddProxyClient& dialog) {
+void TfrmSetProxy::submitMember(TfrmAddProxyClient& dialog) {
     PromptService& prompts = PromptService::instance();
     const QString message = ValidateProxyClient(dialog.FundAccount(), dialog.Password(), ownMember_, Members());
     if (!message.isEmpty()) {
@@ -194,22 +197,32 @@ bool TfrmSetProxy::submitMember(TfrmAddProxyClient& dialog) {
             dialog.FocusPassword();
         else
             dialog.FocusAccount();
-        return false;
+        return;
     }
     if (!host_.IsTradeLinkUp()) {
         prompts.warning(kLinkDown, kCaption);
-        return false;
+        return;
     }
     const int groupNo = groupNo_.toInt();
     if (groupNo <= 0)
-        return false; // the group went away meanwhile: nothing is added to group "0"
+        return; // the group went away meanwhile: nothing is added to group "0"
     const QString account = dialog.FundAccount();
-    if (!host_.CheckGroupAccount(account, dialog.Password(), EncodeText(dialog.Password()), groupNo)) {
-        prompts.warning(QStringLiteral("资金账号或交易密码错误！"), kCaption);
-        return false;
-    }
-    host_.AddGroupAccount(groupNo, account, QStringLiteral("客户增加"));
-    return true;
+    dialog.SetBusy(true);
+    QPointer<TfrmAddProxyClient> add(&dialog);
+    host_.CheckGroupAccount(account, dialog.Password(), EncodeText(dialog.Password()), groupNo,
+                            [this, add, account, groupNo](bool accepted) {
+                                // A dialog closed meanwhile was cancelled: nothing is added.
+                                if (!add || !add->isVisible())
+                                    return;
+                                add->SetBusy(false);
+                                if (!accepted) {
+                                    PromptService::instance().warning(QStringLiteral("资金账号或交易密码错误！"),
+                                                                      kCaption);
+                                    return;
+                                }
+                                host_.AddGroupAccount(groupNo, account, QStringLiteral("客户增加"));
+                                add->accept();
+                            });
 }
 
 void TfrmSetProxy::DeleteSelectedMember() {

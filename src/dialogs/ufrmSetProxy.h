@@ -47,7 +47,7 @@ protected:
 private:
     void createGroup();
     void showAddDialog();
-    bool submitMember(TfrmAddProxyClient& dialog);
+    void submitMember(TfrmAddProxyClient& dialog);
 
     IAgentGroupHost& host_;
     QString groupNo_ = QStringLiteral("0");

@@ -14,6 +14,8 @@
 #include "dialogs/ufrmSetProxy.h"
 
 #include "comm/IQueryGridSink.h"
+#include "comm/WaitedRequest.h"
+#include "comm/uPreParePack.h"
 #include "mainwin/AccountRequestHeads.h"
 
 #include <QPointer>
@@ -54,6 +56,8 @@ public:
             dialog->FillGrid(dispatchNo, rows, cursor);
     }
 };
+
+using DialogsAgainstSimbrokerBase = ClientAgainstSimbroker;
 
 class DialogsAgainstSimbroker : public ClientAgainstSimbroker,
                                 public IAppointmentHost,
@@ -129,18 +133,35 @@ protected:
     QString LoginAccount() override { return fieldText(session.loginInfo().FundAccount).trimmed(); }
     void ShowStatus(int kind, const QString& text) override { window.ShowReturnMsg(kind, text); }
     bool AgentOrderingOn() override { return false; }
-    std::unique_ptr<TBizUnpacker> QueryAgentGroup(bool* failed) override {
-        TSendResult sent;
-        std::unique_ptr<TBizUnpacker> answer = trade->SendQueryAgentGroup(&sent);
-        *failed = sent.AnswerStatus != 0;
-        return answer;
+    // The waited requests run as the main window runs them: the send and its wait on a
+    // worker, the answer on the GUI thread.
+    struct GroupGot {
+        std::unique_ptr<TBizUnpacker> answer;
+        bool failed = false;
+    };
+    void QueryAgentGroup(GroupAnswer then) override {
+        TFuturesK3Comm* comm = trade.get();
+        waited->Start<GroupGot>(
+            QStringLiteral("agent-group:1017"),
+            [comm](std::stop_token) {
+                TSendResult sent;
+                GroupGot got;
+                got.answer = comm->SendQueryAgentGroup(&sent);
+                got.failed = sent.AnswerStatus != 0;
+                return got;
+            },
+            [then](GroupGot got) { then(std::move(got.answer), got.failed); });
     }
     void SetAgentGroup(int groupNo, const QString& name, int action) override {
         trade->SendSetAgentGroup(groupNo, name, action);
     }
-    bool CheckGroupAccount(const QString& account, const QString& password, const QString& scrambled,
-                           int groupNo) override {
-        return trade->SendCheckGroupAccount(account, password, scrambled, groupNo);
+    void CheckGroupAccount(const QString& account, const QString& password, const QString& scrambled, int groupNo,
+                           std::function<void(bool)> then) override {
+        TFuturesK3Comm* comm = trade.get();
+        waited->Start<bool>(
+            QStringLiteral("agent-group:1058"),
+            [=](std::stop_token) { return comm->SendCheckGroupAccount(account, password, scrambled, groupNo); },
+            then);
     }
     void AddGroupAccount(int groupNo, const QString& account, const QString& remark) override {
         trade->SendAddGroupAccount(groupNo, account, remark);
@@ -150,23 +171,52 @@ protected:
     }
 
     // ---- IBillHost ----------------------------------------------------------------------------
-    bool ConfirmBill(QString* failure) override {
-        const TSendResult r =
-            trade->SendConfirmBill(ConfirmBillInput(session.loginInfo(), session.operatorRecord().LastDate));
-        if (session.operatorRecord().TabConfirmFlag == QLatin1String("0"))
-            return true;
-        *failure = r.Text;
-        if (failure->isEmpty())
-            for (auto it = window.calls.crbegin(); it != window.calls.crend() && failure->isEmpty(); ++it)
-                if (it->startsWith(QLatin1String("status(0,")))
-                    *failure = it->mid(9).chopped(1);
-        return false;
+    // The send waits on a worker; its answer is applied on the GUI thread, where the reply
+    // processor marks the bill confirmed.
+    struct BillGot {
+        TSendResult sent;
+        TWaitedAnswer answer;
+    };
+    void ConfirmBill(std::function<void(bool, const QString&)> then) override {
+        TFuturesK3Comm* comm = trade.get();
+        const TConfirmBillReqParam input = ConfirmBillInput(session.loginInfo(), session.operatorRecord().LastDate);
+        const Session* s = &session;
+        waited->Start<BillGot>(
+            QStringLiteral("bill:1008"),
+            [comm, input, s](std::stop_token) {
+                BillGot got;
+                TRequestOptions o;
+                o.FuncNo = 1008;
+                o.Mode = TWaitMode::Waited;
+                got.sent = comm->SendPacked(
+                    o, [&](TBizPacker& p) { TPreParePack::PackConfirmBill(p, input, *s); }, &got.answer);
+                return got;
+            },
+            [this, comm, then](BillGot got) {
+                if (got.sent.Status == TSendStatus::Answered)
+                    comm->ApplyAnswer(1008, got.answer);
+                if (session.operatorRecord().TabConfirmFlag == QLatin1String("0")) {
+                    then(true, QString());
+                    return;
+                }
+                QString failure = got.sent.Text;
+                for (auto it = window.calls.crbegin(); it != window.calls.crend() && failure.isEmpty(); ++it)
+                    if (it->startsWith(QLatin1String("status(0,")))
+                        failure = it->mid(9).chopped(1);
+                then(false, failure);
+            });
     }
     void PostLoginStep() override { ++stepsPosted; }
     QStringList ContractLines() override { return session.contractLines(); }
     void QueryBailInfo() override { trade->SendQueryBailInfo(query()); }
 
+    void TearDown() override {
+        waited.reset(); // its workers use the bus client
+        DialogsAgainstSimbrokerBase::TearDown();
+    }
+
     bool linkUp = true;
+    std::unique_ptr<WaitedRequest> waited = std::make_unique<WaitedRequest>(dispatcher);
     int stepsPosted = 0;
     DialogForwardingSink dialogSink{log};
     HistoryGridForward historyGrids;

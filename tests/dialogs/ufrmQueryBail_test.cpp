@@ -64,7 +64,7 @@ class BailHost : public IBillHost {
 public:
     int queries = 0;
     bool IsTradeLinkUp() override { return true; }
-    bool ConfirmBill(QString*) override { return true; }
+    void ConfirmBill(std::function<void(bool, const QString&)> then) override { then(true, {}); }
     void PostLoginStep() override {}
     QStringList ContractLines() override { return kLines; }
     void QueryBailInfo() override { ++queries; }

@@ -25,10 +25,9 @@ public:
     QStringList confirmations; // what each ConfirmBill answers: empty succeeds
     int steps = 0;
     bool IsTradeLinkUp() override { return true; }
-    bool ConfirmBill(QString* failure) override {
+    void ConfirmBill(std::function<void(bool, const QString&)> then) override {
         const QString next = confirmations.isEmpty() ? QString() : confirmations.takeFirst();
-        *failure = next;
-        return next.isEmpty();
+        then(next.isEmpty(), next);
     }
     void PostLoginStep() override { ++steps; }
     QStringList ContractLines() override { return {}; }
@@ -130,7 +129,8 @@ TEST_F(BillWindowAgainstSimbroker, DayBillPagedToItsEndConfirmedOnceThenOpeningI
                                         QStringLiteral("3384"), QStringLiteral("1"));
     EXPECT_EQ(placeOrder(open), -1);
     QTest::mouseClick(window.findChild<QPushButton*>("btnConfirm"), Qt::LeftButton);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnConfirm")->isEnabled()) << "waiting for the answer";
+    ASSERT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(stepsPosted, 1);
     EXPECT_EQ(session.operatorRecord().TabConfirmFlag, QStringLiteral("0"));
     EXPECT_GT(placeOrder(open), 0);
@@ -138,7 +138,7 @@ TEST_F(BillWindowAgainstSimbroker, DayBillPagedToItsEndConfirmedOnceThenOpeningI
     // A second confirmation is refused by the server as done already: still confirmed.
     window.show();
     QTest::mouseClick(window.findChild<QPushButton*>("btnConfirm"), Qt::LeftButton);
-    EXPECT_FALSE(window.isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return !window.isVisible(); }));
     EXPECT_EQ(server->control().requestsOf(1008).size(), 2u);
 }
 

@@ -49,10 +49,7 @@ public:
     QString LoginAccount() override { return "80001"; }
     void ShowStatus(int kind, const QString& text) override { sent << QString("status(%1,%2)").arg(kind).arg(text); }
     bool AgentOrderingOn() override { return true; }
-    std::unique_ptr<TBizUnpacker> QueryAgentGroup(bool* failed) override {
-        *failed = false;
-        return answer();
-    }
+    void QueryAgentGroup(GroupAnswer then) override { then(answer(), false); }
     std::unique_ptr<TBizUnpacker> answer() const {
         AnswerBuilder a(1017);
         a.empty({"credited_type", "combine_no", "combine_name", "fund_account", "client_name"});
@@ -67,9 +64,10 @@ public:
     void SetAgentGroup(int groupNo, const QString& name, int action) override {
         sent << QString("create(%1,%2,%3)").arg(groupNo).arg(name).arg(action);
     }
-    bool CheckGroupAccount(const QString& account, const QString&, const QString&, int groupNo) override {
+    void CheckGroupAccount(const QString& account, const QString&, const QString&, int groupNo,
+                           std::function<void(bool)> then) override {
         sent << QString("check(%1,%2)").arg(account).arg(groupNo);
-        return true;
+        then(true);
     }
     void AddGroupAccount(int groupNo, const QString& account, const QString&) override {
         sent << QString("add(%1,%2)").arg(groupNo).arg(account);
@@ -157,12 +155,15 @@ TEST_F(AgentGroupDialogAgainstSimbroker, GroupCreatedMemberCheckedAddedAndRemove
     TfrmSetProxy dialog(*static_cast<IAgentGroupHost*>(this));
     dialogSink.agentGroup = &dialog;
     dialog.show();
-    ASSERT_TRUE(waitJournal(1063, 1));
+    ASSERT_TRUE(waitJournal(1063, 1)) << "created once the group's answer showed none";
     ASSERT_TRUE(pumpUntil([&] { return dialog.GroupNo() != "0"; })) << window.calls.join('\n').toStdString();
     EXPECT_EQ(server->control().requestsOf(1063).size(), 1u);
 
     // The first member is the logged-in account itself.
-    runner.expect("frmAddProxyClient", [](QDialog& d) { addMember(d, "", "111111"); });
+    runner.expect("frmAddProxyClient", [](QDialog& d) {
+        addMember(d, "", "111111");
+        EXPECT_TRUE(pumpUntil([&] { return !d.isVisible(); }));
+    });
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
     ASSERT_TRUE(pumpUntil([&] { return dialog.OwnMember() == "80001"; })) << window.calls.join('\n').toStdString();
 
@@ -170,9 +171,13 @@ TEST_F(AgentGroupDialogAgainstSimbroker, GroupCreatedMemberCheckedAddedAndRemove
     runner.expect("frmAddProxyClient", [](QDialog& d) {
         addMember(d, "80001", "111111");
         EXPECT_TRUE(d.isVisible());
+        auto* ok = d.findChild<QPushButton*>("btnOk");
         addMember(d, "80003", "999999");
+        EXPECT_FALSE(ok->isEnabled()) << "the server checks";
+        EXPECT_TRUE(pumpUntil([&] { return ok->isEnabled(); }));
         EXPECT_TRUE(d.isVisible());
         addMember(d, "80003", "000000");
+        EXPECT_TRUE(pumpUntil([&] { return !d.isVisible(); }));
     });
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnAdd"), Qt::LeftButton);
     EXPECT_EQ(promptTexts(prompts), QStringList({"资产账号已存在！", "资金账号或交易密码错误！"}));
