@@ -5,8 +5,20 @@
 #include <QTableView>
 
 namespace {
+
 // Grid rows with an even number (the header being row 0) are light grey.
 const QColor kEvenRowColor(0xF5, 0xF5, 0xF5);
+
+// Money cells carry thousands commas: such a field is quoted, as the main window's grid
+// export quotes it, so that every column stays in its place when the file is read back.
+QString csvField(const QString& text) {
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 } // namespace
 
 TDialogGridModel::TDialogGridModel(QList<TDialogGridColumn> columns, QObject* parent)
@@ -104,13 +116,13 @@ QStringList TDialogGridModel::CsvLines() const {
     QString header;
     for (const TDialogGridColumn& c : columns_)
         if (!c.Header.isEmpty())
-            header += c.Header + u',';
+            header += csvField(c.Header) + u',';
     lines << header;
     for (const QStringList& row : rows_) {
         QString line;
         for (int i = 0; i < columns_.size(); ++i)
             if (!columns_[i].Header.isEmpty())
-                line += row.value(i) + u',';
+                line += csvField(row.value(i)) + u',';
         lines << line;
     }
     return lines;

@@ -41,7 +41,8 @@ public:
     // Colours of single cells (text colour), by column name; invalid to clear.
     void SetCellColor(int row, const QString& name, const QColor& color);
 
-    // One line per row, the header first: every column with a header, each cell followed by ",".
+    // One line per row, the header first: every column with a header, each cell followed by
+    // ","; a cell holding a comma, a quote or a line break is quoted.
     QStringList CsvLines() const;
 
 private:

@@ -203,10 +203,24 @@ TEST_F(HistoryDialogAgainstSimbroker, PagesChainedToTheEndAndExportedAsCsv) {
     EXPECT_EQ(dialog.Export(THistoryKind::Orders), 0);
     EXPECT_EQ(prompts.prompts().size(), shown);
 
-    // Transfers come in one answer and have no pages.
+    // Transfers come in one answer and have no pages; the days before the trading date.
     auto* tabs = dialog.findChild<QTabWidget*>("pgcHisData");
     tabs->setCurrentIndex(2);
     EXPECT_FALSE(dialog.findChild<QWidget*>("lbl5")->isVisible());
+    std::size_t transfers = 0;
+    for (const auto& day : server->services().history().days("80001", "20240826", "20240901"))
+        transfers += day.transfers.size();
+    dialog.findChild<QDateEdit*>("dtpQryBankStart")->setDate(QDate(2024, 8, 26));
+    pumpFor(1000); // the dialog's own rate limit
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnQryBank"), Qt::LeftButton);
+    ASSERT_TRUE(waitJournal(418, 1));
+    TDialogGridModel* bank = dialog.Model(THistoryKind::Transfers);
+    if (transfers > 0) {
+        ASSERT_TRUE(pumpUntil([&] { return bank->rowCount() > 0; }));
+        EXPECT_EQ(std::size_t(bank->rowCount()), transfers);
+        EXPECT_FALSE(bank->Cell(0, "OccruBala").isEmpty());
+    }
+    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Transfers).isEmpty());
 }
 
 } // namespace
