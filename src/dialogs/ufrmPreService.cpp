@@ -1,14 +1,14 @@
 #include "ufrmPreService.h"
 
 #include "DialogGrid.h"
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
 #include "DialogWidgets.h"
 #include "IAppointmentHost.h"
 #include "ufrmInputPreService.h"
 
 #include "comm/WindowMessages.h"
-#include "comm/uAnswerFields.h"
 #include "comm/uReqParams.h"
-#include "foundation/BizPacket.h"
 #include "foundation/MoneyText.h"
 #include "foundation/uSDK.h"
 #include "foundation/uTranslation.h"
@@ -23,13 +23,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,26 +59,24 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     btnDo_ = NewNamedButton("btnDoPreService", "预约取款", this);
     btnExit_ = NewNamedButton("btnExit", "退出", this);
 
-    model_ = new TDialogGridModel(
-        {
-            {QStringLiteral("SerialNo"), QStringLiteral("流水号")},
-            {QStringLiteral("OccurDate"), QStringLiteral("发生日期")},
-            {QStringLiteral("PreType"), QStringLiteral("预约类型")},
-            {QStringLiteral("OccurMoney"), QStringLiteral("预约金额")},
-            {QStringLiteral("PreDate"), QStringLiteral("预约日期")},
-            {QStringLiteral("DoneDate"), QStringLiteral("执行日期")},
-            {QStringLiteral("EndDate"), QStringLiteral("有效日期")},
-            {QStringLiteral("Status"), QStringLiteral("处理状态")},
-            {QStringLiteral("Remark"), QStringLiteral("备注")},
-            {QStringLiteral("treat_status"), QString()},
-            {QStringLiteral("DrawType"), QString()},
-            {QStringLiteral("BankNo"), QString()},
-        },
-        this);
-    grid_ = NewDialogGridView(model_, QStringLiteral("AdvGridPreService"), this);
-    grid_->setSortingEnabled(false);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_ = NewDialogGrid(QStringLiteral("AdvGridPreService"),
+                          {
+                              {QStringLiteral("SerialNo"), QStringLiteral("流水号"), 0},
+                              {QStringLiteral("OccurDate"), QStringLiteral("发生日期"), 1},
+                              {QStringLiteral("PreType"), QStringLiteral("预约类型"), 2},
+                              {QStringLiteral("OccurMoney"), QStringLiteral("预约金额"), 3},
+                              {QStringLiteral("PreDate"), QStringLiteral("预约日期"), 4},
+                              {QStringLiteral("DoneDate"), QStringLiteral("执行日期"), 5},
+                              {QStringLiteral("EndDate"), QStringLiteral("有效日期"), 6},
+                              {QStringLiteral("Status"), QStringLiteral("处理状态"), 7},
+                              {QStringLiteral("Remark"), QStringLiteral("备注"), 8},
+                              {QStringLiteral("treat_status"), QString(), 9},
+                              {QStringLiteral("DrawType"), QString(), 10},
+                              {QStringLiteral("BankNo"), QString(), 11},
+                          },
+                          this);
+    gridView_ = NewDialogGridView(grid_, this);
+    gridView_->setContextMenuPolicy(Qt::CustomContextMenu);
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("pmPreService"));
     QAction* draw = popup_->addAction(QStringLiteral("预约取款"));
@@ -145,7 +141,7 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     top->addWidget(btnDrop_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(grid_, 1);
+    layout->addWidget(gridView_, 1);
     layout->addWidget(booking);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -170,8 +166,8 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     connect(cbbBank_, &QComboBox::currentIndexChanged, this, [this] { onBankChanged(); });
     connect(dtpPreDate_, &QDateEdit::dateChanged, this,
             [this](const QDate& d) { dtpEndDate_->setDate(d.addDays(kValidDays)); });
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { popup_->popup(grid_->viewport()->mapToGlobal(at)); });
+    connect(gridView_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popup_->popup(gridView_->viewport()->mapToGlobal(at)); });
 }
 
 TfrmPreService::~TfrmPreService() = default;
@@ -296,33 +292,6 @@ void TfrmPreService::LoadBankList(int list, const QStringList& lines) {
         fillBankCombo(list);
 }
 
-void TfrmPreService::FillAppointmentGrid(TBizUnpacker& rows) {
-    using namespace AnswerFields;
-    const int selected = SelectedGridRow(grid_);
-    QList<QMap<QString, QString>> out;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        double balance = number(rows, "max_balance").value_or(0);
-        out.append({
-            {QStringLiteral("SerialNo"), text(rows, "serial_no")},
-            {QStringLiteral("OccurDate"), text(rows, "curr_date")},
-            {QStringLiteral("PreType"), TranslateText(text(rows, "draw_type_name"), kTransDict)},
-            {QStringLiteral("OccurMoney"), TToolKit::FormatMoney(balance)},
-            {QStringLiteral("PreDate"), text(rows, "precont_date")},
-            {QStringLiteral("DoneDate"), text(rows, "execute_date")},
-            {QStringLiteral("EndDate"), text(rows, "valid_date")},
-            {QStringLiteral("Status"), TranslateText(text(rows, "treat_status_name"), kTransDict)},
-            {QStringLiteral("Remark"), text(rows, "remark")},
-            {QStringLiteral("treat_status"), text(rows, "treat_status")},
-            {QStringLiteral("DrawType"), text(rows, "draw_type")},
-            {QStringLiteral("BankNo"), text(rows, "bank_no")},
-        });
-    }
-    model_->Clear();
-    model_->AppendRows(out);
-    if (selected >= 0 && selected < model_->rowCount())
-        grid_->selectRow(selected);
-}
-
 void TfrmPreService::BookAppointment() {
     TAppointmentBookingForm form;
     form.Kind = TAppointmentKind(cbbType_->currentIndex());
@@ -373,19 +342,17 @@ void TfrmPreService::ClearBooking() {
 }
 
 int TfrmPreService::selectedAppointment() const {
-    const int row = SelectedGridRow(grid_);
-    if (row < 0 || model_->Cell(row, QStringLiteral("SerialNo")).isEmpty())
-        return -1;
-    return row;
+    const int row = SelectedDataRow(*grid_);
+    return row > 0 && !grid_->CellByName(QStringLiteral("SerialNo"), row).isEmpty() ? row : 0;
 }
 
 void TfrmPreService::CancelSelectedAppointment() {
     if (!linkUp())
         return;
     const int row = selectedAppointment();
-    if (row < 0)
+    if (row == 0)
         return;
-    const QString status = model_->Cell(row, QStringLiteral("treat_status"));
+    const QString status = grid_->CellByName(QStringLiteral("treat_status"), row);
     if (status != QLatin1String("0") && status != QLatin1String("1")) {
         PromptService::instance().warning(QStringLiteral("此条记录不能进行预约作废操作！"), kCaption);
         return;
@@ -393,9 +360,9 @@ void TfrmPreService::CancelSelectedAppointment() {
     if (!PromptService::instance().question(QStringLiteral("确实要废除本条预约记录吗，是否继续?"), kCaption))
         return;
     auto input = zeroRecord<TAppointmentReqParam>();
-    input.SerialNo = model_->Cell(row, QStringLiteral("SerialNo")).toInt();
-    setFieldText(input.Date, model_->Cell(row, QStringLiteral("OccurDate")));
-    const QString amount = model_->Cell(row, QStringLiteral("OccurMoney")).remove(u',');
+    input.SerialNo = grid_->CellByName(QStringLiteral("SerialNo"), row).toInt();
+    setFieldText(input.Date, grid_->CellByName(QStringLiteral("OccurDate"), row));
+    const QString amount = grid_->CellByName(QStringLiteral("OccurMoney"), row).remove(u',');
     setFieldText(input.Balance, amount);
     host_.CancelAppointment(input);
 }
@@ -404,13 +371,13 @@ void TfrmPreService::DrawSelectedAppointment() {
     if (!linkUp())
         return;
     const int row = selectedAppointment();
-    if (row < 0)
+    if (row == 0)
         return;
-    if (model_->Cell(row, QStringLiteral("treat_status")) != QLatin1String("1")) {
+    if (grid_->CellByName(QStringLiteral("treat_status"), row) != QLatin1String("1")) {
         PromptService::instance().warning(QStringLiteral("此条记录不能进行预约取款操作！"), kCaption);
         return;
     }
-    TfrmInputPreService input(model_->Cell(row, QStringLiteral("OccurMoney")).remove(u','), this);
+    TfrmInputPreService input(grid_->CellByName(QStringLiteral("OccurMoney"), row).remove(u','), this);
     if (DialogRunner::instance().run(input) != QDialog::Accepted)
         return;
     const std::optional<std::int64_t> cents = money_text::ParseCents(input.DrawMoney());
@@ -419,10 +386,10 @@ void TfrmPreService::DrawSelectedAppointment() {
     auto record = zeroRecord<TAppointmentReqParam>();
     setFieldText(record.FundPassword, input.FundPassword());
     setFieldText(record.Balance, u'-' + money_text::CentsText(*cents));
-    record.SerialNo = model_->Cell(row, QStringLiteral("SerialNo")).toInt();
-    setFieldText(record.Date, model_->Cell(row, QStringLiteral("OccurDate")));
-    setFieldText(record.DrawType, model_->Cell(row, QStringLiteral("DrawType")));
-    setFieldText(record.BankNo, model_->Cell(row, QStringLiteral("BankNo")));
+    record.SerialNo = grid_->CellByName(QStringLiteral("SerialNo"), row).toInt();
+    setFieldText(record.Date, grid_->CellByName(QStringLiteral("OccurDate"), row));
+    setFieldText(record.DrawType, grid_->CellByName(QStringLiteral("DrawType"), row));
+    setFieldText(record.BankNo, grid_->CellByName(QStringLiteral("BankNo"), row));
     host_.DrawAppointment(record);
 }
 

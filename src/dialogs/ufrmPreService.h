@@ -18,9 +18,8 @@ class QDateEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableView;
-class TBizUnpacker;
-class TDialogGridModel;
+class TGridModel;
+class TGridView;
 
 struct TBankAccountInfo {
     int BankNo = -1; // -1 when the text is not a number
@@ -46,8 +45,9 @@ public:
     // The main window's known lines "bank_no|bank_account|bank_name|" instead of a request.
     void LoadBankList(int list, const QStringList& lines);
     const QList<TBankAccountInfo>& Banks(int list) const { return banks_[list]; }
-    // The appointments of the query answer (1525).
-    void FillAppointmentGrid(TBizUnpacker& rows);
+    // AdvGridPreService: the main window's query-grid logic fills it with the appointments
+    // of the query answer (1525).
+    TGridModel& AppointmentGrid() const { return *grid_; }
 
     // The buttons' work, as the user starts it.
     void QueryAppointments();
@@ -68,7 +68,7 @@ private:
     int listOfKind() const;
     QDate startDate() const;
     bool linkUp();
-    // The selected row when it has a serial number, else -1.
+    // The selected row when it has a serial number, else 0.
     int selectedAppointment() const;
 
     IAppointmentHost& host_;
@@ -82,8 +82,8 @@ private:
     QPushButton* btnDrop_;
     QPushButton* btnDo_;
     QPushButton* btnExit_;
-    TDialogGridModel* model_;
-    QTableView* grid_;
+    TGridModel* grid_;
+    TGridView* gridView_;
     QMenu* popup_;
     QComboBox* cbbType_;
     QComboBox* cbbBank_;

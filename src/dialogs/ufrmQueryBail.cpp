@@ -5,6 +5,9 @@
 #include "DialogWidgets.h"
 #include "IBillHost.h"
 
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
+
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -16,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,11 +34,10 @@ TfrmQueryBail::TfrmQueryBail(IBillHost& host, QueryRateLimit::Clock clock, QWidg
     const char* const headers[] = {"交易所", "合约代码", "合约名称", "每手吨数",
                                    "最小价差", "最小下单手数", "最大下单手数", "保证金比例"};
     for (int i = 0; i < 8; ++i)
-        columns.append({QString::number(i), QString::fromUtf8(headers[i])});
-    model_ = new TDialogGridModel(columns, this);
-    grid_ = NewDialogGridView(model_, QStringLiteral("AdvGrid_CodeBail"), this);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+        columns.append({QString::number(i), QString::fromUtf8(headers[i]), i});
+    grid_ = NewDialogGrid(QStringLiteral("AdvGrid_CodeBail"), columns, this);
+    gridView_ = NewDialogGridView(grid_, this);
+    gridView_->horizontalHeader()->setStretchLastSection(true);
     cbbExchType_ = new QComboBox(this);
     cbbExchType_->setObjectName(QStringLiteral("cbbExchType"));
     cbbExchType_->addItems({QStringLiteral("全部"), QStringLiteral("郑州"), QStringLiteral("大连"),
@@ -69,7 +70,7 @@ TfrmQueryBail::TfrmQueryBail(IBillHost& host, QueryRateLimit::Clock clock, QWidg
     bottom->addWidget(btnOk_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(grid_, 1);
+    layout->addWidget(gridView_, 1);
     layout->addLayout(bottom);
     resize(820, 480);
 
@@ -99,8 +100,7 @@ void TfrmQueryBail::FillBailGrid() {
             row[QString::number(i)] = cells[i];
         rows << row;
     }
-    model_->Clear();
-    model_->AppendRows(rows);
+    FillDialogGrid(*grid_, rows);
     btnQuery_->setEnabled(true);
 }
 

@@ -10,8 +10,8 @@ class IBillHost;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableView;
-class TDialogGridModel;
+class TGridModel;
+class TGridView;
 
 class TfrmQueryBail : public QDialog {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     // also calls it when a fresh contract list has come while the window shows.
     void FillBailGrid();
     void Refresh();
-    TDialogGridModel* Model() const { return model_; }
+    TGridModel& Grid() const { return *grid_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -34,8 +34,8 @@ protected:
 private:
     IBillHost& host_;
     QueryRateLimit refreshLimit_;
-    TDialogGridModel* model_;
-    QTableView* grid_;
+    TGridModel* grid_;
+    TGridView* gridView_;
     QComboBox* cbbExchType_;
     QComboBox* cbbCondition_;
     QLineEdit* edtQueryValue_;

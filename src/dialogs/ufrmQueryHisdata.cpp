@@ -3,128 +3,57 @@
 #include "DialogGrid.h"
 #include "DialogWidgets.h"
 #include "IHistoryHost.h"
-#include "SaveFileQuestion.h"
 
-#include "comm/IQueryGridSink.h"
-#include "comm/uAnswerFields.h"
-#include "foundation/BizPacket.h"
-#include "foundation/uBusinessToolKit.h"
-#include "foundation/uSDK.h"
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kCaption = QStringLiteral("操作提示");
-using Row = QMap<QString, QString>;
-using namespace AnswerFields;
 
-QString money(TBizUnpacker& u, const char* name) {
-    return TToolKit::FormatMoney(number(u, name).value_or(0));
-}
-
-QString whole(TBizUnpacker& u, const char* name) {
-    return QString::number(qint64(number(u, name).value_or(0)));
-}
-
-// "HHMMSS" as "HH:MM:SS"; other texts as they stand.
-QString time6(const QString& t) {
-    const QString digits = t.trimmed().rightJustified(6, u'0');
-    if (t.trimmed().isEmpty() || digits.size() != 6)
-        return t.trimmed();
-    return digits.left(2) + u':' + digits.mid(2, 2) + u':' + digits.right(2);
-}
-
-Row orderRow(TBizUnpacker& u) {
-    return {
-        {QStringLiteral("EntrustDate"), text(u, "init_date")},
-        {QStringLiteral("EntrustTime"), text(u, "entrust_time")},
-        {QStringLiteral("EntrustNo"), text(u, "entrust_no")},
-        {QStringLiteral("ContractCode"), text(u, "contract_code")},
-        {QStringLiteral("EntrustBS"), TBusinessToolKit::GetBSName(text(u, "entrust_bs")).trimmed()},
-        {QStringLiteral("EntrustKP"), TBusinessToolKit::GetKPName(text(u, "futures_direction")).trimmed()},
-        {QStringLiteral("EntrustPrice"), text(u, "futu_entrust_price")},
-        {QStringLiteral("EntrustAmount"), whole(u, "entrust_amount")},
-        {QStringLiteral("RealAmount"), whole(u, "business_amount")},
-        {QStringLiteral("Status"), TranslateText(text(u, "status_name"), kTransDict)},
-        {QStringLiteral("FrozenFare"), money(u, "hold_balance")},
-        {QStringLiteral("Hedge"), TBusinessToolKit::GetHedgeName(text(u, "hedge_type"))},
-        {QStringLiteral("ConfirnSerial"), text(u, "confirm_no")},
-        {QStringLiteral("ErrorMsg"), TranslateText(text(u, "error_message"), kTransMsg)},
-        {QStringLiteral("ArbitCode"), text(u, "arbitrage_code")},
-        {QStringLiteral("FutuAccount"), text(u, "futures_account")},
-    };
-}
-
-Row dealRow(TBizUnpacker& u) {
-    return {
-        {QStringLiteral("RealNo"), text(u, "futu_business_no")},
-        {QStringLiteral("RealDate"), text(u, "init_date")},
-        {QStringLiteral("RealTime"), time6(text(u, "business_time"))},
-        {QStringLiteral("EntrustNo"), text(u, "entrust_no")},
-        {QStringLiteral("ContractCode"), text(u, "contract_code")},
-        {QStringLiteral("EntrustBS"), TBusinessToolKit::GetBSName(text(u, "entrust_bs")).trimmed()},
-        {QStringLiteral("EntrustKP"), TBusinessToolKit::GetKPName(text(u, "futures_direction")).trimmed()},
-        {QStringLiteral("RealPrice"), text(u, "open_drop_price")},
-        {QStringLiteral("RealAmount"), whole(u, "business_amount")},
-        {QStringLiteral("FareFee"), money(u, "frozen_fare")},
-        {QStringLiteral("FutuAccount"), text(u, "futures_account")},
-    };
-}
-
-Row transferRow(TBizUnpacker& u) {
-    return {
-        {QStringLiteral("SerialNo"), text(u, "entrust_no")},
-        {QStringLiteral("TransDate"), text(u, "init_date")},
-        {QStringLiteral("TransName"), TranslateText(text(u, "trans_name"), kTransDict)},
-        {QStringLiteral("Status"), TranslateText(text(u, "entrust_name"), kTransDict)},
-        {QStringLiteral("OccruBala"), money(u, "occur_balance")},
-        {QStringLiteral("BankName"), text(u, "bank_name")},
-        {QStringLiteral("Remark"), text(u, "cancel_info")},
-        {QStringLiteral("MoneyName"), text(u, "money_name")},
-        {QStringLiteral("TransTime"), text(u, "entrust_time")},
-    };
-}
-
+// The columns by name and Tag as the query-grid logic fills them.
 QList<TDialogGridColumn> columnsOf(THistoryKind kind) {
-    auto c = [](const char* name, const char* header) {
-        return TDialogGridColumn{QString::fromLatin1(name), QString::fromUtf8(header)};
+    auto c = [](const char* name, const char* header, int tag) {
+        return TDialogGridColumn{QString::fromLatin1(name), QString::fromUtf8(header), tag};
     };
     switch (kind) {
     case THistoryKind::Orders:
-        return {c("EntrustDate", "委托日期"), c("EntrustTime", "委托时间"), c("EntrustNo", "委托号"),
-                c("ContractCode", "合约代码"), c("EntrustBS", "买卖"),         c("EntrustKP", "开平"),
-                c("EntrustPrice", "委托价格"), c("EntrustAmount", "委托数量"),  c("RealAmount", "成交数量"),
-                c("Status", "委托状态"),       c("FrozenFare", "冻结保证金"),   c("Hedge", "投机套保"),
-                c("ConfirnSerial", "确认号"),  c("ErrorMsg", "错误信息"),       c("ArbitCode", "组合合约"),
-                c("FutuAccount", "交易编码")};
+        return {c("EntrustDate", "委托日期", 0),     c("EntrustTime", "委托时间", 1),
+                c("EntrustNo", "委托号", 2),         c("ContractCode", "合约代码", 3),
+                c("EntrustBS", "买卖", 4),           c("EntrustKP", "开平", 5),
+                c("EntrustPrice", "委托价格", 6),    c("EntrustAmount", "委托数量", 7),
+                c("RealAmount", "成交数量", 8),      c("AvgPrice", "成交均价", 9),
+                c("Status", "委托状态", 10),         c("FrozenFare", "冻结保证金", 11),
+                c("Hedge", "投机套保", 12),          c("ConfirnSerial", "确认号", 13),
+                c("ForceCloseReason", "强平原因", 14), c("ErrorMsg", "错误信息", 15),
+                c("EntrustProperty", "委托属性", 16), c("WeaveType", "委托方式", 17),
+                c("ArbitCode", "组合合约", 18),      c("FutuAccount", "交易编码", 19)};
     case THistoryKind::Deals:
-        return {c("RealNo", "成交编号"),      c("RealDate", "成交日期"),  c("RealTime", "成交时间"),
-                c("EntrustNo", "委托号"),     c("ContractCode", "合约代码"), c("EntrustBS", "买卖"),
-                c("EntrustKP", "开平"),       c("RealPrice", "成交价格"), c("RealAmount", "成交数量"),
-                c("FareFee", "手续费"),       c("FutuAccount", "交易编码")};
+        return {c("RealNo", "成交编号", 0),  c("RealDate", "成交日期", 1),     c("RealTime", "成交时间", 2),
+                c("EntrustNo", "委托号", 3), c("ContractCode", "合约代码", 4), c("EntrustBS", "买卖", 5),
+                c("EntrustKP", "开平", 6),   c("RealPrice", "成交价格", 7),    c("RealAmount", "成交数量", 8),
+                c("FareFee", "手续费", 9),   c("FutuAccount", "交易编码", 10)};
     case THistoryKind::Transfers:
-        return {c("SerialNo", "流水号"),   c("TransDate", "转帐日期"), c("TransName", "转帐类型"),
-                c("Status", "状态"),       c("OccruBala", "转帐金额"), c("BankName", "银行名称"),
-                c("Remark", "备注"),       c("MoneyName", "币种"),     c("TransTime", "转帐时间")};
+        return {c("SerialNo", "流水号", 0), c("TransDate", "转帐日期", 1), c("TransName", "转帐类型", 2),
+                c("Status", "状态", 3),     c("OccruBala", "转帐金额", 4), c("BankName", "银行名称", 5),
+                c("Remark", "备注", 6),     c("MoneyName", "币种", 7),     c("TransTime", "转帐时间", 8)};
     }
     return {};
 }
 
 const char* const kGridNames[] = {"AdvGridQueryHisEntrust", "AdvGridQueryHisBusin", "AdvGridQueryHisBank"};
-const char* const kExportNames[] = {"历史委托查询", "历史成交查询", "历史转账查询"};
 const char* const kTabNames[] = {"tsHisEntrust", "tsHisBusin", "tsHisBank"};
 const char* const kTabTexts[] = {"历史委托", "历史成交", "历史转帐"};
 const char* const kDateNames[3][2] = {{"dtpQryEntrustStart", "dtpQryEntrustEnd"},
@@ -133,6 +62,9 @@ const char* const kDateNames[3][2] = {{"dtpQryEntrustStart", "dtpQryEntrustEnd"}
 const char* const kQueryNames[] = {"btnQryEntrust", "btnQryBusin", "btnQryBank"};
 const char* const kStartLabels[] = {"lblStart0", "lblStart1", "lblStart2"};
 const char* const kEndLabels[] = {"lblEnd0", "lblEnd1", "lblEnd2"};
+// The Tag of the side column: orders 4, deals 5.
+constexpr int kSideTag[] = {4, 5, -1};
+constexpr int kStatusTag = 10;
 
 } // namespace
 
@@ -148,17 +80,19 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
     exportAction->setObjectName(QStringLiteral("mniExport"));
     for (int k = 0; k < 3; ++k) {
         Page& p = pages_[k];
+        const auto kind = THistoryKind(k);
         auto* sheet = new QWidget;
         sheet->setObjectName(QString::fromLatin1(kTabNames[k]));
         p.start = NewNamedDate(kDateNames[k][0], sheet);
         p.end = NewNamedDate(kDateNames[k][1], sheet);
         p.query = NewNamedButton(kQueryNames[k], "查询", sheet);
-        p.model = new TDialogGridModel(columnsOf(THistoryKind(k)), this);
-        p.grid = NewDialogGridView(p.model, QString::fromLatin1(kGridNames[k]), sheet);
-        p.grid->setSortingEnabled(false);
-        p.grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        p.grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        p.grid->installEventFilter(this);
+        p.grid = NewDialogGrid(QString::fromLatin1(kGridNames[k]), columnsOf(kind), this);
+        p.grid->OnGetCellColor = [this, kind](TGridModel& grid, int row, int pos, TCellColors& colors) {
+            cellColors(kind, grid, row, pos, colors);
+        };
+        p.view = NewDialogGridView(p.grid, sheet);
+        p.view->setContextMenuPolicy(Qt::CustomContextMenu);
+        p.view->installEventFilter(this);
         QLabel* startLabel = NewNamedLabel(kStartLabels[k], "起始日期", sheet);
         QLabel* endLabel = NewNamedLabel(kEndLabels[k], "结束日期", sheet);
         auto* row = new QHBoxLayout;
@@ -170,14 +104,12 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
         row->addStretch();
         auto* inSheet = new QVBoxLayout(sheet);
         inSheet->addLayout(row);
-        inSheet->addWidget(p.grid, 1);
+        inSheet->addWidget(p.view, 1);
         pgcHisData_->addTab(sheet, QString::fromUtf8(kTabTexts[k]));
 
-        const auto kind = THistoryKind(k);
         connect(p.query, &QPushButton::clicked, this, [this, kind] { Query(kind); });
-        connect(p.grid, &QWidget::customContextMenuRequested, this, [this, k](const QPoint& at) {
-            QAction* chosen = pmQueryHis_->exec(pages_[k].grid->viewport()->mapToGlobal(at));
-            if (chosen)
+        connect(p.view, &QWidget::customContextMenuRequested, this, [this, k](const QPoint& at) {
+            if (pmQueryHis_->exec(pages_[k].view->viewport()->mapToGlobal(at)))
                 Export(THistoryKind(k));
         });
     }
@@ -193,10 +125,16 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
 
 TfrmQueryHisdata::~TfrmQueryHisdata() = default;
 
+TGridModel& TfrmQueryHisdata::Grid(THistoryKind kind) const {
+    return *pages_[int(kind)].grid;
+}
+
 void TfrmQueryHisdata::SetShowFareFee(bool show) {
-    const Page& p = pages_[int(THistoryKind::Deals)];
-    p.grid->setColumnHidden(p.model->ColumnOf(QStringLiteral("FareFee")), !show);
-    p.model->SetHeader(QStringLiteral("FareFee"), show ? QStringLiteral("手续费") : QString());
+    TGridModel& grid = *pages_[int(THistoryKind::Deals)].grid;
+    const int pos = grid.ColumnByName(QStringLiteral("FareFee"));
+    grid.Column(pos).Header = show ? QStringLiteral("手续费") : QString();
+    grid.SetColWidth(pos, show ? 80 : 0);
+    grid.NotifyLayoutChanged();
 }
 
 void TfrmQueryHisdata::showEvent(QShowEvent* event) {
@@ -220,7 +158,7 @@ bool TfrmQueryHisdata::validate(THistoryKind kind) {
         PromptService::instance().error(message, kCaption);
         return false;
     }
-    p.tag = kFirstPageTag;
+    p.grid->Tag = kFirstPageTag;
     return true;
 }
 
@@ -252,109 +190,57 @@ void TfrmQueryHisdata::Query(THistoryKind kind) {
         return;
     }
     rate_.Accept();
-    HideSortIndicator(pages_[int(kind)].grid);
+    TGridModel& grid = *pages_[int(kind)].grid;
+    HideSortIndicator(grid);
     if (!validate(kind))
         return;
-    pages_[int(kind)].next.clear();
+    grid.Hint.clear();
     send(kind, QString::fromLatin1(kFirstPosition));
 }
 
 bool TfrmQueryHisdata::QueryNextPage(THistoryKind kind) {
     if (kind == THistoryKind::Transfers)
         return false;
-    Page& p = pages_[int(kind)];
-    const int row = SelectedGridRow(p.grid);
-    if (p.next.isEmpty() || row != p.model->rowCount() - 1 || !host_.QueryRateAllowed() ||
+    TGridModel& grid = *pages_[int(kind)].grid;
+    const int row = SelectedDataRow(grid);
+    if (grid.Hint.isEmpty() || row == 0 || row != grid.RowCount() - 1 || !host_.QueryRateAllowed() ||
         !host_.IsTradeLinkUp())
         return false;
     if (!validate(kind))
         return false;
-    const QString position = p.next;
-    p.next.clear();
-    p.tag = kNextPageTag;
+    const QString position = grid.Hint;
+    grid.Hint.clear();
+    grid.Tag = kNextPageTag;
     send(kind, position);
     return true;
 }
 
-void TfrmQueryHisdata::FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) {
-    THistoryKind kind;
-    Row (*read)(TBizUnpacker&) = nullptr;
-    switch (dispatchNo) {
-    case GridFill::HisEntrust:
-        kind = THistoryKind::Orders;
-        read = &orderRow;
-        break;
-    case GridFill::HisBusiness:
-        kind = THistoryKind::Deals;
-        read = &dealRow;
-        break;
-    case GridFill::HisTransfer:
-        kind = THistoryKind::Transfers;
-        read = &transferRow;
-        break;
-    default:
+void TfrmQueryHisdata::cellColors(THistoryKind kind, TGridModel& grid, int row, int pos, TCellColors& colors) {
+    if (row == 0)
         return;
-    }
-    Page& p = pages_[int(kind)];
-    QList<Row> out;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        out << read(rows);
-    const int selected = SelectedGridRow(p.grid);
-    const bool append = kind != THistoryKind::Transfers && p.tag == kNextPageTag;
-    if (!append)
-        p.model->Clear();
-    const int from = p.model->rowCount();
-    p.model->AppendRows(out);
-    paintSides(kind, from);
-    // A whole page may have more behind it; the cursor moved on or the chain stops here.
-    p.next = (kind != THistoryKind::Transfers && out.size() >= kPageRows) ? cursor : QString();
-    p.tag = kFirstPageTag;
-    if (append && selected >= 0)
-        p.grid->selectRow(selected);
-}
-
-void TfrmQueryHisdata::paintSides(THistoryKind kind, int fromRow) {
-    if (kind == THistoryKind::Transfers)
-        return;
-    const Page& p = pages_[int(kind)];
-    const QString buy = TranslateText(QStringLiteral("买"), kTransDict);
-    const QString sell = TranslateText(QStringLiteral("卖"), kTransDict);
-    for (int r = fromRow; r < p.model->rowCount(); ++r) {
-        const QString side = p.model->Cell(r, QStringLiteral("EntrustBS"));
-        p.model->SetCellColor(r, QStringLiteral("EntrustBS"),
-                              side.contains(buy)    ? QColor(128, 0, 0)
-                              : side.contains(sell) ? QColor(0, 128, 0)
-                                                    : QColor(Qt::black));
-        if (kind == THistoryKind::Orders)
-            p.model->SetCellColor(r, QStringLiteral("Status"),
-                                  host_.StatusColor(p.model->Cell(r, QStringLiteral("Status"))));
+    if (row % 2 == 0)
+        colors.Brush = QColor(0xF5, 0xF5, 0xF5);
+    const int tag = grid.Column(pos).Tag;
+    if (tag == kSideTag[int(kind)]) {
+        const QString side = grid.Cell(pos, row);
+        if (side.contains(TranslateText(QStringLiteral("买"), kTransDict)))
+            colors.FontColor = QColor(128, 0, 0);
+        else if (side.contains(TranslateText(QStringLiteral("卖"), kTransDict)))
+            colors.FontColor = QColor(0, 128, 0);
+        else
+            colors.FontColor = Qt::black;
+    } else if (kind == THistoryKind::Orders && tag == kStatusTag) {
+        colors.FontColor = host_.StatusColor(grid.Cell(pos, row));
     }
 }
 
 int TfrmQueryHisdata::Export(THistoryKind kind) {
-    const Page& p = pages_[int(kind)];
-    const QString name = TranslateText(QString::fromUtf8(kExportNames[int(kind)]), kTransDict) + QStringLiteral(".csv");
-    const QString path = AskSaveFileName(this, name, QStringLiteral("*.csv"));
-    if (path.isEmpty())
-        return 0;
-    if (!SaveLinesGbk(path, p.model->CsvLines())) {
+    const int result = host_.ExportGrid(*pages_[int(kind)].grid);
+    if (result < 0)
         PromptService::instance().error(QStringLiteral("数据导出失败！"), QStringLiteral("系统提示"));
-        return 0;
-    }
-    PromptService::instance().information(QStringLiteral("数据导出成功！"), QStringLiteral("系统提示"));
-    return 1;
-}
-
-QString TfrmQueryHisdata::NextPosition(THistoryKind kind) const {
-    return pages_[int(kind)].next;
-}
-
-int TfrmQueryHisdata::GridTag(THistoryKind kind) const {
-    return pages_[int(kind)].tag;
-}
-
-TDialogGridModel* TfrmQueryHisdata::Model(THistoryKind kind) const {
-    return pages_[int(kind)].model;
+    else if (result > 0)
+        PromptService::instance().information(QStringLiteral("数据导出成功！"), QStringLiteral("系统提示"));
+    return result > 0 ? 1 : 0;
 }
 
 bool TfrmQueryHisdata::eventFilter(QObject* watched, QEvent* event) {
@@ -362,7 +248,7 @@ bool TfrmQueryHisdata::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_PageDown) {
             for (int k = 0; k < 2; ++k)
-                if (watched == pages_[k].grid && QueryNextPage(THistoryKind(k)))
+                if (watched == pages_[k].view && QueryNextPage(THistoryKind(k)))
                     return true;
         }
     }

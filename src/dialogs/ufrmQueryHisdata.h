@@ -1,7 +1,9 @@
 #pragma once
 // The history queries: orders, deals and bank transfers of earlier days on three pages,
 // orders and deals 50 rows a page (Page Down on the last row asks for the next), each grid
-// exportable as CSV. The main window hands it the trading date and forwards the answers.
+// exportable as CSV. The main window hands it the trading date, and its query-grid logic
+// fills the three grids (a grid's Tag 10 appends the page, its Hint keeps the position of
+// the next one).
 
 #include "HistoryChecks.h"
 #include "foundation/QueryRateLimit.h"
@@ -15,9 +17,9 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableView;
-class TBizUnpacker;
-class TDialogGridModel;
+class TGridModel;
+class TGridView;
+struct TCellColors;
 
 class TfrmQueryHisdata : public TfrmBaseForm {
     Q_OBJECT
@@ -36,8 +38,8 @@ public:
     // The fee column of the deals shows only when the site's first field flag is set.
     void SetShowFareFee(bool show);
 
-    // The answers of 1505, 1507 and 418 (GridFill numbers); cursor: the last row's position.
-    void FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor);
+    // AdvGridQueryHisEntrust, AdvGridQueryHisBusin, AdvGridQueryHisBank.
+    TGridModel& Grid(THistoryKind kind) const;
 
     // "查询" of a page.
     void Query(THistoryKind kind);
@@ -46,19 +48,15 @@ public:
     // "数据导出" of a grid: 1 saved, 0 cancelled or failed.
     int Export(THistoryKind kind);
 
-    QString NextPosition(THistoryKind kind) const;
-    int GridTag(THistoryKind kind) const;
-    TDialogGridModel* Model(THistoryKind kind) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Page;
     bool validate(THistoryKind kind);
     void send(THistoryKind kind, const QString& position);
-    void paintSides(THistoryKind kind, int fromRow);
+    void cellColors(THistoryKind kind, TGridModel& grid, int row, int pos, TCellColors& colors);
 
     IHistoryHost& host_;
     QueryRateLimit rate_;
@@ -70,9 +68,7 @@ private:
         QDateEdit* start = nullptr;
         QDateEdit* end = nullptr;
         QPushButton* query = nullptr;
-        TDialogGridModel* model = nullptr;
-        QTableView* grid = nullptr;
-        int tag = kFirstPageTag;
-        QString next;
+        TGridModel* grid = nullptr;
+        TGridView* view = nullptr;
     } pages_[3];
 };

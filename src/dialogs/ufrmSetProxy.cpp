@@ -5,6 +5,9 @@
 #include "IAgentGroupHost.h"
 #include "ufrmAddProxy.h"
 
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
+
 #include "comm/uAnswerFields.h"
 #include "comm/uRCTradeProc.h"
 #include "foundation/BizPacket.h"
@@ -20,7 +23,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,11 +50,12 @@ TfrmSetProxy::TfrmSetProxy(IAgentGroupHost& host, QWidget* parent) : TfrmBaseFor
     setWindowTitle(QStringLiteral("设置代理客户信息"));
     auto* group = new QGroupBox(QStringLiteral("代理客户列表"), this);
     group->setObjectName(QStringLiteral("grpProxyClient"));
-    model_ = new TDialogGridModel({{kAccount, QStringLiteral("资产帐号")}, {kName, QStringLiteral("客户姓名")}}, this);
-    grid_ = NewDialogGridView(model_, QStringLiteral("AdvGridProxyClient"), group);
-    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid_ = NewDialogGrid(QStringLiteral("AdvGridProxyClient"),
+                          {{kAccount, QStringLiteral("资产帐号"), 0}, {kName, QStringLiteral("客户姓名"), 1}}, this);
+    gridView_ = NewDialogGridView(grid_, group);
+    gridView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto* inGroup = new QVBoxLayout(group);
-    inGroup->addWidget(grid_);
+    inGroup->addWidget(gridView_);
     btnAdd_ = NewNamedButton("btnAdd", "增加", this);
     btnDelete_ = NewNamedButton("btnDelete", "删除", this);
     lblHint_ = NewNamedLabel("lblHint", "", this);
@@ -97,9 +100,9 @@ void TfrmSetProxy::QueryGroup() {
 
 QStringList TfrmSetProxy::Members() const {
     QStringList out;
-    for (int r = 0; r < model_->rowCount(); ++r)
-        if (!model_->Cell(r, kAccount).isEmpty())
-            out << model_->Cell(r, kAccount);
+    for (int row = 1; row < grid_->RowCount(); ++row)
+        if (!grid_->CellByName(kAccount, row).isEmpty())
+            out << grid_->CellByName(kAccount, row);
     return out;
 }
 
@@ -111,7 +114,7 @@ void TfrmSetProxy::OnAgentGroupReply(TBizUnpacker& answer, bool failed) {
                                 TProcessRecvData::ServerErrorText(answer));
         return;
     }
-    const int selected = SelectedGridRow(grid_);
+    const int selected = SelectedDataRow(*grid_);
     const QString login = host_.LoginAccount().trimmed();
     QList<QMap<QString, QString>> rows;
     for (answer.First(); !answer.Eof(); answer.Next()) {
@@ -127,10 +130,9 @@ void TfrmSetProxy::OnAgentGroupReply(TBizUnpacker& answer, bool failed) {
                 rows.append({{kAccount, account}, {kName, text(answer, "client_name")}});
         }
     }
-    model_->Clear();
-    model_->AppendRows(rows);
-    if (selected >= 0 && selected < model_->rowCount())
-        grid_->selectRow(selected);
+    FillDialogGrid(*grid_, rows);
+    if (selected > 0 && selected < grid_->RowCount())
+        grid_->SetRow(selected);
 
     if (groupNo_.isEmpty())
         groupNo_ = QStringLiteral("0");
@@ -231,7 +233,8 @@ void TfrmSetProxy::DeleteSelectedMember() {
         prompts.warning(kLinkDown, kCaption);
         return;
     }
-    const QString account = model_->Cell(SelectedGridRow(grid_), kAccount);
+    const int row = SelectedDataRow(*grid_);
+    const QString account = row > 0 ? grid_->CellByName(kAccount, row) : QString();
     if (account.isEmpty())
         return;
     if (account == host_.LoginAccount().trimmed()) {

@@ -12,9 +12,9 @@
 class IAgentGroupHost;
 class QLabel;
 class QPushButton;
-class QTableView;
 class TBizUnpacker;
-class TDialogGridModel;
+class TGridModel;
+class TGridView;
 class TfrmAddProxyClient;
 
 // The add check: a message (untranslated) or empty when it passed.
@@ -36,6 +36,7 @@ public:
     QString GroupName() const { return groupName_; }
     QString OwnMember() const { return ownMember_; }
     QStringList Members() const;
+    TGridModel& MemberGrid() const { return *grid_; }
 
     void AddMember();
     void DeleteSelectedMember();
@@ -55,8 +56,8 @@ private:
     QString ownMember_;
     bool createSent_ = false;
     bool addAfterCreate_ = false;
-    TDialogGridModel* model_;
-    QTableView* grid_;
+    TGridModel* grid_;
+    TGridView* gridView_;
     QPushButton* btnAdd_;
     QPushButton* btnDelete_;
     QLabel* lblHint_;

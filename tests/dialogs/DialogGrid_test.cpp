@@ -1,29 +1,36 @@
-// The dialogs' list grid: cells by column name, the light-grey even rows, the CSV lines.
+// The dialogs' list grids on the program's grid: whole-row fills by column name, the
+// light-grey even rows, the selected data row.
 
 #include "dialogs/DialogGrid.h"
+#include "platform/grid/TGridModel.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
 
-
-TEST(DialogGrid, MoneyWithThousandsCommasStaysOneCsvColumn) {
-    TDialogGridModel g({{"SerialNo", "流水号"}, {"Money", "金额"}, {"Kept", ""}, {"Remark", "备注"}});
-    g.AppendRow({{"SerialNo", "1"}, {"Money", "1,234.00"}, {"Kept", "x"}, {"Remark", "说\"明\""}});
-    g.AppendRow({{"SerialNo", "2"}, {"Money", "5.00"}});
-    EXPECT_EQ(g.CsvLines(), QStringList({"流水号,金额,备注,", "1,\"1,234.00\",\"说\"\"明\"\"\",", "2,5.00,,"}));
+TEST(DialogGrid, FilledByColumnNameWithOneEmptyRowWhenThereIsNone) {
+    QWidget owner;
+    TGridModel* grid = NewDialogGrid("AdvGridTest", {{"A", "甲", 0}, {"B", "", 1}}, &owner);
+    EXPECT_EQ(grid->RowCount(), 2); // header and one empty data row
+    EXPECT_EQ(grid->ColWidth(grid->ColumnByName("B")), 0) << "a column without a header is hidden";
+    FillDialogGrid(*grid, {{{"A", "1"}, {"B", "b1"}, {"Unknown", "ignored"}}, {{"A", "2"}}});
+    EXPECT_EQ(FilledRowCount(*grid), 2);
+    EXPECT_EQ(grid->CellByName("B", 1), "b1");
+    EXPECT_EQ(grid->CellByName("B", 2), "");
+    FillDialogGrid(*grid, {});
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(FilledRowCount(*grid), 0);
 }
 
-TEST(DialogGrid, CellsByNameAndEvenRowsGrey) {
-    TDialogGridModel g({{"A", "甲"}, {"B", ""}});
-    g.AppendRows({{{"A", "1"}, {"B", "b1"}, {"Unknown", "ignored"}}, {{"A", "2"}}});
-    EXPECT_EQ(g.Cell(0, "B"), "b1");
-    EXPECT_EQ(g.Cell(1, "B"), "");
-    EXPECT_EQ(g.Cell(5, "A"), "");
-    EXPECT_EQ(g.Cell(0, "Unknown"), "");
-    // Data row 1 is grid row 1 (odd), data row 2 is grid row 2 (even): grey.
-    EXPECT_FALSE(g.data(g.index(0, 0), Qt::BackgroundRole).isValid());
-    EXPECT_EQ(g.data(g.index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(0xF5, 0xF5, 0xF5));
+TEST(DialogGrid, EvenGridRowsAreLightGreyAndTheSelectionIsADataRow) {
+    QWidget owner;
+    TGridModel* grid = NewDialogGrid("AdvGridTest", {{"A", "甲", 0}}, &owner);
+    FillDialogGrid(*grid, {{{"A", "1"}}, {{"A", "2"}}, {{"A", "3"}}});
+    EXPECT_NE(grid->CellColors(1, 0).Brush, QColor(0xF5, 0xF5, 0xF5));
+    EXPECT_EQ(grid->CellColors(2, 0).Brush, QColor(0xF5, 0xF5, 0xF5));
+    grid->SetRow(3);
+    EXPECT_EQ(SelectedDataRow(*grid), 3);
 }
 
 } // namespace

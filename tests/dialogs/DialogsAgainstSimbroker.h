@@ -14,16 +14,21 @@
 #include "dialogs/ufrmSetProxy.h"
 
 #include "comm/IQueryGridSink.h"
+#include "dialogs/SaveFileQuestion.h"
+#include "mainwin/uGridCsvExport.h"
+#include "mainwin/uRCCommnGrid.h"
+#include "platform/grid/TGridModel.h"
 #include "comm/WaitedRequest.h"
 #include "comm/uPreParePack.h"
 #include "mainwin/AccountRequestHeads.h"
 
 #include <QPointer>
 
-// The sink as the main window implements it: what the answers give a dialog goes to it.
+// The sink as the main window implements it: what the answers give a dialog goes to it,
+// the appointments through the main window's query-grid logic.
 class DialogForwardingSink : public ClientAccountSink {
 public:
-    using ClientAccountSink::ClientAccountSink;
+    DialogForwardingSink(CallLog& log, TRCCommnGrid& grids) : ClientAccountSink(log), grids_(grids) {}
     QPointer<TfrmPreService> appointments;
     QPointer<TfrmSetProxy> agentGroup;
 
@@ -38,23 +43,35 @@ public:
     void FillAppointmentGrid(TBizUnpacker& u) override {
         ClientAccountSink::FillAppointmentGrid(u);
         if (appointments)
-            appointments->FillAppointmentGrid(u);
+            grids_.FillAppointmentGrid(appointments->AppointmentGrid(), u);
     }
     void OnAgentGroupReply(TBizUnpacker& u, bool failed) override {
         ClientAccountSink::OnAgentGroupReply(u, failed);
         if (agentGroup)
             agentGroup->OnAgentGroupReply(u, failed);
     }
+
+private:
+    TRCCommnGrid& grids_;
 };
 
-// The query-grid fills of the history answers, forwarded to the history dialog.
+// The main window's query-grid logic with the history dialog's grids registered while it
+// is open.
 class HistoryGridForward : public IQueryGridSink {
 public:
+    explicit HistoryGridForward(TRCCommnGrid& grids) : grids_(grids) {}
     QPointer<TfrmQueryHisdata> dialog;
     void FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) override {
-        if (dialog)
-            dialog->FillGrid(dispatchNo, rows, cursor);
+        if (!dialog)
+            return;
+        const THistoryKind kind = dispatchNo == GridFill::HisEntrust    ? THistoryKind::Orders
+                                  : dispatchNo == GridFill::HisBusiness ? THistoryKind::Deals
+                                                                        : THistoryKind::Transfers;
+        grids_.FillGrid(dialog->Grid(kind), rows, dispatchNo, cursor);
     }
+
+private:
+    TRCCommnGrid& grids_;
 };
 
 using DialogsAgainstSimbrokerBase = ClientAgainstSimbroker;
@@ -128,6 +145,15 @@ protected:
     void QueryHisBusiness(int s, int e, const QString& p) override { queryHistory(1507, s, e, p); }
     void QueryHisTransfer(int s, int e, const QString& p) override { queryHistory(418, s, e, p); }
     QColor StatusColor(const QString&) override { return Qt::blue; }
+    int ExportGrid(const TGridModel& grid) override {
+        bool chosen = false;
+        const int saved = TGridCsvExport::ExportToCsv(grid, [&](const QString& suggested) {
+            const QString path = AskSaveFileName(nullptr, suggested, QStringLiteral("*.csv"));
+            chosen = !path.isEmpty();
+            return path;
+        });
+        return saved == 1 ? 1 : chosen ? -1 : 0;
+    }
 
     // ---- IAgentGroupHost ----------------------------------------------------------------------
     QString LoginAccount() override { return fieldText(session.loginInfo().FundAccount).trimmed(); }
@@ -218,6 +244,7 @@ protected:
     bool linkUp = true;
     std::unique_ptr<WaitedRequest> waited = std::make_unique<WaitedRequest>(dispatcher);
     int stepsPosted = 0;
-    DialogForwardingSink dialogSink{log};
-    HistoryGridForward historyGrids;
+    TRCCommnGrid commnGrid{[this] { return session.contractLines(); }};
+    DialogForwardingSink dialogSink{log, commnGrid};
+    HistoryGridForward historyGrids{commnGrid};
 };

@@ -6,6 +6,7 @@
 
 #include "dialogs/AppointmentChecks.h"
 #include "dialogs/DialogGrid.h"
+#include "platform/grid/TGridModel.h"
 #include "dialogs/ufrmInputPreService.h"
 #include "foundation/ui/DialogRunner.h"
 #include "PromptTexts.h"
@@ -17,7 +18,6 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -131,19 +131,15 @@ TEST(AppointmentDialog, EveryTextHasItsTranslationKey) {
 
 class AppointmentDialogAgainstSimbroker : public DialogsAgainstSimbroker {
 protected:
-    TDialogGridModel* model() {
-        return static_cast<TDialogGridModel*>(dialog->findChild<QTableView*>("AdvGridPreService")->model());
-    }
+    TGridModel& grid() { return dialog->AppointmentGrid(); }
+    QString cell(int row, const char* name) { return grid().CellByName(name, row); }
     int rowOf(const QString& serial) {
-        for (int r = 0; r < model()->rowCount(); ++r)
-            if (model()->Cell(r, "SerialNo") == serial)
+        for (int r = 1; r < grid().RowCount(); ++r)
+            if (cell(r, "SerialNo") == serial)
                 return r;
-        return -1;
+        return 0;
     }
-    void select(int row) {
-        auto* view = dialog->findChild<QTableView*>("AdvGridPreService");
-        view->setCurrentIndex(model()->index(row, 0));
-    }
+    void select(int row) { grid().SetRow(row); }
     bool waitPrompt(const QString& text) {
         return pumpUntil([&] { return promptTexts(prompts).contains(text); });
     }
@@ -188,7 +184,7 @@ TEST_F(AppointmentDialogAgainstSimbroker, BookedDrawnAndCancelledUnderTheStatusR
     ASSERT_TRUE(waitPrompt("预约登记成功！")) << promptTexts(prompts).join('\n').toStdString();
     book("2000");
     ASSERT_TRUE(pumpUntil([&] { return promptTexts(prompts).count("预约登记成功！") == 2; }));
-    ASSERT_TRUE(pumpUntil([&] { return model()->rowCount() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return FilledRowCount(grid()) == 2; }));
     const auto booked = server->control().requestsOf(1051);
     ASSERT_EQ(booked.size(), 2u);
     EXPECT_EQ(booked[0].field("draw_type"), "3");
@@ -196,10 +192,17 @@ TEST_F(AppointmentDialogAgainstSimbroker, BookedDrawnAndCancelledUnderTheStatusR
     EXPECT_TRUE(dialog->findChild<QLineEdit*>("edtBaspeakFundBalance")->text().isEmpty());
     qmtest::SaveScreenshot(*dialog, "frmPreService");
 
-    const QString first = model()->Cell(0, "SerialNo");
-    const QString second = model()->Cell(1, "SerialNo");
-    ASSERT_EQ(model()->Cell(0, "treat_status"), "1");
-    ASSERT_EQ(model()->Cell(0, "OccurMoney").remove(','), "1000.00");
+    auto serialOf = [&](const QString& amount) {
+        for (int r = 1; r < grid().RowCount(); ++r)
+            if (cell(r, "OccurMoney").remove(',') == amount)
+                return cell(r, "SerialNo");
+        return QString();
+    };
+    const QString first = serialOf("1000.00");
+    const QString second = serialOf("2000.00");
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_EQ(cell(rowOf(first), "treat_status"), "1");
 
     // Drawing: a cent more than booked is refused inside the input dialog, then the amount goes.
     int inputRuns = 0;
@@ -219,7 +222,7 @@ TEST_F(AppointmentDialogAgainstSimbroker, BookedDrawnAndCancelledUnderTheStatusR
     ASSERT_TRUE(waitPrompt("预约取款成功！")) << window.calls.join('\n').toStdString();
     ASSERT_EQ(server->control().requestsOf(1052).size(), 1u);
     EXPECT_EQ(server->control().requestsOf(1052)[0].field("fund_password"), "222222");
-    ASSERT_TRUE(pumpUntil([&] { return rowOf(first) >= 0 && model()->Cell(rowOf(first), "treat_status") != "1"; }));
+    ASSERT_TRUE(pumpUntil([&] { return rowOf(first) > 0 && cell(rowOf(first), "treat_status") != "1"; }));
 
     // A drawn appointment can be neither cancelled nor drawn again.
     select(rowOf(first));

@@ -5,6 +5,7 @@
 
 #include "dialogs/BailFilter.h"
 #include "dialogs/DialogGrid.h"
+#include "platform/grid/TGridModel.h"
 #include "dialogs/ufrmQueryBail.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
@@ -76,7 +77,7 @@ TEST(MarginList, ASecondRefreshWithinTenSecondsIsRefused) {
     qint64 now = 100'000;
     TfrmQueryBail window(host, [&] { return now; });
     window.show();
-    EXPECT_EQ(window.Model()->rowCount(), kLines.size());
+    EXPECT_EQ(FilledRowCount(window.Grid()), kLines.size());
     auto* refresh = window.findChild<QPushButton*>("btnRefresh");
     window.findChild<QComboBox*>("cbbExchType")->setCurrentIndex(2);
     window.findChild<QLineEdit*>("edtQueryValue")->setText("m");
@@ -102,8 +103,8 @@ TEST(MarginList, EnterRunsTheFilterAndBlanksCannotBeTyped) {
     QTest::keyClicks(value, "c u");
     EXPECT_EQ(value->text(), "cu");
     QTest::keyClick(value, Qt::Key_Return);
-    ASSERT_EQ(window.Model()->rowCount(), 1);
-    EXPECT_EQ(window.Model()->Cell(0, "1"), "cu2410");
+    ASSERT_EQ(FilledRowCount(window.Grid()), 1);
+    EXPECT_EQ(window.Grid().CellByName("1", 1), "cu2410");
 }
 
 TEST(MarginList, EveryTextHasItsTranslationKey) {
@@ -123,13 +124,13 @@ TEST_F(MarginListAgainstSimbroker, ListsTheContractsSimbrokerGives) {
     ASSERT_FALSE(lines.isEmpty());
     TfrmQueryBail list(*static_cast<IBillHost*>(this));
     list.show();
-    EXPECT_EQ(list.Model()->rowCount(), lines.size());
+    EXPECT_EQ(FilledRowCount(list.Grid()), lines.size());
     qmtest::SaveScreenshot(list, "frmQueryBail");
     list.findChild<QComboBox*>("cbbExchType")->setCurrentIndex(3);
     QTest::mouseClick(list.findChild<QPushButton*>("btnQuery"), Qt::LeftButton);
-    ASSERT_GT(list.Model()->rowCount(), 0);
-    for (int r = 0; r < list.Model()->rowCount(); ++r)
-        EXPECT_EQ(list.Model()->Cell(r, "0"), "上海");
+    ASSERT_GT(FilledRowCount(list.Grid()), 0);
+    for (int r = 1; r <= FilledRowCount(list.Grid()); ++r)
+        EXPECT_EQ(list.Grid().CellByName("0", r), "上海");
 }
 
 } // namespace

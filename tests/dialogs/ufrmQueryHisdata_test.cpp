@@ -6,6 +6,8 @@
 #include "AnswerBuilder.h"
 
 #include "dialogs/DialogGrid.h"
+#include "mainwin/uRCCommnGrid.h"
+#include "platform/grid/TGridModel.h"
 #include "dialogs/HistoryChecks.h"
 #include "dialogs/SaveFileQuestion.h"
 #include "foundation/ui/DialogRunner.h"
@@ -57,7 +59,9 @@ public:
     void QueryHisBusiness(int, int, const QString&) override { ++sent; }
     void QueryHisTransfer(int, int, const QString&) override { ++sent; }
     QColor StatusColor(const QString&) override { return Qt::black; }
+    int ExportGrid(const TGridModel&) override { return exportResult; }
     int sent = 0;
+    int exportResult = 1;
 };
 
 TEST(HistoryDialog, ASecondQueryWithinOneSecondShowsTheRateMessage) {
@@ -116,31 +120,52 @@ TEST(HistoryDialog, WholePagesChainToTheEndWithPageDown) {
         }
         return a.open();
     };
+    // The main window's query-grid logic fills the dialog's grid.
+    TRCCommnGrid logic([] { return QStringList(); });
+    TGridModel& orders = dialog.Grid(THistoryKind::Orders);
+    auto* view = dialog.findChild<QTableView*>("AdvGridQueryHisEntrust");
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnQryEntrust"), Qt::LeftButton);
     ASSERT_EQ(host.positions, QStringList{"99999999"});
-    dialog.FillGrid(GridFill::HisEntrust, *page(1, 50), "899951");
-    EXPECT_EQ(dialog.NextPosition(THistoryKind::Orders), "899951");
-    auto* grid = dialog.findChild<QTableView*>("AdvGridQueryHisEntrust");
-    TDialogGridModel* orders = dialog.Model(THistoryKind::Orders);
-    grid->setCurrentIndex(orders->index(10, 0));
-    QTest::keyClick(grid, Qt::Key_PageDown); // not on the last row
+    logic.FillGrid(orders, *page(1, 50), GridFill::HisEntrust, "899951");
+    EXPECT_EQ(orders.Hint, "899951");
+    orders.SetRow(10);
+    QTest::keyClick(view, Qt::Key_PageDown); // not on the last row
     EXPECT_EQ(host.positions.size(), 1);
-    grid->setCurrentIndex(orders->index(49, 0));
-    QTest::keyClick(grid, Qt::Key_Down);
+    orders.SetRow(50);
+    QTest::keyClick(view, Qt::Key_Down);
     EXPECT_EQ(host.positions, QStringList({"99999999", "899951"}));
-    EXPECT_EQ(dialog.GridTag(THistoryKind::Orders), TfrmQueryHisdata::kNextPageTag);
-    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Orders).isEmpty());
-    dialog.FillGrid(GridFill::HisEntrust, *page(51, 20), "899931");
-    EXPECT_EQ(orders->rowCount(), 70);
-    EXPECT_EQ(orders->Cell(69, "EntrustNo"), "70");
-    EXPECT_EQ(orders->Cell(0, "EntrustBS"), "买入");
-    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Orders).isEmpty());
-    grid->setCurrentIndex(orders->index(69, 0));
-    QTest::keyClick(grid, Qt::Key_PageDown);
-    EXPECT_EQ(host.positions.size(), 2);
+    EXPECT_EQ(orders.Tag, TfrmQueryHisdata::kNextPageTag);
+    EXPECT_TRUE(orders.Hint.isEmpty());
+    logic.FillGrid(orders, *page(51, 20), GridFill::HisEntrust, "899931");
+    EXPECT_EQ(FilledRowCount(orders), 70);
+    EXPECT_EQ(orders.CellByName("EntrustNo", 70), "70");
+    EXPECT_EQ(orders.Tag, TfrmQueryHisdata::kFirstPageTag);
+    // The page after the last one brings nothing; the chain ends there.
+    orders.SetRow(70);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(host.positions, QStringList({"99999999", "899951", "899931"}));
+    AnswerBuilder none(1505);
+    none.empty({"init_date", "entrust_no", "position_str"});
+    logic.FillGrid(orders, *none.open(), GridFill::HisEntrust, QString());
+    EXPECT_EQ(FilledRowCount(orders), 70);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(host.positions.size(), 3);
     // A first page replaces the rows.
-    dialog.FillGrid(GridFill::HisEntrust, *page(1, 3), "899998");
-    EXPECT_EQ(orders->rowCount(), 3);
+    logic.FillGrid(orders, *page(1, 3), GridFill::HisEntrust, "899998");
+    EXPECT_EQ(FilledRowCount(orders), 3);
+}
+
+TEST(HistoryDialog, ExportSaysWhatHappenedAndNothingWhenCancelled) {
+    ScriptedPromptService prompts;
+    CountingHost host;
+    TfrmQueryHisdata dialog(host);
+    EXPECT_EQ(dialog.Export(THistoryKind::Orders), 1);
+    host.exportResult = -1;
+    EXPECT_EQ(dialog.Export(THistoryKind::Deals), 0);
+    host.exportResult = 0;
+    EXPECT_EQ(dialog.Export(THistoryKind::Transfers), 0);
+    EXPECT_EQ(promptTexts(prompts), QStringList({"数据导出成功！", "数据导出失败！"}));
+    EXPECT_EQ(prompts.prompts()[1].kind, PromptService::Kind::Error);
 }
 
 class HistoryDialogAgainstSimbroker : public DialogsAgainstSimbroker {};
@@ -163,21 +188,25 @@ TEST_F(HistoryDialogAgainstSimbroker, PagesChainedToTheEndAndExportedAsCsv) {
         expected += day.orders.size();
     ASSERT_GT(expected, 0u);
 
-    TDialogGridModel* orders = dialog.Model(THistoryKind::Orders);
-    auto* grid = dialog.findChild<QTableView*>("AdvGridQueryHisEntrust");
+    TGridModel& orders = dialog.Grid(THistoryKind::Orders);
+    auto* view = dialog.findChild<QTableView*>("AdvGridQueryHisEntrust");
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnQryEntrust"), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return orders->rowCount() > 0; })) << window.calls.join('\n').toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return FilledRowCount(orders) > 0; })) << window.calls.join('\n').toStdString();
     const auto asked = server->control().requestsOf(1505);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].field("position_str"), "99999999");
     EXPECT_EQ(asked[0].field("begin_date"), "20240825");
     EXPECT_EQ(asked[0].field("end_date"), "20240901");
-    EXPECT_EQ(std::size_t(orders->rowCount()), expected);
-    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Orders).isEmpty());
-    grid->setCurrentIndex(orders->index(orders->rowCount() - 1, 0));
-    QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_EQ(std::size_t(FilledRowCount(orders)), expected);
+    // A short page: Page Down on its last row asks once more and gets nothing.
+    orders.SetRow(orders.RowCount() - 1);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    ASSERT_TRUE(waitJournal(1505, 2));
+    pumpFor(100);
+    EXPECT_EQ(std::size_t(FilledRowCount(orders)), expected);
+    QTest::keyClick(view, Qt::Key_PageDown);
     pumpFor(50);
-    EXPECT_EQ(server->control().requestsOf(1505).size(), 1u);
+    EXPECT_EQ(server->control().requestsOf(1505).size(), 2u);
     qmtest::SaveScreenshot(dialog, "frmQueryHisdata");
 
     // The export writes the grid as shown, header first, each cell followed by ",".
@@ -194,9 +223,9 @@ TEST_F(HistoryDialogAgainstSimbroker, PagesChainedToTheEndAndExportedAsCsv) {
     bool ok = false;
     const QStringList lines = LoadLinesGbk(path, &ok);
     ASSERT_TRUE(ok);
-    ASSERT_EQ(lines.size(), orders->rowCount() + 1);
+    ASSERT_EQ(lines.size(), orders.RowCount());
     EXPECT_TRUE(lines[0].startsWith("委托日期,委托时间,委托号,合约代码,"));
-    EXPECT_TRUE(lines[1].startsWith(orders->Cell(0, "EntrustDate") + ',' + orders->Cell(0, "EntrustTime") + ','));
+    EXPECT_TRUE(lines[1].startsWith(orders.CellByName("EntrustDate", 1) + ',' + orders.CellByName("EntrustTime", 1) + ','));
     EXPECT_TRUE(lines.last().endsWith(','));
     // A cancelled save shows nothing.
     const qsizetype shown = prompts.prompts().size();
@@ -214,13 +243,12 @@ TEST_F(HistoryDialogAgainstSimbroker, PagesChainedToTheEndAndExportedAsCsv) {
     pumpFor(1000); // the dialog's own rate limit
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnQryBank"), Qt::LeftButton);
     ASSERT_TRUE(waitJournal(418, 1));
-    TDialogGridModel* bank = dialog.Model(THistoryKind::Transfers);
+    TGridModel& bank = dialog.Grid(THistoryKind::Transfers);
     if (transfers > 0) {
-        ASSERT_TRUE(pumpUntil([&] { return bank->rowCount() > 0; }));
-        EXPECT_EQ(std::size_t(bank->rowCount()), transfers);
-        EXPECT_FALSE(bank->Cell(0, "OccruBala").isEmpty());
+        ASSERT_TRUE(pumpUntil([&] { return FilledRowCount(bank) > 0; }));
+        EXPECT_EQ(std::size_t(FilledRowCount(bank)), transfers);
+        EXPECT_FALSE(bank.CellByName("OccruBala", 1).isEmpty());
     }
-    EXPECT_TRUE(dialog.NextPosition(THistoryKind::Transfers).isEmpty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "DialogsAgainstSimbroker.h"
 
 #include "dialogs/DialogGrid.h"
+#include "platform/grid/TGridModel.h"
 #include "dialogs/ufrmAddProxy.h"
 #include "AnswerBuilder.h"
 #include "foundation/ui/DialogRunner.h"
@@ -20,10 +21,6 @@
 #include <QTest>
 
 namespace {
-
-TDialogGridModel* membersOf(QWidget& dialog) {
-    return static_cast<TDialogGridModel*>(dialog.findChild<QTableView*>("AdvGridProxyClient")->model());
-}
 
 void addMember(QDialog& d, const QString& account, const QString& password) {
     if (d.findChild<QLineEdit*>("edtFundAccount")->isEnabled())
@@ -185,12 +182,11 @@ TEST_F(AgentGroupDialogAgainstSimbroker, GroupCreatedMemberCheckedAddedAndRemove
     const auto added = server->control().requestsOf(1064);
     ASSERT_EQ(added.size(), 2u);
     EXPECT_EQ(added[1].field("combine_no"), dialog.GroupNo());
-    EXPECT_EQ(membersOf(dialog)->Cell(0, "ClientName").isEmpty(), false);
+    EXPECT_FALSE(dialog.MemberGrid().CellByName("ClientName", 1).isEmpty());
     qmtest::SaveScreenshot(dialog, "frmSetProxy");
 
     // Deleting asks with the account in brackets; Yes removes it.
-    auto* grid = dialog.findChild<QTableView*>("AdvGridProxyClient");
-    grid->setCurrentIndex(membersOf(dialog)->index(0, 0));
+    dialog.MemberGrid().SetRow(1);
     prompts.answer(true);
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnDelete"), Qt::LeftButton);
     EXPECT_EQ(promptTexts(prompts).last(), "确定要删除该资产账号吗？[80003]");
