@@ -92,6 +92,9 @@ void TfrmQueryBill::ConfirmBill() {
             return;
         self->btnConfirm_->setEnabled(true);
         self->btnCancel_->setEnabled(true);
+        // Closed meanwhile: its closing has let the steps go on already.
+        if (!self->isVisible())
+            return;
         if (confirmed)
             self->accept();
         else

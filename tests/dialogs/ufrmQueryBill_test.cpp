@@ -62,6 +62,23 @@ TEST_F(BillWindow, AFailedConfirmationKeepsTheWindowOpenWithTheFailure) {
     EXPECT_EQ(host.steps, 1);
 }
 
+TEST_F(BillWindow, AnAnswerAfterTheWindowClosedPostsNoSecondStep) {
+    class LateHost : public BillHostScript {
+    public:
+        std::function<void(bool, const QString&)> pending;
+        void ConfirmBill(std::function<void(bool, const QString&)> then) override { pending = std::move(then); }
+    } late;
+    TfrmQueryBill lateWindow(late);
+    lateWindow.show();
+    QTest::mouseClick(lateWindow.findChild<QPushButton*>("btnConfirm"), Qt::LeftButton);
+    EXPECT_FALSE(lateWindow.findChild<QPushButton*>("btnConfirm")->isEnabled());
+    lateWindow.close();
+    EXPECT_EQ(late.steps, 1);
+    late.pending(true, {});
+    EXPECT_EQ(late.steps, 1);
+    EXPECT_TRUE(lateWindow.findChild<QPushButton*>("btnConfirm")->isEnabled());
+}
+
 TEST_F(BillWindow, LeavingUnconfirmedAsksAndEveryClosingPostsTheStep) {
     window.LoadBillFile(dir.filePath("bill.prn"));
     window.show();
