@@ -29,6 +29,12 @@ TConfirmBillReqParam ConfirmBillInput(const TLoginInfo& login, const QString& la
     return r;
 }
 
+TBankReqParam BankRequestHead(const TLoginInfo& login) {
+    auto r = zeroRecord<TBankReqParam>();
+    copyHead(r, login);
+    return r;
+}
+
 TReqHeader CheckFundPassInput(const TLoginInfo& login, const QString& fundPassword) {
     auto r = zeroRecord<TReqHeader>();
     copyHead(r, login);

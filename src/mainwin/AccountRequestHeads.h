@@ -15,5 +15,8 @@ TAppointmentReqParam FillAppointmentHeader(const TAppointmentReqParam& fromDialo
 // The bill confirmation: the head and the last date as a number (0 when it is not one).
 TConfirmBillReqParam ConfirmBillInput(const TLoginInfo& login, const QString& lastDate);
 
+// A zeroed transfer record with its head, for CheckBankInput to fill the rest.
+TBankReqParam BankRequestHead(const TLoginInfo& login);
+
 // The fund-password check: the head with the typed fund password in the password's place.
 TReqHeader CheckFundPassInput(const TLoginInfo& login, const QString& fundPassword);

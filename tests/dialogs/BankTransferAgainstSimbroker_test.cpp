@@ -4,6 +4,7 @@
 
 #include "DialogsAgainstSimbroker.h"
 
+#include "mainwin/AccountRequestHeads.h"
 #include "mainwin/BankTransferCheck.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
     }
     // Checks the form and sends what it filled; the verdict's message or empty.
     QString transfer(const TBankTransferForm& f) {
-        TBankReqParam r = headed<TBankReqParam>();
+        TBankReqParam r = BankRequestHead(session.loginInfo());
         setFieldText(r.BranchNo, session.operatorRecord().BranchNo);
         const TBankCheckVerdict v = CheckBankInput(f, r);
         if (!v.Ok)

@@ -228,6 +228,9 @@ TEST(AccountRequestHeads, HeadsFromTheLoginRecord) {
     EXPECT_EQ(ConfirmBillInput(loginRecord(), "20240830").BillDate, 20240830);
     EXPECT_EQ(ConfirmBillInput(loginRecord(), "x").BillDate, 0);
     EXPECT_EQ(fieldText(CheckFundPassInput(loginRecord(), "222222").Password), "222222");
+    const TBankReqParam bank = BankRequestHead(loginRecord());
+    EXPECT_EQ(fieldText(bank.Station), "127.0.0.1;00AABBCCDDEE");
+    EXPECT_EQ(fieldText(bank.OccurBalance), QString());
 }
 
 TEST(BillFile, WrittenInGbkWithCrLfAndNamedByKind) {
