@@ -29,7 +29,7 @@ TEST(BankTransferCheck, FillsTheRecordWithThePlainAmount) {
     ASSERT_TRUE(CheckBankInput(transferForm(), r).Ok);
     EXPECT_EQ(fieldText(r.BankNo), "2");
     EXPECT_EQ(fieldText(r.TransferDirection), "2");
-    EXPECT_EQ(r.FunctionNo, 1011);
+    EXPECT_EQ(int(r.FunctionNo), 1011);
     EXPECT_EQ(fieldText(r.OccurBalance), "1000.50");
     EXPECT_EQ(fieldText(r.FundPassword), "222222");
 }
@@ -70,7 +70,7 @@ TEST(BankTransferCheck, TheBalanceGoesWithoutAmounts) {
     f.AmountEnabled = f.ConfirmEnabled = false;
     TBankReqParam r = zeroRecord<TBankReqParam>();
     ASSERT_TRUE(CheckBankInput(f, r).Ok);
-    EXPECT_EQ(r.FunctionNo, 1013);
+    EXPECT_EQ(int(r.FunctionNo), 1013);
     EXPECT_EQ(fieldText(r.TransferDirection), "4");
     EXPECT_EQ(fieldText(r.OccurBalance), QString());
 }
@@ -224,9 +224,9 @@ TEST(AccountRequestHeads, HeadsFromTheLoginRecord) {
     EXPECT_EQ(fieldText(a.FundPassword), "222222");
     EXPECT_EQ(fieldText(a.Station), "127.0.0.1;00AABBCCDDEE");
     EXPECT_EQ(fieldText(a.BranchNo), "123456"); // the member's width
-    EXPECT_EQ(a.SerialNo, 7);
-    EXPECT_EQ(ConfirmBillInput(loginRecord(), "20240830").BillDate, 20240830);
-    EXPECT_EQ(ConfirmBillInput(loginRecord(), "x").BillDate, 0);
+    EXPECT_EQ(int(a.SerialNo), 7);
+    EXPECT_EQ(int(ConfirmBillInput(loginRecord(), "20240830").BillDate), 20240830);
+    EXPECT_EQ(int(ConfirmBillInput(loginRecord(), "x").BillDate), 0);
     EXPECT_EQ(fieldText(CheckFundPassInput(loginRecord(), "222222").Password), "222222");
     const TBankReqParam bank = BankRequestHead(loginRecord());
     EXPECT_EQ(fieldText(bank.Station), "127.0.0.1;00AABBCCDDEE");
