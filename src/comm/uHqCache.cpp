@@ -54,6 +54,29 @@ QString THqCache::keyOf(const QString& code) {
     return code.toUpper();
 }
 
+std::string THqCache::quoteKeyOf(const char* field, std::size_t width) {
+    std::string key;
+    for (std::size_t i = 0; i < width && field[i] != '\0'; ++i) {
+        const char c = field[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return keyOf(gbk::fromField(field, width)).toStdString();
+        key.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+    return key;
+}
+
+std::string THqCache::quoteKeyOf(const QString& code) {
+    std::string key;
+    key.reserve(std::size_t(code.size()));
+    for (const QChar ch : code) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x80)
+            return keyOf(code).toStdString();
+        key.push_back(c >= u'a' && c <= u'z' ? char(c - u'a' + 'A') : char(c));
+    }
+    return key;
+}
+
 std::pair<QString, QString> THqCache::legsOf(const QString& combinationCode) {
     const qsizetype firstAmp = combinationCode.indexOf(u'&');
     QString leg1 = firstAmp < 0 ? combinationCode : combinationCode.left(firstAmp);
@@ -70,9 +93,9 @@ std::pair<QString, QString> THqCache::legsOf(const QString& combinationCode) {
 }
 
 void THqCache::StoreQuote(const THqRecord& record) {
-    const QString key = keyOf(record.code());
+    std::string key = quoteKeyOf(record.Code, sizeof record.Code);
     std::lock_guard guard(m_lock);
-    m_quotes.insert(key, record);
+    m_quotes.insert_or_assign(std::move(key), record);
 }
 
 void THqCache::StoreArbiQuote(const TArbiHqRecord& record) {
@@ -93,12 +116,12 @@ void THqCache::StoreArbiQuote(const TArbiHqRecord& record) {
 }
 
 std::optional<THqRecord> THqCache::FindQuote(const QString& code) const {
-    const QString key = keyOf(code);
+    const std::string key = quoteKeyOf(code);
     std::lock_guard guard(m_lock);
-    const auto found = m_quotes.constFind(key);
-    if (found == m_quotes.constEnd())
+    const auto found = m_quotes.find(key);
+    if (found == m_quotes.end())
         return std::nullopt;
-    return *found;
+    return found->second;
 }
 
 std::optional<TArbiHqRecord> THqCache::FindArbiQuote(const QString& code) const {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class THqCache {
@@ -42,9 +44,14 @@ public:
 
 private:
     static QString keyOf(const QString& code);
+    // The single-contract key: the upper-case code as UTF-8. Contract codes are ASCII and fit
+    // the string's inline buffer, so storing a quote (the market's hot path) neither decodes
+    // nor allocates.
+    static std::string quoteKeyOf(const char* field, std::size_t width);
+    static std::string quoteKeyOf(const QString& code);
 
     mutable std::mutex m_lock;
-    QHash<QString, THqRecord> m_quotes;
+    std::unordered_map<std::string, THqRecord> m_quotes;
     std::vector<TArbiHqRecord> m_arbiQuotes;  // in order of first arrival
     QHash<QString, std::size_t> m_arbiIndex;  // key -> position in m_arbiQuotes
     QHash<QString, std::size_t> m_arbiByLegs; // key without its kind word -> last such position

@@ -188,7 +188,8 @@ QStringList TPreEntrustStore::LoadPreEntrustList(const QString& fileName, const 
     return lines;
 }
 
-bool TPreEntrustStore::SetPreEntrustStatus(const QString& fileName, const QString& id, int status) const {
+bool TPreEntrustStore::changeLastEntry(const QString& fileName, const QString& id,
+                                       const std::function<void(pugi::xml_node&)>& change) const {
     pugi::xml_document doc;
     if (!dropStaleFile(fileName) || !QFileInfo::exists(fileName) || !loadDocument(fileName, doc))
         return false;
@@ -198,6 +199,21 @@ bool TPreEntrustStore::SetPreEntrustStatus(const QString& fileName, const QStrin
     pugi::xml_node entry = findLastEntry(root, id);
     if (!entry)
         return false;
-    setAttribute(entry, "status", QString::number(status));
+    change(entry);
     return saveDocument(fileName, doc);
+}
+
+bool TPreEntrustStore::SetPreEntrustStatus(const QString& fileName, const QString& id, int status) const {
+    return changeLastEntry(fileName, id,
+                           [&](pugi::xml_node& entry) { setAttribute(entry, "status", QString::number(status)); });
+}
+
+bool TPreEntrustStore::UpdatePreEntrust(const QString& fileName, const QString& id, const QString& bs,
+                                        const QString& kp, const QString& price, const QString& amount) const {
+    return changeLastEntry(fileName, id, [&](pugi::xml_node& entry) {
+        setAttribute(entry, "bs", bs.trimmed());
+        setAttribute(entry, "kp", kp.trimmed());
+        setAttribute(entry, "price", price.trimmed());
+        setAttribute(entry, "amount", amount.trimmed());
+    });
 }

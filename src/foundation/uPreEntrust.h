@@ -12,6 +12,10 @@
 #include <functional>
 #include <optional>
 
+namespace pugi {
+class xml_node;
+}
+
 // The order fields a parked order keeps (the texts of the order record).
 struct TPreEntrustOrder {
     QString ContractCode;
@@ -45,9 +49,17 @@ public:
     // Sets the status of the last entry with this id (-1: deleted or sent).
     bool SetPreEntrustStatus(const QString& fileName, const QString& id, int status) const;
 
+    // Rewrites side, open/close, price and amount of the last entry with this id (the codes
+    // as stored: bs "1"/"2", kp "1"/"2"/"4"/"6"); every other attribute stays as it was.
+    bool UpdatePreEntrust(const QString& fileName, const QString& id, const QString& bs, const QString& kp,
+                          const QString& price, const QString& amount) const;
+
 private:
     // False when a file of another day is still there.
     bool dropStaleFile(const QString& fileName) const;
+    // Loads today's file, changes the last entry with this id and writes the file back.
+    bool changeLastEntry(const QString& fileName, const QString& id,
+                         const std::function<void(pugi::xml_node&)>& change) const;
 
     Clock m_today;
 };

@@ -20,7 +20,13 @@ void MultimediaSound::Play(const QString& path) {
         effect = new QSoundEffect;
         effect->setSource(QUrl::fromLocalFile(path));
     }
-    // A sound still playing starts again, as a new status of the same class is news.
-    effect->stop();
+    // One sound at a time: a new one cuts off what is playing, its own earlier play included,
+    // as a new status of the same class is news.
+    Stop();
     effect->play();
+}
+
+void MultimediaSound::Stop() {
+    for (QSoundEffect* effect : std::as_const(effects_))
+        effect->stop();
 }

@@ -36,13 +36,6 @@ std::optional<int> timePart(const QString& text) {
 
 } // namespace
 
-QString DefaultSoundFile(int index) {
-    static const std::array<QString, 4> names{
-        QStringLiteral("res/sound/委托成功.WAV"), QStringLiteral("res/sound/委托失败.WAV"),
-        QStringLiteral("res/sound/成交回报.WAV"), QStringLiteral("res/sound/撤单成功.WAV")};
-    return names.at(static_cast<std::size_t>(index));
-}
-
 QString ShortcutKey(int index) {
     return index < 10 ? QString(QChar('0' + index)) : QString(QChar('A' + index - 10));
 }

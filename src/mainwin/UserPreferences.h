@@ -4,6 +4,8 @@
 // when the key is missing or no number; every write opens the file, writes one value and
 // saves it, so that a dialog that changes the same file in between loses nothing.
 
+#include "foundation/ui/Sound.h" // kSoundKeys, DefaultSoundFile
+
 #include <QString>
 #include <array>
 
@@ -95,10 +97,6 @@ struct TUserPreferences {
     std::array<QString, kShortcutKeyCount> ProductShortcuts;
 };
 
-// The sound file names beside the program, relative to its folder.
-inline constexpr std::array<const char*, 4> kSoundKeys{"EntrustOKSound", "EntrustFalseSound", "RealBackSound",
-                                                       "WithDrawSound"};
-QString DefaultSoundFile(int index); // "res/sound/委托成功.WAV" ...
 
 // "0".."9", "A".."Z".
 QString ShortcutKey(int index);

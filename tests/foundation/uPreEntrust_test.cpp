@@ -176,6 +176,8 @@ TEST_F(PreEntrustStore, EveryOperationDropsYesterdaysOrders) {
     const Step steps[] = {
         {"read", [](PreEntrustStore& t) { EXPECT_FALSE(t.store.ReadPreEntrust(t.file, "1")); }},
         {"mark", [](PreEntrustStore& t) { EXPECT_FALSE(t.store.SetPreEntrustStatus(t.file, "1", -1)); }},
+        {"update",
+         [](PreEntrustStore& t) { EXPECT_FALSE(t.store.UpdatePreEntrust(t.file, "1", "2", "2", "1", "1")); }},
         {"add",
          [](PreEntrustStore& t) {
              EXPECT_EQ(t.store.AddPreEntrust(t.file, order("today"), "09:00:00"), "1");
@@ -208,4 +210,28 @@ TEST_F(PreEntrustStore, SemicolonInAValueNeverShiftsTheListedFields) {
     EXPECT_EQ(fields[9], "0");
     // The stored entry itself keeps its text.
     EXPECT_EQ(store.ReadPreEntrust(file, "1")->ContractCode, "cu;2401");
+}
+
+TEST_F(PreEntrustStore, UpdateRewritesTheOrderFieldsOfTheLastEntryOnly) {
+    store.AddPreEntrust(file, order("cu2401"), "09:00:00");
+    store.AddPreEntrust(file, order("al2401"), "09:00:01");
+    ASSERT_TRUE(store.UpdatePreEntrust(file, "2", "2", "4", " 68010 ", "5"));
+    const auto edited = store.ReadPreEntrust(file, "2");
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->ContractCode, "al2401");
+    EXPECT_EQ(edited->EntrustBS, "2");
+    EXPECT_EQ(edited->FuturesDirection, "4");
+    EXPECT_EQ(edited->Price, "68010");
+    EXPECT_EQ(edited->Amount, "5");
+    EXPECT_EQ(edited->UpLimitPrice, "70000");
+    EXPECT_EQ(edited->FuturesAccount, "0012345");
+    EXPECT_EQ(store.ReadPreEntrust(file, "1")->Price, "68000");
+    EXPECT_TRUE(fileBytes().startsWith("<?xml version=\"1.0\" encoding=\"gbk\"?>"));
+    // The status the update leaves alone: still listed as unsent.
+    EXPECT_EQ(ids(",0,"), QStringList({"2", "1"}));
+
+    EXPECT_FALSE(store.UpdatePreEntrust(file, "9", "1", "1", "1", "1"));
+    writeFile("<Other/>");
+    EXPECT_FALSE(store.UpdatePreEntrust(file, "1", "1", "1", "1", "1"));
+    EXPECT_EQ(fileBytes(), QByteArray("<Other/>"));
 }

@@ -44,7 +44,15 @@ public:
     };
     std::function<void(const QString& position)> onQueryEntrust;
     std::function<void(const QString& position)> onQueryBailInfo;
+    // The main window plays the link-loss alert of this Sound.ini section.
+    std::function<void(const QString& section)> onPlayLinkAlert;
     std::vector<Fill> fills;
+
+    void PlayLinkAlert(const QString& section) override {
+        FakeTradeWindow::PlayLinkAlert(section);
+        if (onPlayLinkAlert)
+            onPlayLinkAlert(section);
+    }
 
     void QueryEntrust(const QString& p) override {
         FakeTradeWindow::QueryEntrust(p);
@@ -101,6 +109,8 @@ public:
     using RecordingAccountSink::RecordingAccountSink;
     std::function<void(const QString& position)> onQueryBill;
     std::function<void()> onQueryTransferRecords;
+    std::function<void(bool success, const QString& text)> onChangePasswordReply;
+    std::function<void()> onMarkPasswordChanged;
 
     void QueryBill(const QString& position) override {
         RecordingAccountSink::QueryBill(position);
@@ -111,6 +121,16 @@ public:
         RecordingAccountSink::QueryTransferRecords();
         if (onQueryTransferRecords)
             onQueryTransferRecords();
+    }
+    void OnChangePasswordReply(bool success, const QString& text) override {
+        RecordingAccountSink::OnChangePasswordReply(success, text);
+        if (onChangePasswordReply)
+            onChangePasswordReply(success, text);
+    }
+    void MarkPasswordChanged() override {
+        RecordingAccountSink::MarkPasswordChanged();
+        if (onMarkPasswordChanged)
+            onMarkPasswordChanged();
     }
 };
 
@@ -189,6 +209,23 @@ protected:
     std::unique_ptr<TRecvPostLogin> postLoginHandler;
     std::unique_ptr<TRecvAccount> accountHandler;
     std::unique_ptr<TRecvBills> billHandler;
+};
+
+// The fixture after the login of the default account with its returns subscribed: what most
+// tests of a window against simbroker start from.
+class LoggedInAgainstSimbroker : public ClientAgainstSimbroker {
+protected:
+    static inline const QString kAccount = QStringLiteral("80001");
+    static inline const QString kPassword = QStringLiteral("111111");
+    void SetUp() override {
+        ClientAgainstSimbroker::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(loginAndSubscribe(kAccount, kPassword));
+        loggedIn();
+    }
+    // What the test's fixture adds once logged in.
+    virtual void loggedIn() {}
 };
 
 // ---- the fixture's wiring (header only: every *_test.cpp of the folder shares it) ----

@@ -51,9 +51,11 @@ void TGridView::ApplyLook() {
         horizontalHeader()->setFont(m_grid->Column(0).HeaderFont);
     setShowGrid(m_grid->ShowGridLines);
     horizontalHeader()->setSortIndicatorShown(m_grid->SortDirection != 0 && m_grid->SortColumn >= 0);
+    // Direction 1 (sorted descending) shows a triangle pointing down, 2 one pointing up. The
+    // header draws Qt's ascending indicator as the downward triangle, so the orders swap here.
     if (m_grid->SortDirection != 0 && m_grid->SortColumn >= 0)
         horizontalHeader()->setSortIndicator(m_grid->SortColumn,
-                                             m_grid->SortDirection == 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+                                             m_grid->SortDirection == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
     const auto rgb = [](const QColor& c) { return c.name(QColor::HexRgb); };
     setStyleSheet(QStringLiteral("QTableView { background: %1; gridline-color: %2; "
                                  "selection-background-color: transparent; }"

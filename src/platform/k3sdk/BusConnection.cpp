@@ -1,6 +1,7 @@
 #include "BusConnection.h"
 
 #include "EsbMessage.h"
+#include "Pkcs12File.h"
 #include "platform/Socks4.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <vector>
 
 namespace k3sdk {
@@ -28,8 +31,6 @@ namespace {
 // send queue meaningful when the peer reads slowly.
 constexpr qint64 SocketHighWater = 1 << 20;
 constexpr std::size_t MaxAbandoned = 65536;
-// A PKCS#12 file of a client certificate and its chain is a few KiB.
-constexpr qint64 kMaxCertificateFileSize = 1 << 20;
 
 struct Endpoint {
     QString host;
@@ -115,7 +116,8 @@ private:
     void afterTunnel();
     void sendHello();
     void onReadyRead();
-    bool handleFrame(wire::FrameType type, const QByteArray& payload);
+    void readFrames();
+    bool handleFrame(wire::FrameType type, QByteArrayView payload);
     void onSocketError(QAbstractSocket::SocketError error);
     void becomeReady(QByteArrayView welcome);
     void dropSocket();
@@ -131,6 +133,10 @@ private:
     std::vector<Endpoint> endpoints_;
     std::size_t endpointIndex_ = 0;
     wire::FrameReader reader_;
+    // A link dropped from inside a callback keeps the buffer its view points into until the
+    // callback has returned.
+    wire::FrameReader retired_;
+    bool reading_ = false;
     QByteArray socksReply_;
     QByteArray clientNonce_;
     QByteArray serverNonce_;
@@ -141,6 +147,8 @@ private:
 };
 
 void LinkWorker::dropSocket() {
+    // Callers stop writing to the descriptor before it is closed (and perhaps reused).
+    owner_->setDirectWrites(-1);
     if (heartbeat_)
         heartbeat_->stop();
     if (watchdog_)
@@ -151,6 +159,8 @@ void LinkWorker::dropSocket() {
         socket_->deleteLater();
         socket_ = nullptr;
     }
+    if (reading_)
+        retired_ = std::move(reader_);
     reader_ = wire::FrameReader();
     socksReply_.clear();
     // A server proof is only worth something for the nonces of its own handshake; kept,
@@ -222,34 +232,21 @@ void LinkWorker::tryEndpoint() {
     }
 
     if (safe_ == wire::SafeLevel::Tls) {
-        // The file's name comes from the site's answer: only a regular file of a certificate's
-        // size is read, never a device or a pipe that would exhaust memory or hang the connect.
-        const QString certPath = QString::fromLocal8Bit(cfg.text("safe", "cert_file"));
-        const QFileInfo certInfo(certPath);
-        if (!certInfo.isFile() || certInfo.size() > kMaxCertificateFileSize) {
-            fail(ErrTls, "the certificate file is not a regular file of a certificate's size");
-            return;
-        }
-        QFile file(certPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(ErrTls, "cannot read the certificate file");
-            return;
-        }
-        QSslKey key;
-        QSslCertificate cert;
-        QList<QSslCertificate> chain;
-        if (!QSslCertificate::importPkcs12(&file, &key, &cert, &chain,
-                                           QByteArray::fromStdString(cfg.text("safe", "cert_pwd")))) {
-            fail(ErrTls, "cannot open the certificate file (wrong password?)");
+        // The file's name comes from the site's answer.
+        Pkcs12Contents pkcs12;
+        const std::string refusal = readPkcs12(QString::fromLocal8Bit(cfg.text("safe", "cert_file")),
+                                               QByteArray::fromStdString(cfg.text("safe", "cert_pwd")), pkcs12);
+        if (!refusal.empty()) {
+            fail(ErrTls, refusal);
             return;
         }
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        tls.setLocalCertificate(cert);
-        tls.setPrivateKey(key);
+        tls.setLocalCertificate(pkcs12.certificate);
+        tls.setPrivateKey(pkcs12.key);
         // The PKCS#12 file carries the authority that signed the server; trust only it. A file
         // without one trusts nothing, rather than every authority of the system's store.
-        tls.setCaCertificates(chain);
+        tls.setCaCertificates(pkcs12.authorities);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         socket_->setSslConfiguration(tls);
         socket_->setPeerVerifyName(target.host);
@@ -311,17 +308,25 @@ void LinkWorker::sendHello() {
 }
 
 void LinkWorker::writeFrame(const QByteArray& frame) {
-    if (socket_)
-        socket_->write(frame);
+    if (!socket_)
+        return;
+    if (state_ == State::Ready) {
+        QByteArray rest;
+        if (owner_->writeDirect(frame, rest)) {
+            if (!rest.isEmpty())
+                socket_->write(rest);
+            return;
+        }
+    }
+    socket_->write(frame);
 }
 
 void LinkWorker::onReadyRead() {
     if (!socket_)
         return;
     lastReceived_.start();
-    QByteArray bytes = socket_->readAll();
     if (state_ == State::Socks4) {
-        socksReply_.append(bytes);
+        socksReply_.append(socket_->readAll());
         if (socksReply_.size() < socks4::kReplySize)
             return;
         if (!socks4::Granted(socksReply_)) {
@@ -329,15 +334,24 @@ void LinkWorker::onReadyRead() {
                                std::to_string(socks4::ReplyCode(socksReply_)) + ")");
             return;
         }
-        bytes = socksReply_.mid(socks4::kReplySize);
+        const QByteArray rest = socksReply_.mid(socks4::kReplySize);
         socksReply_.clear();
         afterTunnel();
-        if (bytes.isEmpty())
+        if (rest.isEmpty())
             return;
+        reader_.append(rest);
+    } else {
+        reader_.readFrom(*socket_);
     }
-    reader_.append(bytes);
+    reading_ = true;
+    readFrames();
+    reading_ = false;
+    retired_ = wire::FrameReader();
+}
+
+void LinkWorker::readFrames() {
     wire::FrameType type;
-    QByteArray payload;
+    QByteArrayView payload;
     for (;;) {
         const auto r = reader_.next(type, payload);
         if (r == wire::FrameReader::Result::NeedMore)
@@ -355,7 +369,7 @@ void LinkWorker::onReadyRead() {
 }
 
 // False when the socket is gone and reading must stop.
-bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
+bool LinkWorker::handleFrame(wire::FrameType type, QByteArrayView payload) {
     using wire::FrameType;
     const BusConfig& cfg = owner_->config_;
     if (state_ == State::Ready) {
@@ -385,7 +399,7 @@ bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
             fail(ErrSafeLevel, "unexpected password challenge");
             return false;
         }
-        serverNonce_ = payload;
+        serverNonce_ = payload.toByteArray();
         clientNonce_ = wire::randomNonce();
         writeFrame(wire::frame(FrameType::Proof,
                                clientNonce_ + wire::clientProof(pwd, serverNonce_, clientNonce_, login)));
@@ -409,7 +423,9 @@ bool LinkWorker::handleFrame(wire::FrameType type, const QByteArray& payload) {
     }
     case FrameType::Refuse: {
         auto refusal = wire::decodeRefusal(payload);
-        const int code = refusal && refusal->code == ErrSafeLevel ? ErrSafeLevel : ErrAuthRefused;
+        const int code = refusal && (refusal->code == ErrSafeLevel || refusal->code == ErrTls)
+                             ? int(refusal->code)
+                             : ErrAuthRefused;
         fail(code, refusal ? refusal->text.toStdString() : std::string());
         return false;
     }
@@ -426,6 +442,13 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
         return;
     }
     state_ = State::Ready;
+    // A plain link (no TLS, no proxy of Qt's between us and the descriptor) lets callers
+    // write their requests themselves, once the handshake's bytes are all out.
+    if (safe_ != wire::SafeLevel::Tls && socket_->proxy().type() == QNetworkProxy::NoProxy) {
+        socket_->flush();
+        if (socket_->bytesToWrite() == 0)
+            owner_->setDirectWrites(int(socket_->socketDescriptor()));
+    }
     if (!heartbeat_) {
         heartbeat_ = new QTimer(this);
         watchdog_ = new QTimer(this);
@@ -473,6 +496,11 @@ void LinkWorker::onSocketError(QAbstractSocket::SocketError error) {
     default:
         if (state_ == State::Tls)
             code = ErrTls;
+        else if (state_ == State::Handshake && safe_ == wire::SafeLevel::Tls)
+            // Under TLS 1.3 the server judges our certificate after our side of the TLS
+            // handshake is done: a hang-up before its Welcome is still a TLS failure.
+            return fail(ErrTls, "the server ended the TLS session before accepting it (" +
+                                    socket_->errorString().toStdString() + ")");
         else if (state_ == State::Handshake)
             code = ErrAuthRefused; // the server hung up on the handshake
         else if (state_ == State::Socks4)
@@ -507,7 +535,7 @@ void LinkWorker::flush() {
     }
     std::deque<QByteArray> frames;
     while (socket_ && socket_->bytesToWrite() < SocketHighWater) {
-        if (!owner_->takeFrames(frames, 256))
+        if (!owner_->takeFrames(frames, 256, socket_->bytesToWrite() == 0))
             break;
         for (const QByteArray& f : frames)
             socket_->write(f);
@@ -541,14 +569,8 @@ bool BusConnection::onOwnThread() const {
     return QThread::currentThread() == &thread_;
 }
 
-ICallbackInterface* BusConnection::callback() {
-    std::lock_guard lock(mutex_);
-    return callback_;
-}
-
 int BusConnection::AttachCallback(ICallbackInterface* callback) {
-    std::lock_guard lock(mutex_);
-    callback_ = callback;
+    callback_.store(callback, std::memory_order_release);
     return 0;
 }
 
@@ -628,11 +650,11 @@ void BusConnection::linkDown() {
             it = waiters_.erase(it);
         } else {
             it->second->failure = ErrLinkLost;
+            it->second->wake.notify_all();
             ++it;
         }
     }
     abandoned_.clear();
-    cv_.notify_all();
 }
 
 int BusConnection::Close() {
@@ -648,8 +670,8 @@ int BusConnection::Close() {
 int BusConnection::SendRequest(const void* bytes, int length, int mode) {
     MessageKind kind;
     std::uint32_t correlation;
-    if (!bytes || length < 0 ||
-        !peekHeader(static_cast<const char*>(bytes), std::size_t(length), kind, correlation)) {
+    const char* message = static_cast<const char*>(bytes);
+    if (!bytes || length < 0 || !peekHeader(message, std::size_t(length), kind, correlation)) {
         setError(ErrBadMessage);
         return 0;
     }
@@ -657,9 +679,19 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
         setError(ErrBadMessage, "message too large");
         return 0;
     }
-    QByteArray frame =
-        wire::frame(wire::FrameType::Message, QByteArrayView(static_cast<const char*>(bytes), length));
-    char* message = frame.data() + 5;
+    // The frame's head and the message header with its handle, made here; the body is
+    // written from the caller's bytes.
+    char head[5 + MessageHeaderSize];
+    const std::uint32_t frameLength = std::uint32_t(length) + 1;
+    for (int i = 0; i < 4; ++i)
+        head[i] = char((frameLength >> (8 * i)) & 0xFF);
+    head[4] = char(wire::FrameType::Message);
+    std::memcpy(head + 5, message, MessageHeaderSize);
+    char* header = head + 5;
+    std::shared_ptr<Waiter> waiter;
+    if (mode == SendWaited && kind != MessageKind::Answer)
+        waiter = std::make_shared<Waiter>();
+
     bool post = false;
     int handle = 0;
     {
@@ -680,14 +712,35 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
             const std::uint32_t h = nextHandle_;
             nextHandle_ = nextHandle_ >= 0x7FFFFFFF ? 1 : nextHandle_ + 1;
             for (int i = 0; i < 4; ++i)
-                message[CorrelationOffset + i] = char((h >> (8 * i)) & 0xFF);
-            if (message[2] == char(MessageKind::None))
-                message[2] = char(MessageKind::Request);
+                header[CorrelationOffset + i] = char((h >> (8 * i)) & 0xFF);
+            if (header[2] == char(MessageKind::None))
+                header[2] = char(MessageKind::Request);
             handle = int(h);
-            if (mode == SendWaited)
-                waiters_[h] = std::make_shared<Waiter>();
+            if (waiter)
+                waiters_[h] = std::move(waiter);
         }
-        queue_.push_back(std::move(frame));
+        const std::size_t total = sizeof head + std::size_t(length) - MessageHeaderSize;
+        ssize_t written = 0;
+        if (directFd_ >= 0 && !owed_ && queue_.empty()) {
+            iovec parts[2] = {{head, sizeof head},
+                              {const_cast<char*>(message) + MessageHeaderSize,
+                               std::size_t(length) - MessageHeaderSize}};
+            msghdr msg{};
+            msg.msg_iov = parts;
+            msg.msg_iovlen = 2;
+            written = ::sendmsg(directFd_, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (written == ssize_t(total))
+                return handle;
+            // A full socket (or a failing one, which the library thread will notice) takes the
+            // rest through the queue; until it is out, every later frame queues behind it.
+            written = std::max<ssize_t>(0, written);
+            owed_ = true;
+        }
+        QByteArray frame;
+        frame.reserve(qsizetype(total));
+        frame.append(head, sizeof head);
+        frame.append(message + MessageHeaderSize, qsizetype(length) - qsizetype(MessageHeaderSize));
+        queue_.push_back(written > 0 ? frame.sliced(written) : std::move(frame));
         if (!flushPosted_) {
             flushPosted_ = true;
             post = true;
@@ -698,10 +751,35 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
     return handle;
 }
 
-bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrames) {
+void BusConnection::setDirectWrites(int fd) {
+    std::lock_guard lock(mutex_);
+    directFd_ = fd;
+    // Frames queued before the switch still go first.
+    owed_ = !queue_.empty();
+}
+
+bool BusConnection::writeDirect(QByteArrayView frame, QByteArray& rest) {
+    std::lock_guard lock(mutex_);
+    if (directFd_ < 0)
+        return false;
+    if (owed_ || !queue_.empty()) {
+        owed_ = true;
+        return false;
+    }
+    const ssize_t written = ::send(directFd_, frame.data(), std::size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (written < frame.size()) {
+        rest = frame.sliced(std::max<ssize_t>(0, written)).toByteArray();
+        owed_ = true;
+    }
+    return true;
+}
+
+bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrames, bool socketIdle) {
     std::lock_guard lock(mutex_);
     if (queue_.empty()) {
         flushPosted_ = false;
+        if (socketIdle)
+            owed_ = false; // everything is out: callers may write directly again
         return false;
     }
     for (std::size_t i = 0; i < maxFrames && !queue_.empty(); ++i) {
@@ -712,17 +790,22 @@ bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrame
 }
 
 bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std::size_t size) {
-    std::lock_guard lock(mutex_);
-    auto it = waiters_.find(correlation);
-    if (it == waiters_.end())
-        return false;
-    if (it->second->abandoned) {
-        waiters_.erase(it); // its wait timed out: the late answer is dropped
-        return true;
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = waiters_.find(correlation);
+        if (it == waiters_.end())
+            return false;
+        if (it->second->abandoned) {
+            waiters_.erase(it); // its wait timed out: the late answer is dropped
+            return true;
+        }
+        waiter = it->second;
+        waiter->answer.assign(data, size);
+        waiter->done = true;
     }
-    it->second->answer.assign(data, size);
-    it->second->done = true;
-    cv_.notify_all();
+    // Woken after the lock is free, the caller does not wake only to wait for it.
+    waiter->wake.notify_one();
     return true;
 }
 
@@ -738,8 +821,8 @@ int BusConnection::ReceiveAnswer(int handle, std::string& answer, int timeoutMs)
         return ErrBadHandle;
     }
     std::shared_ptr<Waiter> waiter = it->second;
-    cv_.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
-                 [&] { return waiter->done || waiter->failure != 0; });
+    waiter->wake.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                          [&] { return waiter->done || waiter->failure != 0; });
     if (waiter->done) {
         answer = std::move(waiter->answer);
         waiters_.erase(std::uint32_t(handle));

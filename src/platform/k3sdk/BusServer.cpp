@@ -1,6 +1,7 @@
 #include "K3SDKServer.h"
 
 #include "EsbMessage.h"
+#include "Pkcs12File.h"
 #include "Wire.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <sys/socket.h>
 #include <unordered_map>
 
 namespace k3sdk {
@@ -31,6 +33,14 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override { onIncoming(descriptor); }
 };
+
+// Empty when the client's certificate is signed by the server's authority; else why not.
+QByteArray clientCertificateRefusal(const QSslSocket& socket) {
+    if (socket.peerCertificate().isNull())
+        return "no client certificate";
+    const QList<QSslError> errors = socket.sslHandshakeErrors();
+    return errors.isEmpty() ? QByteArray() : errors.first().errorString().toUtf8();
+}
 
 struct Peer {
     enum class State { Tls, Hello, Proof, Ready, Closing };
@@ -67,12 +77,21 @@ struct BusServer::Impl {
 
     // Touched on the server thread only.
     std::map<int, std::unique_ptr<Peer>> peers;
-    std::map<std::pair<int, std::uint32_t>, ProbeAnswer> probes;
-    std::uint32_t nextCorrelation = 1;
     int nextId = 1;
 
-    mutable std::mutex mutex; // guards what other threads read
+    mutable std::mutex mutex; // guards what other threads read and the outbox
     std::map<int, std::string> logins;
+    // Probes are sent through the outbox like everything else from other threads, so they
+    // keep their place among the pushes; their answers are awaited here.
+    std::map<std::pair<int, std::uint32_t>, ProbeAnswer> probes;
+    std::uint32_t nextCorrelation = 1;
+    // Frames that other threads send, per connection, written by the server thread in one
+    // go per wake-up: one queued event for a burst instead of one per message.
+    std::unordered_map<int, QByteArray> outbox;
+    bool outboxPending = false;
+    bool drainPosted = false;
+    // The outbox of the previous wake-up, emptied but keeping its buffers (server thread).
+    std::unordered_map<int, QByteArray> outboxSpare;
     std::uint16_t port = 0;
     std::string error;
 
@@ -94,36 +113,39 @@ struct BusServer::Impl {
     void accept(qintptr descriptor);
     void startHandshake(Peer& peer);
     void onReadyRead(Peer& peer);
-    bool handleFrame(Peer& peer, wire::FrameType type, const QByteArray& payload);
+    bool handleFrame(Peer& peer, wire::FrameType type, QByteArrayView payload);
     void refuse(Peer& peer, int code, const QByteArray& text);
     void welcome(Peer& peer, const QByteArray& proof);
-    void handleMessage(Peer& peer, const QByteArray& payload);
+    void handleMessage(Peer& peer, QByteArrayView payload);
     void drop(int id);
-    void write(int id, const QByteArray& frame);
+    void write(int id, QByteArrayView frame);
+    void writeToPeer(Peer& peer, QByteArrayView bytes);
+    void writeOutbox();
+    void queueFrame(int id, QByteArrayView message);
     RequestContext contextOf(const Peer& peer) const { return {peer.id, peer.login.toStdString()}; }
 };
 
 bool BusServer::Impl::listen() {
     safe = wire::safeLevelOf(QByteArrayView(options.safeLevel.data(), qsizetype(options.safeLevel.size())));
     if (safe == wire::SafeLevel::Tls) {
-        QFile file(QString::fromStdString(options.certFile));
-        QSslKey key;
-        QSslCertificate cert;
-        QList<QSslCertificate> chain;
-        if (!file.open(QIODevice::ReadOnly) ||
-            !QSslCertificate::importPkcs12(&file, &key, &cert, &chain,
-                                           QByteArray::fromStdString(options.certPwd))) {
+        Pkcs12Contents pkcs12;
+        const std::string refusal =
+            readPkcs12(QString::fromStdString(options.certFile), QByteArray::fromStdString(options.certPwd), pkcs12);
+        if (!refusal.empty()) {
             std::lock_guard lock(mutex);
-            error = "cannot open the server certificate file";
+            error = "server certificate: " + refusal;
             return false;
         }
         tls = QSslConfiguration::defaultConfiguration();
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        tls.setLocalCertificate(cert);
-        tls.setPrivateKey(key);
-        tls.setCaCertificates(chain);
-        // Clients prove themselves with a certificate from the same authority.
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tls.setLocalCertificate(pkcs12.certificate);
+        tls.setPrivateKey(pkcs12.key);
+        tls.setCaCertificates(pkcs12.authorities);
+        // Clients prove themselves with a certificate from the same authority. The check is
+        // ours, once the TLS session stands (clientCertificateRefusal): refused there, the
+        // client gets a Refuse with the reason instead of a TLS close it cannot tell from a
+        // lost link.
+        tls.setPeerVerifyMode(QSslSocket::QueryPeer);
     }
     listener = new Listener;
     listener->setParent(home);
@@ -173,8 +195,14 @@ void BusServer::Impl::startHandshake(Peer& peer) {
         const int id = peer.id;
         QObject::connect(peer.socket, &QSslSocket::encrypted, home, [this, id] {
             auto it = peers.find(id);
-            if (it != peers.end())
-                it->second->state = Peer::State::Hello;
+            if (it == peers.end())
+                return;
+            const QByteArray refusal = clientCertificateRefusal(*it->second->socket);
+            if (!refusal.isEmpty()) {
+                refuse(*it->second, ErrTls, "the server refused the client certificate: " + refusal);
+                return;
+            }
+            it->second->state = Peer::State::Hello;
         });
         peer.socket->startServerEncryption();
     } else {
@@ -185,13 +213,13 @@ void BusServer::Impl::startHandshake(Peer& peer) {
 void BusServer::Impl::onReadyRead(Peer& peer) {
     const int id = peer.id;
     peer.lastReceived.start();
-    peer.reader.append(peer.socket->readAll());
+    peer.reader.readFrom(*peer.socket);
     wire::FrameType type;
-    QByteArray payload;
+    QByteArrayView payload;
     for (;;) {
         const auto r = peer.reader.next(type, payload);
         if (r == wire::FrameReader::Result::NeedMore)
-            return;
+            break;
         if (r == wire::FrameReader::Result::Error) {
             drop(id);
             return;
@@ -240,7 +268,7 @@ void BusServer::Impl::welcome(Peer& peer, const QByteArray& proof) {
         opened(contextOf(peer));
 }
 
-bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteArray& payload) {
+bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, QByteArrayView payload) {
     using wire::FrameType;
     const QByteArray pwd = QByteArray::fromStdString(options.commPwd);
     switch (peer.state) {
@@ -279,7 +307,7 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteA
             refuse(peer, ErrProtocol, "bad proof");
             return false;
         }
-        const QByteArray clientNonce = payload.left(wire::NonceSize);
+        const QByteArrayView clientNonce = payload.first(wire::NonceSize);
         if (!wire::sameBytes(payload.sliced(wire::NonceSize),
                              wire::clientProof(pwd, peer.serverNonce, clientNonce, peer.login))) {
             refuse(peer, ErrAuthRefused, "wrong communication password");
@@ -292,19 +320,23 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, const QByteA
     return false;
 }
 
-void BusServer::Impl::handleMessage(Peer& peer, const QByteArray& payload) {
+void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
     EsbMessage request;
     if (!request.parse(payload.constData(), std::size_t(payload.size())))
         return; // not a message: nothing to answer
     const RequestContext context = contextOf(peer);
     if (request.kind() == MessageKind::Answer) {
-        auto it = probes.find({peer.id, request.Correlation()});
-        if (it != probes.end()) {
-            ProbeAnswer done = std::move(it->second);
-            probes.erase(it);
-            if (done)
-                done(context, request);
+        ProbeAnswer done;
+        {
+            std::lock_guard lock(mutex);
+            auto it = probes.find({peer.id, request.Correlation()});
+            if (it != probes.end()) {
+                done = std::move(it->second);
+                probes.erase(it);
+            }
         }
+        if (done)
+            done(context, request);
         return;
     }
     EsbMessage answer;
@@ -325,10 +357,86 @@ void BusServer::Impl::handleMessage(Peer& peer, const QByteArray& payload) {
         write(context.connectionId, wire::frame(wire::FrameType::Message, answer.serialize()));
 }
 
-void BusServer::Impl::write(int id, const QByteArray& frame) {
+void BusServer::Impl::write(int id, QByteArrayView frame) {
+    // Frames other threads queued earlier go first, so a connection sees them in order.
+    writeOutbox();
     auto it = peers.find(id);
     if (it != peers.end() && it->second->state == Peer::State::Ready)
-        it->second->socket->write(frame);
+        writeToPeer(*it->second, frame);
+}
+
+// Without TLS the bytes go straight to the descriptor while the socket holds nothing
+// older: an answer or a batch costs one system call, and no write notifier is switched on
+// and off (each switch wakes the event loop once more).
+void BusServer::Impl::writeToPeer(Peer& peer, QByteArrayView bytes) {
+    if (safe != wire::SafeLevel::Tls && peer.socket->bytesToWrite() == 0) {
+        const ssize_t n = ::send(int(peer.socket->socketDescriptor()), bytes.data(), std::size_t(bytes.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == bytes.size())
+            return;
+        // The rest waits in the socket; a failed send shows as the socket's own error there.
+        if (n > 0)
+            bytes = bytes.sliced(n);
+    }
+    peer.socket->write(bytes.data(), bytes.size());
+}
+
+void BusServer::Impl::writeOutbox() {
+    {
+        std::lock_guard lock(mutex);
+        if (!outboxPending)
+            return;
+        outboxPending = false;
+        outbox.swap(outboxSpare);
+    }
+    // Buffers are kept for the next burst up to a size; a burst beyond it gives its memory back.
+    constexpr qsizetype KeptCapacity = 4 << 20;
+    for (auto it = outboxSpare.begin(); it != outboxSpare.end();) {
+        auto peer = peers.find(it->first);
+        if (peer == peers.end()) {
+            it = outboxSpare.erase(it);
+            continue;
+        }
+        if (!it->second.isEmpty() && peer->second->state == Peer::State::Ready)
+            writeToPeer(*peer->second, it->second);
+        if (it->second.capacity() > KeptCapacity)
+            it->second = QByteArray();
+        else
+            it->second.resize(0);
+        ++it;
+    }
+}
+
+// Any thread: appends the framed message to the connection's outbox and wakes the server
+// thread once per burst.
+void BusServer::Impl::queueFrame(int id, QByteArrayView message) {
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex);
+        QByteArray& frames = outbox[id];
+        char head[5];
+        const std::uint32_t length = std::uint32_t(message.size() + 1);
+        for (int i = 0; i < 4; ++i)
+            head[i] = char((length >> (8 * i)) & 0xFF);
+        head[4] = char(wire::FrameType::Message);
+        frames.append(head, 5).append(message);
+        outboxPending = true;
+        if (!drainPosted) {
+            drainPosted = true;
+            wake = true;
+        }
+    }
+    if (wake)
+        QMetaObject::invokeMethod(
+            home,
+            [this] {
+                {
+                    std::lock_guard lock(mutex);
+                    drainPosted = false;
+                }
+                writeOutbox();
+            },
+            Qt::QueuedConnection);
 }
 
 void BusServer::Impl::drop(int id) {
@@ -339,13 +447,17 @@ void BusServer::Impl::drop(int id) {
     peers.erase(it);
     const bool wasReady = peer->state == Peer::State::Ready;
     peer->socket->disconnect(home);
+    // A failed TLS handshake leaves its alert in the write buffer; sent, it tells the
+    // client why instead of a bare hang-up.
+    if (peer->state == Peer::State::Tls)
+        peer->socket->flush();
     peer->socket->abort();
     peer->socket->deleteLater();
-    for (auto p = probes.begin(); p != probes.end();)
-        p = p->first.first == id ? probes.erase(p) : std::next(p);
     {
         std::lock_guard lock(mutex);
         logins.erase(id);
+        for (auto p = probes.begin(); p != probes.end();)
+            p = p->first.first == id ? probes.erase(p) : std::next(p);
     }
     if (wasReady && closed)
         closed(contextOf(*peer));
@@ -410,8 +522,11 @@ void BusServer::Stop() {
 bool BusServer::Send(int connectionId, IESBMessage& message) {
     int length = 0;
     const char* bytes = message.GetBuffer(&length);
-    QByteArray frame = wire::frame(wire::FrameType::Message, QByteArrayView(bytes, length));
-    impl_->run([this, connectionId, frame = std::move(frame)] { impl_->write(connectionId, frame); });
+    if (impl_->onThread()) {
+        impl_->write(connectionId, wire::frame(wire::FrameType::Message, QByteArrayView(bytes, length)));
+    } else {
+        impl_->queueFrame(connectionId, QByteArrayView(bytes, length));
+    }
     std::lock_guard lock(impl_->mutex);
     return impl_->logins.count(connectionId) != 0;
 }
@@ -425,20 +540,22 @@ bool BusServer::Push(int connectionId, IESBMessage& message) {
 }
 
 bool BusServer::SendProbe(int connectionId, ProbeAnswer onAnswer) {
+    EsbMessage probe;
+    probe.PrepareRequest(ProbeFunction);
+    probe.GetItem(TagOrigin)->SetInt(0);
     {
         std::lock_guard lock(impl_->mutex);
         if (!impl_->logins.count(connectionId))
             return false;
-    }
-    impl_->run([this, connectionId, onAnswer = std::move(onAnswer)]() mutable {
         const std::uint32_t correlation = impl_->nextCorrelation++;
-        EsbMessage probe;
-        probe.PrepareRequest(ProbeFunction);
         probe.setCorrelation(correlation);
-        probe.GetItem(TagOrigin)->SetInt(0);
         impl_->probes[{connectionId, correlation}] = std::move(onAnswer);
-        impl_->write(connectionId, wire::frame(wire::FrameType::Message, probe.serialize()));
-    });
+    }
+    const std::string bytes = probe.serialize();
+    if (impl_->onThread())
+        impl_->write(connectionId, wire::frame(wire::FrameType::Message, bytes));
+    else
+        impl_->queueFrame(connectionId, bytes);
     return true;
 }
 

@@ -11,11 +11,6 @@ namespace {
 constexpr std::uint8_t Magic = 0x4B;
 constexpr std::uint8_t FormatVersion = 1;
 
-void putU32(std::string& out, std::uint32_t v) {
-    char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    out.append(b, 4);
-}
-
 std::uint32_t getU32(const char* p) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
     return std::uint32_t(u[0]) | std::uint32_t(u[1]) << 8 | std::uint32_t(u[2]) << 16 |
@@ -144,32 +139,52 @@ bool EsbMessage::parse(const char* data, std::size_t size) {
 
 std::string EsbMessage::serialize() const {
     std::string out;
-    out.push_back(char(Magic));
-    out.push_back(char(FormatVersion));
-    out.push_back(char(kind_));
-    out.push_back('\0');
-    putU32(out, correlation_);
-    std::uint32_t count = 0;
-    for (const auto& [tag, item] : items_)
-        count += item.IsPresent() ? 1 : 0;
-    putU32(out, count);
-    for (const auto& [tag, item] : items_) {
-        if (!item.IsPresent())
-            continue;
-        putU32(out, std::uint32_t(tag));
-        out.push_back(char(item.type()));
-        if (item.type() == EsbItem::Type::Int) {
-            putU32(out, std::uint32_t(item.intValue()));
-        } else {
-            putU32(out, std::uint32_t(item.bytes().size()));
-            out += item.bytes();
-        }
-    }
+    serializeInto(out);
     return out;
 }
 
+void EsbMessage::serializeInto(std::string& out) const {
+    // Sized first and written in place: pushes are serialized at the market's pace.
+    std::size_t size = MessageHeaderSize;
+    std::uint32_t count = 0;
+    for (const auto& [tag, item] : items_) {
+        if (!item.IsPresent())
+            continue;
+        ++count;
+        size += 5 + 4 + (item.type() == EsbItem::Type::Int ? 0 : item.bytes().size());
+    }
+    out.resize(size);
+    char* p = out.data();
+    auto put32 = [&p](std::uint32_t v) {
+        p[0] = char(v & 0xFF);
+        p[1] = char((v >> 8) & 0xFF);
+        p[2] = char((v >> 16) & 0xFF);
+        p[3] = char((v >> 24) & 0xFF);
+        p += 4;
+    };
+    *p++ = char(Magic);
+    *p++ = char(FormatVersion);
+    *p++ = char(kind_);
+    *p++ = '\0';
+    put32(correlation_);
+    put32(count);
+    for (const auto& [tag, item] : items_) {
+        if (!item.IsPresent())
+            continue;
+        put32(std::uint32_t(tag));
+        *p++ = char(item.type());
+        if (item.type() == EsbItem::Type::Int) {
+            put32(std::uint32_t(item.intValue()));
+        } else {
+            put32(std::uint32_t(item.bytes().size()));
+            std::memcpy(p, item.bytes().data(), item.bytes().size());
+            p += item.bytes().size();
+        }
+    }
+}
+
 const char* EsbMessage::GetBuffer(int* length) {
-    buffer_ = serialize();
+    serializeInto(buffer_); // keeps the buffer's allocation from one call to the next
     if (length)
         *length = int(buffer_.size());
     return buffer_.data();

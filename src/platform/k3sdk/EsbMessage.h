@@ -56,6 +56,7 @@ public:
     void setCorrelation(std::uint32_t correlation) { correlation_ = correlation; }
     int intOf(int tag) const;
     std::string serialize() const;
+    void serializeInto(std::string& out) const; // replaces out's content
     bool parse(const char* data, std::size_t size);
 
 private:

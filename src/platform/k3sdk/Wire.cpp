@@ -2,6 +2,7 @@
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace k3sdk::wire {
 
@@ -43,7 +44,32 @@ QByteArray frame(FrameType type, QByteArrayView payload) {
     return out;
 }
 
-FrameReader::Result FrameReader::next(FrameType& type, QByteArray& payload) {
+void FrameReader::compact() {
+    if (pos_ == 0)
+        return;
+    // What is left is at most a part of one frame: a short move, and the allocation stays.
+    buffer_.remove(0, pos_);
+    pos_ = 0;
+}
+
+void FrameReader::append(QByteArrayView bytes) {
+    compact();
+    buffer_.append(bytes);
+}
+
+qint64 FrameReader::readFrom(QIODevice& device) {
+    compact();
+    const qint64 available = device.bytesAvailable();
+    if (available <= 0)
+        return 0;
+    const qsizetype old = buffer_.size();
+    buffer_.resize(old + qsizetype(available));
+    const qint64 n = device.read(buffer_.data() + old, available);
+    buffer_.resize(old + qsizetype(std::max<qint64>(0, n)));
+    return std::max<qint64>(0, n);
+}
+
+FrameReader::Result FrameReader::next(FrameType& type, QByteArrayView& payload) {
     const qsizetype avail = buffer_.size() - pos_;
     if (avail < 4)
         return Result::NeedMore;
@@ -53,16 +79,8 @@ FrameReader::Result FrameReader::next(FrameType& type, QByteArray& payload) {
     if (avail - 4 < qsizetype(len))
         return Result::NeedMore;
     type = FrameType(std::uint8_t(buffer_[pos_ + 4]));
-    payload = buffer_.mid(pos_ + 5, len - 1);
+    payload = QByteArrayView(buffer_.constData() + pos_ + 5, qsizetype(len - 1));
     pos_ += 4 + len;
-    // Compact once the consumed part dominates, so a steady stream does not copy per frame.
-    if (pos_ == buffer_.size()) {
-        buffer_.clear();
-        pos_ = 0;
-    } else if (pos_ > 65536 && pos_ * 2 > buffer_.size()) {
-        buffer_.remove(0, pos_);
-        pos_ = 0;
-    }
     return Result::Frame;
 }
 

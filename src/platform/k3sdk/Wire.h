@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QIODevice>
 #include <cstdint>
 #include <optional>
 
@@ -29,14 +30,20 @@ SafeLevel safeLevelOf(QByteArrayView configured); // exact, case-sensitive
 
 QByteArray frame(FrameType type, QByteArrayView payload);
 
-// Cuts whole frames out of a byte stream.
+// Cuts whole frames out of a byte stream, in place: a payload is a view into the reader's
+// buffer, valid until the next append or readFrom.
 class FrameReader {
 public:
     enum class Result { NeedMore, Frame, Error };
-    void append(const QByteArray& bytes) { buffer_.append(bytes); }
-    Result next(FrameType& type, QByteArray& payload);
+    void append(QByteArrayView bytes);
+    // Moves what the device has straight into the buffer; the bytes read.
+    qint64 readFrom(QIODevice& device);
+    Result next(FrameType& type, QByteArrayView& payload);
 
 private:
+    // Drops the consumed frames before new bytes arrive (no view outlives that).
+    void compact();
+
     QByteArray buffer_;
     qsizetype pos_ = 0;
 };

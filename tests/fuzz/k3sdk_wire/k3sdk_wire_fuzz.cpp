@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     using namespace k3sdk::wire;
     FrameReader reader;
-    reader.append(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    reader.append(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     FrameType type;
-    QByteArray payload;
+    QByteArrayView payload;
     while (reader.next(type, payload) == FrameReader::Result::Frame) {
         (void)decodeHello(payload);
         (void)decodeRefusal(payload);

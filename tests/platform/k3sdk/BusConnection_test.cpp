@@ -278,3 +278,95 @@ TEST_F(Loopback, FullSendQueueRefusesTheSend) {
     EXPECT_EQ(c->GetLastErrorCode(), ErrQueueFull);
     proxy.setPaused(false);
 }
+
+// A caller writes its request to the socket itself; when the socket is full the rest goes
+// through the library thread's queue, and every frame after it must wait its turn.
+TEST_F(Loopback, RequestsThatFillTheSocketArriveWholeAndInOrderOnceThePeerReads) {
+    LoopbackProxy proxy(LoopbackProxy::Kind::Socks4);
+    auto cfg = busConfig(server.Port());
+    cfg->SetStringValue("proxy", "proxy_type", "socks4");
+    cfg->SetStringValue("proxy", "ip", "127.0.0.1");
+    cfg->SetIntValue("proxy", "port", proxy.port());
+    auto c = NewConnection(*cfg);
+    c->AttachCallback(&callback);
+    ASSERT_EQ(c->Connect(5000), 0) << c->GetErrorText(c->GetLastErrorCode());
+    proxy.setPaused(true);
+    constexpr int count = 60;
+    auto bodyOf = [](int i) { return std::string(std::size_t(i % 3 == 0 ? 7 : 300000), char('a' + i % 26)); };
+    std::vector<int> handles;
+    for (int i = 0; i < count; ++i) {
+        handles.push_back(send(*c, 1004, bodyOf(i), SendNoWait));
+        ASSERT_GT(handles.back(), 0) << c->GetErrorText(c->GetLastErrorCode());
+    }
+    proxy.setPaused(false);
+    // A waited request from another thread queues behind them and still gets its own answer.
+    std::string answer;
+    auto waited = std::async(std::launch::async, [&] {
+        const int h = send(*c, 1004, "last", SendWaited);
+        return h > 0 ? c->ReceiveAnswer(h, answer, 20000) : -1;
+    });
+    ASSERT_EQ(waited.get(), 0);
+    EXPECT_EQ(rawOf(*parsed(answer), TagBody), "last");
+    ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == count; }, 20000));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(callback.received[std::size_t(i)].first, handles[std::size_t(i)]);
+        EXPECT_TRUE(rawOf(*parsed(callback.received[std::size_t(i)].second), TagBody) == bodyOf(i));
+    }
+}
+
+// The server writes what other threads send in batches; a probe sent after pushes must
+// still follow them.
+TEST_F(Loopback, PushesFromAnotherThreadKeepTheirOrderAroundAProbe) {
+    auto c = connect();
+    const int id = server.Connections().at(0).connectionId;
+    constexpr int half = 2000;
+    auto push = NewESBMessage();
+    for (int i = 0; i < 2 * half; ++i) {
+        push->PrepareRequest(620003);
+        push->GetItem(TagPushType)->SetInt(i);
+        ASSERT_TRUE(server.Push(id, *push));
+        if (i == half - 1) {
+            ASSERT_TRUE(server.SendProbe(id, [](const RequestContext&, IESBMessage&) {}));
+        }
+    }
+    ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == 2 * half + 1; }));
+    int next = 0;
+    for (std::size_t i = 0; i < callback.received.size(); ++i) {
+        auto m = parsed(callback.received[i].second);
+        if (m->GetItem(TagFunction)->GetInt() == ProbeFunction) {
+            EXPECT_EQ(next, half) << "the probe overtook or fell behind pushes";
+            continue;
+        }
+        ASSERT_EQ(m->GetItem(TagPushType)->GetInt(), next++);
+    }
+}
+
+// Messages are handed to OnReceived straight from the receive buffer; closing the link from
+// inside the callback must not free the bytes the callback is still reading.
+TEST_F(Loopback, ClosingInsideOnReceivedLeavesTheMessageReadable) {
+    struct ClosingCallback : ICallbackInterface {
+        void OnConnected(IConnectionInterface*) override {}
+        void OnClosed(IConnectionInterface*) override {}
+        void OnReceived(IConnectionInterface* conn, int, const void* bytes, int length) override {
+            conn->Close();
+            seen.set_value(std::string(static_cast<const char*>(bytes), std::size_t(length)));
+        }
+        std::promise<std::string> seen;
+    } closing;
+    auto cfg = busConfig(server.Port());
+    auto c = NewConnection(*cfg);
+    c->AttachCallback(&closing);
+    ASSERT_EQ(c->Connect(5000), 0);
+    const int id = server.Connections().at(0).connectionId;
+    auto push = NewESBMessage();
+    push->PrepareRequest(620003);
+    const std::string record(4000, 'r');
+    push->GetItem(TagBody)->SetRaw(record.data(), int(record.size()));
+    for (int i = 0; i < 3; ++i)
+        server.Push(id, *push);
+    auto f = closing.seen.get_future();
+    ASSERT_EQ(f.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(rawOf(*parsed(f.get()), TagBody), record);
+    EXPECT_EQ(c->GetStatus() & StatusReady, 0);
+}

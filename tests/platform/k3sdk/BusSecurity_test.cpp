@@ -94,6 +94,12 @@ leaf() { key $1; openssl req -new -key $1.key -out $1.csr -subj /CN=$1;
   openssl pkcs12 -export -inkey $1.key -in $1.crt -certfile $2.crt -out $1.p12 -passout pass:$3; }
 ca busca; ca otherca
 leaf server busca serverpw; leaf client busca clientpw; leaf stranger otherca strangerpw
+# Older tools still write RC2-40 encrypted files.
+openssl pkcs12 -export -legacy -inkey server.key -in server.crt -certfile busca.crt -out legacy_server.p12 -passout pass:serverpw
+openssl pkcs12 -export -legacy -inkey client.key -in client.crt -certfile busca.crt -out legacy_client.p12 -passout pass:clientpw
+# Trusts the bus authority (so it accepts the server) but its own certificate is signed by another.
+leaf impostor otherca impostorpw
+openssl pkcs12 -export -inkey impostor.key -in impostor.crt -certfile busca.crt -out impostor.p12 -passout pass:impostorpw
 )";
         ok = std::system(("bash -c \"$(cat <<'EOS'\n" + script + "\nEOS\n)\"").c_str()) == 0;
     }
@@ -102,6 +108,20 @@ leaf server busca serverpw; leaf client busca clientpw; leaf stranger otherca st
         dir = nullptr;
     }
     static std::string file(const char* name) { return (dir->path() + "/" + name).toStdString(); }
+    static ServerOptions tlsServer(const char* p12, const char* pwd) {
+        ServerOptions o;
+        o.safeLevel = "ssl";
+        o.certFile = file(p12);
+        o.certPwd = pwd;
+        return o;
+    }
+    static std::unique_ptr<IConfigInterface> tlsClient(int port, const std::string& p12Path, const char* pwd) {
+        auto cfg = busConfig(port);
+        cfg->SetStringValue("safe", "safe_level", "ssl");
+        cfg->SetStringValue("safe", "cert_file", p12Path.c_str());
+        cfg->SetStringValue("safe", "cert_pwd", pwd);
+        return cfg;
+    }
 
     static inline QTemporaryDir* dir = nullptr;
     static inline bool ok = false;
@@ -109,11 +129,7 @@ leaf server busca serverpw; leaf client busca clientpw; leaf stranger otherca st
 
 TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
     ASSERT_TRUE(ok) << "openssl could not make the test certificates";
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     server.SetHandler(1004, echoHandler());
     ASSERT_TRUE(server.Start()) << server.ErrorText();
 
@@ -130,11 +146,7 @@ TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
                  {"", "clientpw", ErrTls}};
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.cert) + "/" + k.pwd);
-        auto cfg = busConfig(server.Port());
-        cfg->SetStringValue("safe", "safe_level", "ssl");
-        const std::string certFile = k.cert[0] == '/' ? std::string(k.cert) : file(k.cert);
-        cfg->SetStringValue("safe", "cert_file", certFile.c_str());
-        cfg->SetStringValue("safe", "cert_pwd", k.pwd);
+        auto cfg = tlsClient(server.Port(), k.cert[0] == '/' ? std::string(k.cert) : file(k.cert), k.pwd);
         RecordingCallback cb;
         auto c = open(*cfg, cb);
         const int result = c->Connect(5000);
@@ -150,13 +162,63 @@ TEST_F(BusTls, RightCertificateConnectsWrongPasswordOrForeignAuthorityDoesNot) {
     }
 }
 
+TEST_F(BusTls, LegacyRc2CertificateFileFailedToOpen) {
+    ASSERT_TRUE(ok);
+    BusServer server(tlsServer("legacy_server.p12", "serverpw"));
+    server.SetHandler(1004, echoHandler());
+    ASSERT_TRUE(server.Start()) << server.ErrorText();
+    auto cfg = tlsClient(server.Port(), file("legacy_client.p12"), "clientpw");
+    RecordingCallback cb;
+    auto c = open(*cfg, cb);
+    ASSERT_EQ(c->Connect(5000), 0) << c->GetErrorText(c->GetLastErrorCode());
+    EXPECT_EQ(roundTrip(*c, "legacy file"), 0);
+}
+
+// A file that cannot be opened says why: the password, or a format the library cannot read.
+TEST_F(BusTls, UnopenableCertificateFileWasBlamedOnThePassword) {
+    ASSERT_TRUE(ok);
+    const struct {
+        const char* cert;
+        const char* pwd;
+        const char* says;
+    } cases[] = {{"client.p12", "wrongpw", "password was refused"},
+                 {"legacy_client.p12", "wrongpw", "password was refused"},
+                 {"busca.crt", "clientpw", "format is not supported"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.cert);
+        // The client side.
+        auto cfg = tlsClient(1, file(k.cert), k.pwd);
+        RecordingCallback cb;
+        auto c = open(*cfg, cb);
+        ASSERT_EQ(c->Connect(5000), ErrTls);
+        const std::string text = c->GetErrorText(ErrTls);
+        EXPECT_NE(text.find(k.says), std::string::npos) << text;
+        EXPECT_EQ(text.find("wrong password?"), std::string::npos) << text;
+        // The server side.
+        BusServer server(tlsServer(k.cert, k.pwd));
+        EXPECT_FALSE(server.Start());
+        EXPECT_NE(server.ErrorText().find(k.says), std::string::npos) << server.ErrorText();
+    }
+}
+
+TEST_F(BusTls, RefusedClientCertificateWasReportedAsRefusedLogin) {
+    ASSERT_TRUE(ok);
+    BusServer server(tlsServer("server.p12", "serverpw"));
+    ASSERT_TRUE(server.Start()) << server.ErrorText();
+    auto cfg = tlsClient(server.Port(), file("impostor.p12"), "impostorpw");
+    RecordingCallback cb;
+    auto c = open(*cfg, cb);
+    const int result = c->Connect(5000);
+    EXPECT_EQ(result, ErrTls) << c->GetErrorText(result);
+    const std::string text = c->GetErrorText(ErrTls);
+    EXPECT_NE(text.find("refused the client certificate"), std::string::npos) << text;
+    c.reset();
+    EXPECT_EQ(cb.connectedCount() + cb.closedCount(), 0);
+}
+
 TEST_F(BusTls, PlainClientIsRefusedByATlsServer) {
     ASSERT_TRUE(ok);
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     ASSERT_TRUE(server.Start());
     auto cfg = busConfig(server.Port());
     RecordingCallback cb;
@@ -183,16 +245,9 @@ TEST_F(BusTls, ClientFileWithoutAnAuthorityFallsBackToNoSystemAuthority) {
     systemTrustsBusCa.setCaCertificates(QSslCertificate::fromPath(dir->path() + "/busca.crt"));
     QSslConfiguration::setDefaultConfiguration(systemTrustsBusCa);
 
-    ServerOptions o;
-    o.safeLevel = "ssl";
-    o.certFile = file("server.p12");
-    o.certPwd = "serverpw";
-    BusServer server(o);
+    BusServer server(tlsServer("server.p12", "serverpw"));
     ASSERT_TRUE(server.Start()) << server.ErrorText();
-    auto cfg = busConfig(server.Port());
-    cfg->SetStringValue("safe", "safe_level", "ssl");
-    cfg->SetStringValue("safe", "cert_file", file("lonely.p12").c_str());
-    cfg->SetStringValue("safe", "cert_pwd", "lonelypw");
+    auto cfg = tlsClient(server.Port(), file("lonely.p12"), "lonelypw");
     RecordingCallback cb;
     auto c = open(*cfg, cb);
     EXPECT_EQ(c->Connect(5000), ErrTls);

@@ -41,8 +41,13 @@ public:
         ::shutdown(listenFd_, SHUT_RDWR);
         ::close(listenFd_);
         acceptor_.join();
-        std::lock_guard lock(mutex_);
-        for (auto& t : sessions_)
+        // Joined without the lock: a relay still running takes it to record what it relays.
+        std::vector<std::thread> sessions;
+        {
+            std::lock_guard lock(mutex_);
+            sessions.swap(sessions_);
+        }
+        for (auto& t : sessions)
             t.join();
     }
 
