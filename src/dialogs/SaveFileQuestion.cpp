@@ -3,7 +3,6 @@
 #include "foundation/ui/DialogRunner.h"
 #include "platform/Gbk.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QSaveFile>
 
@@ -26,22 +25,4 @@ bool SaveLinesGbk(const QString& path, const QStringList& lines) {
         return false;
     file.write(gbk::encode(lines.join(QStringLiteral("\r\n"))));
     return file.commit();
-}
-
-QStringList LoadLinesGbk(const QString& path, bool* ok) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    if (ok)
-        *ok = true;
-    QString text = gbk::decode(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.isEmpty())
-        return {};
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    return text.split(u'\n');
 }

@@ -10,7 +10,6 @@ class QWidget;
 // The chosen file, or empty when the user cancelled. filter: "*.txt" or "*.csv".
 QString AskSaveFileName(QWidget* parent, const QString& proposedName, const QString& filter);
 
-// Writes lines joined by CR LF in code page 936; false when the file cannot be written.
+// Writes lines joined by CR LF in code page 936 (uDialogSupport reads them back); false when
+// the file cannot be written.
 bool SaveLinesGbk(const QString& path, const QStringList& lines);
-// The lines of a file in code page 936 (CR LF or LF); empty when it cannot be read.
-QStringList LoadLinesGbk(const QString& path, bool* ok = nullptr);

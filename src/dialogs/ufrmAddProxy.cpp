@@ -1,6 +1,7 @@
 #include "ufrmAddProxy.h"
 
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "foundation/ui/uTranslateForm.h"
 
 #include <QGridLayout>
@@ -21,10 +22,10 @@ TfrmAddProxyClient::TfrmAddProxyClient(QWidget* parent) : TfrmBaseForm(parent) {
     edtPassword_->setObjectName(QStringLiteral("edtPassword"));
     edtPassword_->setMaxLength(20);
     edtPassword_->setEchoMode(QLineEdit::Password);
-    btnOk_ = NewNamedButton("btnOk", "确认", this);
-    btnCancel_ = NewNamedButton("btnCancel", "取消", this);
-    QLabel* lblAccount = NewNamedLabel("lblFundAccount", "资产账号：", this);
-    QLabel* lblPassword = NewNamedLabel("lblPassword", "交易密码：", this);
+    btnOk_ = NamedButton(QStringLiteral("btnOk"), QStringLiteral("确认"), this);
+    btnCancel_ = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
+    QLabel* lblAccount = NamedLabel(QStringLiteral("lblFundAccount"), QStringLiteral("资产账号："), this);
+    QLabel* lblPassword = NamedLabel(QStringLiteral("lblPassword"), QStringLiteral("交易密码："), this);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
@@ -36,7 +37,7 @@ TfrmAddProxyClient::TfrmAddProxyClient(QWidget* parent) : TfrmBaseForm(parent) {
     layout->addWidget(btnCancel_, 2, 2);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 
-    InstallFieldNavigation({edtFundAccount_, edtPassword_});
+    InstallFieldNavigation(this, {edtFundAccount_, edtPassword_});
     connect(btnOk_, &QPushButton::clicked, this, [this] {
         if (Submit)
             Submit(*this);

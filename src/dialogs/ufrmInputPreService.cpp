@@ -2,6 +2,7 @@
 
 #include "AppointmentChecks.h"
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "foundation/ui/PromptService.h"
 #include "foundation/ui/uTranslateForm.h"
 
@@ -24,22 +25,22 @@ TfrmInputPreService::TfrmInputPreService(const QString& bookedAmount, QWidget* p
     edtDrawMoney_->setObjectName(QStringLiteral("edtDrawMoney"));
     edtDrawMoney_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtDrawMoney_));
-    btnOk_ = NewNamedButton("btnOk", "确认", this);
-    btnCancel_ = NewNamedButton("btnCancel", "取消", this);
+    btnOk_ = NamedButton(QStringLiteral("btnOk"), QStringLiteral("确认"), this);
+    btnCancel_ = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
-    layout->addWidget(NewNamedLabel("lblPreMoney", "预约金额：", this), 0, 0);
+    layout->addWidget(NamedLabel(QStringLiteral("lblPreMoney"), QStringLiteral("预约金额："), this), 0, 0);
     layout->addWidget(edtPreMoney_, 0, 1, 1, 2);
-    layout->addWidget(NewNamedLabel("lblFundPassword", "资金密码：", this), 1, 0);
+    layout->addWidget(NamedLabel(QStringLiteral("lblFundPassword"), QStringLiteral("资金密码："), this), 1, 0);
     layout->addWidget(edtFundPassword_, 1, 1, 1, 2);
-    layout->addWidget(NewNamedLabel("lblDrawMoney", "取款金额：", this), 2, 0);
+    layout->addWidget(NamedLabel(QStringLiteral("lblDrawMoney"), QStringLiteral("取款金额："), this), 2, 0);
     layout->addWidget(edtDrawMoney_, 2, 1, 1, 2);
     layout->addWidget(btnOk_, 3, 1);
     layout->addWidget(btnCancel_, 3, 2);
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
 
-    InstallFieldNavigation({edtFundPassword_, edtDrawMoney_});
+    InstallFieldNavigation(this, {edtFundPassword_, edtDrawMoney_});
     connect(btnOk_, &QPushButton::clicked, this, [this] {
         if (ValidateInput())
             accept();

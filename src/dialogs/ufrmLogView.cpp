@@ -1,6 +1,7 @@
 #include "ufrmLogView.h"
 
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 
 #include "comm/LogFiles.h"
 #include "foundation/uTranslation.h"
@@ -19,7 +20,7 @@
 namespace {
 
 QLabel* linkLabel(const char* name, const char* text, QWidget* parent) {
-    QLabel* label = NewNamedLabel(name, text, parent);
+    QLabel* label = NamedLabel(QString::fromLatin1(name), QString::fromUtf8(text), parent);
     label->setCursor(Qt::PointingHandCursor);
     QFont font = label->font();
     font.setUnderline(true);
@@ -42,14 +43,14 @@ TfrmLogView::TfrmLogView(QWidget* parent) : QDialog(parent), today_([] { return 
     mmoLog_->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmoLog_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoLog_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    btnRefresh_ = NewNamedButton("btnRefresh", "刷新", this);
-    lblTotal_ = NewNamedLabel("lblTotal", "共0页", this);
-    lblCurrent_ = NewNamedLabel("lblCurrent", "当前第0页", this);
+    btnRefresh_ = NamedButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), this);
+    lblTotal_ = NamedLabel(QStringLiteral("lblTotal"), QStringLiteral("共0页"), this);
+    lblCurrent_ = NamedLabel(QStringLiteral("lblCurrent"), QStringLiteral("当前第0页"), this);
     lblFirstPage_ = linkLabel("lblFirstPage", "首页", this);
     lblPageUp_ = linkLabel("lblPageUp", "上一页", this);
     lblPageDn_ = linkLabel("lblPageDn", "下一页", this);
     lblLastPage_ = linkLabel("lblLastPage", "尾页", this);
-    btnOk_ = NewNamedButton("btnOk", "确定", this);
+    btnOk_ = NamedButton(QStringLiteral("btnOk"), QStringLiteral("确定"), this);
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(btnRefresh_);

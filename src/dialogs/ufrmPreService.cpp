@@ -4,6 +4,7 @@
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "IAppointmentHost.h"
 #include "ufrmInputPreService.h"
 
@@ -54,10 +55,10 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
 
     dtpStart_ = NewNamedDate("dtpDateTimeQueryBaspeakFundStart", this);
     dtpEnd_ = NewNamedDate("dtpDateTimeQueryBaspeakFundEnd", this);
-    btnQuery_ = NewNamedButton("btnQuery", "查询", this);
-    btnDrop_ = NewNamedButton("btnDropPreService", "预约作废", this);
-    btnDo_ = NewNamedButton("btnDoPreService", "预约取款", this);
-    btnExit_ = NewNamedButton("btnExit", "退出", this);
+    btnQuery_ = NamedButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), this);
+    btnDrop_ = NamedButton(QStringLiteral("btnDropPreService"), QStringLiteral("预约作废"), this);
+    btnDo_ = NamedButton(QStringLiteral("btnDoPreService"), QStringLiteral("预约取款"), this);
+    btnExit_ = NamedButton(QStringLiteral("btnExit"), QStringLiteral("退出"), this);
 
     grid_ = NewDialogGrid(QStringLiteral("AdvGridPreService"),
                           {
@@ -104,25 +105,25 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     dtpEndDate_ = NewNamedDate("dtpDtpBaspeakFundEndDate", booking);
     edtRemark_ = new QLineEdit(booking);
     edtRemark_->setObjectName(QStringLiteral("edtEdtBaspeakFundRemark"));
-    btnOk_ = NewNamedButton("btnBtnBaspeakFundOk", "确认", booking);
-    btnClear_ = NewNamedButton("btnBtnBaspeakFundCancel", "置空", booking);
+    btnOk_ = NamedButton(QStringLiteral("btnBtnBaspeakFundOk"), QStringLiteral("确认"), booking);
+    btnClear_ = NamedButton(QStringLiteral("btnBtnBaspeakFundCancel"), QStringLiteral("置空"), booking);
 
     auto* form = new QGridLayout(booking);
-    form->addWidget(NewNamedLabel("lblFundPretype", "预约类型", booking), 0, 0);
+    form->addWidget(NamedLabel(QStringLiteral("lblFundPretype"), QStringLiteral("预约类型"), booking), 0, 0);
     form->addWidget(cbbType_, 0, 1);
-    form->addWidget(NewNamedLabel("lblFundPreBank", "预约银行", booking), 0, 2);
+    form->addWidget(NamedLabel(QStringLiteral("lblFundPreBank"), QStringLiteral("预约银行"), booking), 0, 2);
     form->addWidget(cbbBank_, 0, 3);
-    form->addWidget(NewNamedLabel("lblBankAccount", "银行帐号", booking), 1, 0);
+    form->addWidget(NamedLabel(QStringLiteral("lblBankAccount"), QStringLiteral("银行帐号"), booking), 1, 0);
     form->addWidget(cbbAccount_, 1, 1);
-    form->addWidget(NewNamedLabel("lblFundAccount", "资金帐号", booking), 1, 2);
+    form->addWidget(NamedLabel(QStringLiteral("lblFundAccount"), QStringLiteral("资金帐号"), booking), 1, 2);
     form->addWidget(edtFundAccount_, 1, 3);
-    form->addWidget(NewNamedLabel("lblBaspeakFundBalance", "预约金额", booking), 2, 0);
+    form->addWidget(NamedLabel(QStringLiteral("lblBaspeakFundBalance"), QStringLiteral("预约金额"), booking), 2, 0);
     form->addWidget(edtBalance_, 2, 1);
-    form->addWidget(NewNamedLabel("lblBaspeakFundRemark", "备注", booking), 2, 2);
+    form->addWidget(NamedLabel(QStringLiteral("lblBaspeakFundRemark"), QStringLiteral("备注"), booking), 2, 2);
     form->addWidget(edtRemark_, 2, 3);
-    form->addWidget(NewNamedLabel("lblBaspeakFundPreDate", "预约日期", booking), 3, 0);
+    form->addWidget(NamedLabel(QStringLiteral("lblBaspeakFundPreDate"), QStringLiteral("预约日期"), booking), 3, 0);
     form->addWidget(dtpPreDate_, 3, 1);
-    form->addWidget(NewNamedLabel("lblBaspeakFundEndDate", "有效日期", booking), 3, 2);
+    form->addWidget(NamedLabel(QStringLiteral("lblBaspeakFundEndDate"), QStringLiteral("有效日期"), booking), 3, 2);
     form->addWidget(dtpEndDate_, 3, 3);
     auto* bookingButtons = new QHBoxLayout;
     bookingButtons->addStretch();
@@ -131,9 +132,9 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     form->addLayout(bookingButtons, 4, 0, 1, 4);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(NewNamedLabel("lblQueryStart", "起始日期", this));
+    top->addWidget(NamedLabel(QStringLiteral("lblQueryStart"), QStringLiteral("起始日期"), this));
     top->addWidget(dtpStart_);
-    top->addWidget(NewNamedLabel("lblQueryEnd", "结束日期", this));
+    top->addWidget(NamedLabel(QStringLiteral("lblQueryEnd"), QStringLiteral("结束日期"), this));
     top->addWidget(dtpEnd_);
     top->addWidget(btnQuery_);
     top->addStretch();
@@ -150,9 +151,8 @@ TfrmPreService::TfrmPreService(IAppointmentHost& host, QWidget* parent)
     resize(860, 560);
 
     // The booking group: Enter and the arrows move between its fields.
-    InstallFieldNavigation({cbbType_, cbbBank_, cbbAccount_, edtFundAccount_, edtBalance_, dtpPreDate_, dtpEndDate_,
-                            edtRemark_},
-                           true);
+    InstallFieldNavigation(this, {cbbType_, cbbBank_, cbbAccount_, edtFundAccount_, edtBalance_, dtpPreDate_, dtpEndDate_,
+                            edtRemark_});
 
     connect(btnQuery_, &QPushButton::clicked, this, &TfrmPreService::QueryAppointments);
     connect(btnDrop_, &QPushButton::clicked, this, &TfrmPreService::CancelSelectedAppointment);

@@ -3,6 +3,7 @@
 #include "BailFilter.h"
 #include "DialogGrid.h"
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "IBillHost.h"
 
 #include "platform/grid/TGridModel.h"
@@ -50,11 +51,11 @@ TfrmQueryBail::TfrmQueryBail(IBillHost& host, QueryRateLimit::Clock clock, QWidg
     edtQueryValue_->setObjectName(QStringLiteral("edtQueryValue"));
     edtQueryValue_->setMaxLength(16);
     edtQueryValue_->installEventFilter(this);
-    btnQuery_ = NewNamedButton("btnQuery", "查询", this);
-    btnRefresh_ = NewNamedButton("btnRefresh", "刷新", this);
-    btnOk_ = NewNamedButton("btnOk", "确定", this);
-    QLabel* lblExch = NewNamedLabel("lblExchType", "交易所", this);
-    QLabel* lblCond = NewNamedLabel("lblCondition", "查询条件", this);
+    btnQuery_ = NamedButton(QStringLiteral("btnQuery"), QStringLiteral("查询"), this);
+    btnRefresh_ = NamedButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), this);
+    btnOk_ = NamedButton(QStringLiteral("btnOk"), QStringLiteral("确定"), this);
+    QLabel* lblExch = NamedLabel(QStringLiteral("lblExchType"), QStringLiteral("交易所"), this);
+    QLabel* lblCond = NamedLabel(QStringLiteral("lblCondition"), QStringLiteral("查询条件"), this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblExch);

@@ -1,6 +1,7 @@
 #include "ufrmQueryBill.h"
 
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "IBillHost.h"
 #include "SaveFileQuestion.h"
 
@@ -30,15 +31,15 @@ TfrmQueryBill::TfrmQueryBill(IBillHost& host, QWidget* parent) : QDialog(parent)
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::TypeWriter);
     mmoBillReport_->setFont(mono);
-    lblHint_ = NewNamedLabel("lblHint", "", this);
+    lblHint_ = NamedLabel(QStringLiteral("lblHint"), QStringLiteral(""), this);
     lblHint_->setWordWrap(true);
     QPalette red = lblHint_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblHint_->setPalette(red);
     lblHint_->hide();
-    btnSave_ = NewNamedButton("btnSave", "保存", this);
-    btnConfirm_ = NewNamedButton("btnConfirm", "确认", this);
-    btnCancel_ = NewNamedButton("btnCancel", "取消", this);
+    btnSave_ = NamedButton(QStringLiteral("btnSave"), QStringLiteral("保存"), this);
+    btnConfirm_ = NamedButton(QStringLiteral("btnConfirm"), QStringLiteral("确认"), this);
+    btnCancel_ = NamedButton(QStringLiteral("btnCancel"), QStringLiteral("取消"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblHint_, 1);
@@ -64,7 +65,7 @@ void TfrmQueryBill::LoadBillFile(const QString& fileName) {
     if (!QFile::exists(fileName))
         return;
     lblHint_->hide();
-    mmoBillReport_->setPlainText(LoadLinesGbk(fileName).join(u'\n'));
+    mmoBillReport_->setPlainText(ReadGbkLines(fileName).value_or(QStringList()).join(u'\n'));
 }
 
 void TfrmQueryBill::SaveBill() {

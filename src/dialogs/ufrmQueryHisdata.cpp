@@ -2,6 +2,7 @@
 
 #include "DialogGrid.h"
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "IHistoryHost.h"
 
 #include "foundation/uTranslation.h"
@@ -85,7 +86,7 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
         sheet->setObjectName(QString::fromLatin1(kTabNames[k]));
         p.start = NewNamedDate(kDateNames[k][0], sheet);
         p.end = NewNamedDate(kDateNames[k][1], sheet);
-        p.query = NewNamedButton(kQueryNames[k], "查询", sheet);
+        p.query = NamedButton(QString::fromLatin1(kQueryNames[k]), QStringLiteral("查询"), sheet);
         p.grid = NewDialogGrid(QString::fromLatin1(kGridNames[k]), columnsOf(kind), this);
         p.grid->OnGetCellColor = [this, kind](TGridModel& grid, int row, int pos, TCellColors& colors) {
             cellColors(kind, grid, row, pos, colors);
@@ -93,8 +94,8 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
         p.view = NewDialogGridView(p.grid, sheet);
         p.view->setContextMenuPolicy(Qt::CustomContextMenu);
         p.view->installEventFilter(this);
-        QLabel* startLabel = NewNamedLabel(kStartLabels[k], "起始日期", sheet);
-        QLabel* endLabel = NewNamedLabel(kEndLabels[k], "结束日期", sheet);
+        QLabel* startLabel = NamedLabel(QString::fromLatin1(kStartLabels[k]), QStringLiteral("起始日期"), sheet);
+        QLabel* endLabel = NamedLabel(QString::fromLatin1(kEndLabels[k]), QStringLiteral("结束日期"), sheet);
         auto* row = new QHBoxLayout;
         row->addWidget(startLabel);
         row->addWidget(p.start);
@@ -113,7 +114,7 @@ TfrmQueryHisdata::TfrmQueryHisdata(IHistoryHost& host, QueryRateLimit::Clock clo
                 Export(THistoryKind(k));
         });
     }
-    lbl5_ = NewNamedLabel("lbl5", "每次取50条，超过可使用[Page Down]翻页", this);
+    lbl5_ = NamedLabel(QStringLiteral("lbl5"), QStringLiteral("每次取50条，超过可使用[Page Down]翻页"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pgcHisData_, 1);
     layout->addWidget(lbl5_);

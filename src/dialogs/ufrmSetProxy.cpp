@@ -2,6 +2,7 @@
 
 #include "DialogGrid.h"
 #include "DialogWidgets.h"
+#include "uDialogSupport.h"
 #include "IAgentGroupHost.h"
 #include "ufrmAddProxy.h"
 
@@ -56,9 +57,9 @@ TfrmSetProxy::TfrmSetProxy(IAgentGroupHost& host, QWidget* parent) : TfrmBaseFor
     gridView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto* inGroup = new QVBoxLayout(group);
     inGroup->addWidget(gridView_);
-    btnAdd_ = NewNamedButton("btnAdd", "增加", this);
-    btnDelete_ = NewNamedButton("btnDelete", "删除", this);
-    lblHint_ = NewNamedLabel("lblHint", "", this);
+    btnAdd_ = NamedButton(QStringLiteral("btnAdd"), QStringLiteral("增加"), this);
+    btnDelete_ = NamedButton(QStringLiteral("btnDelete"), QStringLiteral("删除"), this);
+    lblHint_ = NamedLabel(QStringLiteral("lblHint"), QStringLiteral(""), this);
     QPalette red = lblHint_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     lblHint_->setPalette(red);

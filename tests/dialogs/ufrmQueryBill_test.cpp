@@ -5,6 +5,7 @@
 #include "DialogsAgainstSimbroker.h"
 
 #include "dialogs/SaveFileQuestion.h"
+#include "dialogs/uDialogSupport.h"
 #include "dialogs/ufrmQueryBill.h"
 #include "foundation/ui/DialogRunner.h"
 #include "PromptTexts.h"
@@ -108,7 +109,8 @@ TEST_F(BillWindow, SavesTheBillOrSaysThereIsNone) {
         d.accept();
     });
     click("btnSave");
-    EXPECT_EQ(LoadLinesGbk(target), LoadLinesGbk(dir.filePath("bill.prn")));
+    ASSERT_TRUE(ReadGbkLines(target));
+    EXPECT_EQ(ReadGbkLines(target), ReadGbkLines(dir.filePath("bill.prn")));
 }
 
 TEST_F(BillWindow, EveryTextHasItsTranslationKey) {

@@ -10,6 +10,7 @@
 #include "platform/grid/TGridModel.h"
 #include "dialogs/HistoryChecks.h"
 #include "dialogs/SaveFileQuestion.h"
+#include "dialogs/uDialogSupport.h"
 #include "foundation/ui/DialogRunner.h"
 #include "PromptTexts.h"
 #include "foundation/ui/PromptService.h"
@@ -220,9 +221,9 @@ TEST_F(HistoryDialogAgainstSimbroker, PagesChainedToTheEndAndExportedAsCsv) {
     });
     EXPECT_EQ(dialog.Export(THistoryKind::Orders), 1);
     EXPECT_EQ(promptTexts(prompts).last(), "数据导出成功！");
-    bool ok = false;
-    const QStringList lines = LoadLinesGbk(path, &ok);
-    ASSERT_TRUE(ok);
+    const std::optional<QStringList> read = ReadGbkLines(path);
+    ASSERT_TRUE(read);
+    const QStringList lines = *read;
     ASSERT_EQ(lines.size(), orders.RowCount());
     EXPECT_TRUE(lines[0].startsWith("委托日期,委托时间,委托号,合约代码,"));
     EXPECT_TRUE(lines[1].startsWith(orders.CellByName("EntrustDate", 1) + ',' + orders.CellByName("EntrustTime", 1) + ','));
