@@ -447,7 +447,9 @@ void TradeFunctions::queryTradeCode(const TradeCall& call, AnswerBody& answer) {
         answer.set(QStringLiteral("futu_exch_type"), code.exchange);
         answer.set(QStringLiteral("seat_no"), padded(++seat, 4));
         answer.set(QStringLiteral("futures_account"), code.futuresAccount);
-        answer.set(QStringLiteral("futures_rights"), QStringLiteral("OC"));
+        // The financial exchange names the kind of its codes: "A" speculation.
+        answer.set(QStringLiteral("futures_rights"),
+                   code.exchange == QLatin1String("F4") ? QStringLiteral("A") : QStringLiteral("OC"));
         answer.set(QStringLiteral("futures_restricts"), QString());
         answer.set(QStringLiteral("main_flag"), QStringLiteral("1"));
     }

@@ -113,4 +113,15 @@ QString arbiContractsPath(const QString& accountFolder, const QString& exchType)
     return QDir(accountFolder).filePath(exchType + QStringLiteral("AC.dat"));
 }
 
+QString listedCode(const QStringList& lines, const QString& code) {
+    const QString typed = code.trimmed();
+    if (typed.size() <= 4)
+        return typed;
+    const QString needle = u',' + typed.toUpper() + u',';
+    for (const QString& line : lines)
+        if ((u',' + line.toUpper() + u',').contains(needle))
+            return line.section(u',', kContractCode, kContractCode).trimmed();
+    return typed;
+}
+
 } // namespace ContractList

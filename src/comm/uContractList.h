@@ -44,6 +44,11 @@ QString formatLine(const TContractFields& contract);
 // the list has no such line.
 std::optional<QString> findLine(const QStringList& lines, const QString& code);
 
+// The code as the list spells it: a code of more than 4 characters that stands as a whole
+// field of a line (case ignored) becomes that line's contract code; anything else is
+// returned trimmed and unchanged.
+QString listedCode(const QStringList& lines, const QString& code);
+
 // The trading unit of a contract line: the opening unit for open/close code "1", the
 // closing unit otherwise; a missing or non-integer field, and a unit of 0 or less, count as 1.
 int tradingUnit(const QString& line, const QString& direction);

@@ -44,13 +44,7 @@ void DispatchModuleCallback(IModuleHost& host, void* data, std::int32_t len, std
         host.BillConfirmed();
         return;
     case module::kCallSubscribeCodes: {
-        // Empty items end the list.
-        QStringList codes;
-        for (const QString& item : ReadPluginText(data, len).split(QLatin1Char(','))) {
-            if (item.trimmed().isEmpty())
-                break;
-            codes << item.trimmed();
-        }
+        const QStringList codes = PluginCodeList(ReadPluginText(data, len));
         if (!codes.isEmpty())
             host.SubscribeCodes(codes);
         return;

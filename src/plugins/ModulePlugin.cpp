@@ -78,7 +78,11 @@ void TModulePlugin::callback(void* context, void* data, std::int32_t len, std::i
         return;
     try {
         TPluginLibrary::CallScope scope(self->library_, TPluginLibrary::Direction::Out);
-        if (self->Loaded())
+        if (!self->Loaded())
+            return;
+        if (self->raw_)
+            self->raw_(data, len, code, flag);
+        else
             DispatchModuleCallback(self->host_, data, len, code, flag);
     } catch (...) {
         // Exceptions of the module callbacks are caught and ignored.

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class TModulePlugin {
 public:
@@ -38,6 +39,13 @@ public:
     // UnLoadDLLModule (module host), then the window and the library; deferred while the
     // plug-in's own code is on the stack.
     bool Unload();
+    // The plug-in's code is running below the current call (a call into it or its callback).
+    bool InCall() const { return library_.InCall(); }
+
+    // A bridge that gives the codes meanings of its own takes the callback whole instead of
+    // having it decoded onto the IModuleHost.
+    using RawCallback = std::function<void(void* data, std::int32_t len, std::int32_t code, std::intptr_t flag)>;
+    void SetRawCallback(RawCallback callback) { raw_ = std::move(callback); }
 
 private:
     static void callback(void* context, void* data, std::int32_t len, std::int32_t code, std::intptr_t flag);
@@ -50,4 +58,5 @@ private:
     TRegSendCall RegSendCall_ = nullptr;
     TDllModuleDeal DllModuleDeal_ = nullptr;
     QPointer<QWidget> window_;
+    RawCallback raw_;
 };

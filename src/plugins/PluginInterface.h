@@ -401,6 +401,29 @@ struct TPluginRawRequest {
 #pragma pack(pop)
 static_assert(sizeof(TPluginRawRequest) == 16);
 
+#pragma pack(push, 1)
+// One record of the profit list pl_livepnl hands over (its callback code 1). The host reads
+// the named fields; the reserved bytes are the plug-in's.
+struct TPluginProfit {
+    char ContractCode[13];
+    char EntrustBS[3]; // "1" buy, "2" sell
+    std::uint8_t Reserved16[16];
+    double DayProfit;    // profit by the day's price
+    double SecondProfit; // the position profit shown is the sum of both parts
+    std::uint8_t Reserved48[16];
+    std::int32_t HedgeFilter; // -1 any row, 0 speculation rows, 1 hedge rows
+    std::int32_t ProfitPoint; // profit in ticks
+};
+#pragma pack(pop)
+static_assert(sizeof(TPluginProfit) == 72);
+static_assert(offsetof(TPluginProfit, EntrustBS) == 13);
+static_assert(offsetof(TPluginProfit, DayProfit) == 32);
+static_assert(offsetof(TPluginProfit, SecondProfit) == 40);
+static_assert(offsetof(TPluginProfit, HedgeFilter) == 64);
+static_assert(offsetof(TPluginProfit, ProfitPoint) == 68);
+// pl_livepnl's callback code 1 passes the address of its variable that holds the list.
+using TPluginProfitList = QList<TPluginProfit>;
+
 // Codes of the module interface.
 namespace module {
 // Host to plug-in (DllModuleDeal); a positive code is the answer of that function number.

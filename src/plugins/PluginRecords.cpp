@@ -178,6 +178,16 @@ bool WritePluginText(char* buffer, std::int32_t capacity, const QString& text) {
     return true;
 }
 
+QStringList PluginCodeList(const QString& text) {
+    QStringList codes;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        if (item.trimmed().isEmpty())
+            break;
+        codes << item.trimmed();
+    }
+    return codes;
+}
+
 QByteArray ReadAuthId(const void* data, std::int32_t len) {
     if (!data || len <= 0)
         return {};

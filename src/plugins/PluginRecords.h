@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The operator record as plug-ins receive it: 302 bytes, then the text pool.
 QByteArray BuildPluginOperator(const TROperator& op);
@@ -46,6 +47,9 @@ QString ReadPluginText(const void* data, std::int32_t size = 0);
 // Writes text NUL-terminated into a plug-in's buffer of capacity bytes: cut at a character
 // boundary so that text and NUL fit. False (nothing written) without a buffer or capacity.
 bool WritePluginText(char* buffer, std::int32_t capacity, const QString& text);
+
+// The codes of a comma-separated list a plug-in asks quotes for; an empty item ends it.
+QStringList PluginCodeList(const QString& text);
 
 // The unified-authentication id a module passed: at most module::kAuthIdBytes bytes.
 QByteArray ReadAuthId(const void* data, std::int32_t len);

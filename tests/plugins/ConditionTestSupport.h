@@ -25,6 +25,13 @@ inline QString fixturePath(const QString& variant, const QString& name) {
                                                                               : variant + "/" + name + ".so");
 }
 
+// Copies a fixture library (variant "" for the working one) into a program folder.
+inline void installFixture(const QString& folder, const QString& name, const QString& variant = {}) {
+    const QString target = QDir(folder).filePath(name + ".so");
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(fixturePath(variant, name), target)) << name.toStdString();
+}
+
 // True while the library file is mapped into the process.
 inline bool isMapped(const QString& path) {
     void* h = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
@@ -197,6 +204,8 @@ public:
         QString how;
         int funcNo;
         QByteArray body;
+        int mode = 0;   // module requests: 0 waited, 1 asynchronous
+        int marker = 0; // module requests: the route marker
     };
     std::vector<Sent> sent;
     bool answers = true;
@@ -219,8 +228,8 @@ public:
         sent.push_back({"packer", funcNo, QByteArray(packer.GetBuffer(), packer.GetLength())});
         return {TSendStatus::Sent, {}, 0};
     }
-    TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int, int) override {
-        sent.push_back({"module", funcNo, body.toByteArray()});
+    TSendResult SendPluginRequest(QByteArrayView body, int funcNo, int mode, int marker) override {
+        sent.push_back({"module", funcNo, body.toByteArray(), mode, marker});
         return {TSendStatus::Sent, {}, 0};
     }
 };
@@ -232,12 +241,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         routing.Links.SetLinkUp(0, true);
     }
-    // Copies a fixture library (variant "" for the working one) into the program folder.
-    void install(const QString& name, const QString& variant = {}) {
-        const QString target = QDir(folder.path()).filePath(name + ".so");
-        QFile::remove(target);
-        ASSERT_TRUE(QFile::copy(fixturePath(variant, name), target)) << name.toStdString();
-    }
+    void install(const QString& name, const QString& variant = {}) { installFixture(folder.path(), name, variant); }
     TConditionPlugins& plugins() {
         if (!plugins_)
             plugins_ = std::make_unique<TConditionPlugins>(folder.path(), host, bus, routing);

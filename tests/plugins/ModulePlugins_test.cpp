@@ -194,7 +194,8 @@ TEST_F(ModulePluginTest, LoadFeedCallBackAndUnloadInTheInterfacesOrder) {
     QByteArray code = "ag2412";
     callBack()(code.data(), 6, -2011, 0);
     EXPECT_EQ(host.calls, QStringList{"select(ag2412)"});
-    EXPECT_EQ(recorded(), QStringList({"RegSendCall", "LoadDLLModule BatchOrder 80001 8", "DllModuleDeal -2004 3 0|abc"}));
+    EXPECT_EQ(recorded(), QStringList({"RegSendCall", "LoadDLLModule BatchOrder 80001 8 lists=-- auth=-1 depth=0",
+                                    "DllModuleDeal -2004 3 0|abc"}));
     module.Unload();
     EXPECT_EQ(parent.findChild<QWidget*>("frmFixtureModule"), nullptr);
     EXPECT_FALSE(isMapped(path()));

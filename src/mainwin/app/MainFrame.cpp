@@ -1,0 +1,169 @@
+#include "MainFrame.h"
+
+#include "mainwin/uFrameLevelPrice.h"
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct PriceTab {
+    const char* sheet;
+    const char* grid;
+    const char* title;
+};
+// Page numbers of the price-grid logic: 0 watch list, 1..4 the exchanges F1..F4, 5 combinations.
+constexpr PriceTab kPriceTabs[TMainFrame::kPricePages] = {
+    {"tsPriceSelect", "AdvGridPrice_Select", "自选合约"}, {"tsPriceZZ", "AdvGridPrice_ZZ", "郑州商品"},
+    {"tsPriceDL", "AdvGridPrice_DL", "大连商品"},         {"tsPriceSH", "AdvGridPrice_SH", "上海期货"},
+    {"tsPriceZJ", "AdvGridPrice_ZJ", "中金所"},           {"tsPriceArbit", "AdvGridPrice_Arbit", "组合合约"},
+};
+
+struct TradeTab {
+    const char* sheet;
+    const char* grid;
+    const char* title;
+    int dispatchNo;
+};
+constexpr TradeTab kTradeTabs[TMainFrame::kTradePages] = {
+    {"tsEntrust", "AdvGridEntrust", "委托下单", 1504},   {"tsQueryEntrust", "AdvGridQueryEntrust", "委托查询", 0},
+    {"tsQueryBusin", "AdvGridQueryBusin", "成交查询", 1506}, {"tsQueryFund", "AdvGridQueryFund", "资金查询", 1508},
+    {"tsQueryHold", "AdvGridQueryHold", "持仓查询", 1503},
+};
+
+QLabel* statusPanel(QStatusBar* bar, const char* name, int minWidth, int stretch) {
+    auto* label = new QLabel(bar);
+    label->setObjectName(QLatin1String(name));
+    label->setMinimumWidth(minWidth);
+    bar->addWidget(label, stretch);
+    return label;
+}
+
+// A tab page named sheet holding content alone, without margins; the page's index.
+int addSheet(QTabWidget* tabs, const char* sheet, const char* title, QWidget* content) {
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1String(sheet));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return tabs->addTab(page, QString::fromUtf8(title));
+}
+
+QPixmap lamp(const QColor& colour) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(colour.darker(160));
+    p.setBrush(colour);
+    p.drawEllipse(2, 2, 12, 12);
+    return picture;
+}
+
+} // namespace
+
+QPixmap TMainFrame::LinkUpPicture() {
+    return lamp(QColor(0, 0xC0, 0));
+}
+
+QPixmap TMainFrame::LinkDownPicture() {
+    return lamp(QColor(0xE0, 0, 0));
+}
+
+TMainFrame::TMainFrame(QMainWindow& window) {
+    auto* central = new QWidget(&window);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Split = new QSplitter(Qt::Vertical, central);
+    Split->setObjectName(QStringLiteral("splPrice"));
+    layout->addWidget(Split);
+
+    pcPrice = new QTabWidget(Split);
+    pcPrice->setObjectName(QStringLiteral("pcPrice"));
+    pcPrice->setTabPosition(QTabWidget::South);
+    for (int page = 0; page < kPricePages; ++page) {
+        const PriceTab& tab = kPriceTabs[page];
+        PriceGrids[page] = new TGridModel(QLatin1String(tab.grid), central);
+        PriceViews[page] = new TGridView(PriceGrids[page]);
+        PriceViews[page]->setObjectName(QLatin1String(tab.grid));
+        addSheet(pcPrice, tab.sheet, tab.title, PriceViews[page]);
+    }
+
+    auto* bottom = new QWidget(Split);
+    bottom->setObjectName(QStringLiteral("pnlTrade"));
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(2);
+
+    pnlEntrust = new QWidget(bottom);
+    pnlEntrust->setObjectName(QStringLiteral("pnlEntrust"));
+    pnlEntrust->setMinimumWidth(260);
+    auto* entrustLayout = new QVBoxLayout(pnlEntrust);
+    entrustLayout->setContentsMargins(0, 0, 0, 0);
+    pnlLevelPrice = new QWidget(pnlEntrust);
+    pnlLevelPrice->setObjectName(QStringLiteral("pnlLevelPrice"));
+    auto* levelLayout = new QHBoxLayout(pnlLevelPrice);
+    levelLayout->setContentsMargins(0, 0, 0, 0);
+    LevelPrice = new TFrameLevelPrice(pnlLevelPrice);
+    levelLayout->addWidget(LevelPrice, 0, Qt::AlignLeft);
+    entrustLayout->addWidget(pnlLevelPrice);
+    entrustLayout->addStretch(1);
+    bottomLayout->addWidget(pnlEntrust);
+
+    pcTrade = new QTabWidget(bottom);
+    pcTrade->setObjectName(QStringLiteral("pcTrade"));
+    for (int page = 0; page < kTradePages; ++page) {
+        const TradeTab& tab = kTradeTabs[page];
+        TQueryPage& q = TradePages[page];
+        q.DispatchNo = tab.dispatchNo;
+        q.Grid = new TGridModel(QLatin1String(tab.grid), central);
+        q.View = new TGridView(q.Grid);
+        q.View->setObjectName(QLatin1String(tab.grid));
+        addSheet(pcTrade, tab.sheet, tab.title, q.View);
+    }
+    constexpr const char* kConditionTabs[3][3] = {{"tsCondition", "pnlCondition", "条件/止损(盈)单"},
+                                                  {"tsServerCondition", "pnlServerCon", "条件单 "},
+                                                  {"tsLoseGet", "pnlLoseGet", "止损盈单"}};
+    for (int i = 0; i < 3; ++i) {
+        ConditionPanels[i] = new QWidget;
+        ConditionPanels[i]->setObjectName(QLatin1String(kConditionTabs[i][1]));
+        const int index = addSheet(pcTrade, kConditionTabs[i][0], kConditionTabs[i][2], ConditionPanels[i]);
+        ConditionSheets[i] = pcTrade->widget(index);
+        pcTrade->setTabVisible(index, false);
+    }
+    bottomLayout->addWidget(pcTrade, 1);
+    Split->setStretchFactor(0, 3);
+    Split->setStretchFactor(1, 2);
+    window.setCentralWidget(central);
+
+    QStatusBar* bar = window.statusBar();
+    bar->setObjectName(QStringLiteral("sbMain"));
+    imgNet = new QLabel(bar);
+    imgNet->setObjectName(QStringLiteral("imgNet"));
+    imgInfoNet = new QLabel(bar);
+    imgInfoNet->setObjectName(QStringLiteral("imgInfoNet"));
+    bar->addWidget(imgNet);
+    bar->addWidget(imgInfoNet);
+    pnlChangeSite = statusPanel(bar, "pnlChangeSite", 100, 0);
+    pnlReturnMsg = statusPanel(bar, "pnlReturnMsg", 200, 2);
+    pnlEntrustHint = statusPanel(bar, "pnlEntrustHint", 200, 2);
+    pnlExchTime = statusPanel(bar, "pnlExchTime", 130, 0);
+}
+
+int TMainFrame::TradePageNumber() const {
+    QWidget* shown = pcTrade->currentWidget();
+    constexpr int kConditionNumbers[3] = {kConditionPage, kServerConditionPage, kLoseGetPage};
+    for (int i = 0; i < 3; ++i)
+        if (shown == ConditionSheets[i])
+            return kConditionNumbers[i];
+    return pcTrade->currentIndex();
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The widgets of the trading window, named as the rest of the program finds them: the six
+// price pages over their grids, the query pages, the order-entry area with the depth
+// frame, and the status bar with the link icons, the status and hint lines, the exchange
+// clock and the site panel. It builds and lays out; it decides nothing.
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <array>
+
+class QLabel;
+class QMainWindow;
+class QSplitter;
+class QTabWidget;
+class QWidget;
+class TFrameLevelPrice;
+class TGridModel;
+class TGridView;
+
+struct TQueryPage {
+    int DispatchNo = 0; // the answer that fills its grid
+    TGridModel* Grid = nullptr;
+    TGridView* View = nullptr;
+};
+
+class TMainFrame {
+public:
+    static constexpr int kPricePages = 6;
+    // The trade pages in the order the answers know them: 0 order book, 1 order query,
+    // 2 deals, 3 funds, 4 positions.
+    static constexpr int kTradePages = 5;
+    // The numbers the rest of the program knows the condition pages by.
+    static constexpr int kConditionPage = 9;
+    static constexpr int kServerConditionPage = 11;
+    static constexpr int kLoseGetPage = 12;
+
+    explicit TMainFrame(QMainWindow& window);
+
+    // The link pictures (drawn here: a green and a red lamp).
+    static QPixmap LinkUpPicture();
+    static QPixmap LinkDownPicture();
+
+    QTabWidget* pcPrice = nullptr;
+    std::array<TGridModel*, kPricePages> PriceGrids{};
+    std::array<TGridView*, kPricePages> PriceViews{};
+    QTabWidget* pcTrade = nullptr;
+    std::array<TQueryPage, kTradePages> TradePages{};
+    // The condition plug-ins' pages, after the five trade pages, shown by the plug-ins:
+    // tsCondition/pnlCondition, tsServerCondition/pnlServerCon, tsLoseGet/pnlLoseGet.
+    std::array<QWidget*, 3> ConditionPanels{};
+    std::array<QWidget*, 3> ConditionSheets{};
+    // The number of the trade page shown: its tab position for the five trade pages, the
+    // numbers above for the condition pages; -1 for none.
+    int TradePageNumber() const;
+    QSplitter* Split = nullptr;
+    // Where the order-entry panel goes; empty until the panel is built into it.
+    QWidget* pnlEntrust = nullptr;
+    QWidget* pnlLevelPrice = nullptr;
+    TFrameLevelPrice* LevelPrice = nullptr;
+    QLabel* imgNet = nullptr;
+    QLabel* imgInfoNet = nullptr;
+    QLabel* pnlReturnMsg = nullptr;
+    QLabel* pnlEntrustHint = nullptr;
+    QLabel* pnlExchTime = nullptr;
+    QLabel* pnlChangeSite = nullptr;
+};

@@ -1,0 +1,917 @@
+#include "ufrmMain.h"
+
+#include "AutoCodeHook.h"
+#include "ConditionPluginHost.h"
+#include "QueryRefreshHost.h"
+#include "QuoteHandover.h"
+#include "TradeQueries.h"
+#include "VersionCheck.h"
+
+#include "comm/SiteList.h"
+#include "comm/WindowMessages.h"
+#include "comm/uCommThread.h"
+#include "comm/uFuturesK3Comm.h"
+#include "comm/uHqCache.h"
+#include "comm/uRCTradeProc.h"
+#include "comm/uReconnect.h"
+#include "comm/uSiteSwitch.h"
+#include "comm/uThreadRefresh.h"
+#include "foundation/md5.h"
+#include "foundation/uSDK.h"
+#include "foundation/ui/DialogRunner.h"
+#include "foundation/ui/PromptService.h"
+#include "login/ProxySettings.h"
+#include "login/ufrmCA.h"
+#include "login/ufrmLock.h"
+#include "login/ufrmLogin.h"
+#include "mainwin/IdleInputFilter.h"
+#include "mainwin/LinkIcons.h"
+#include "mainwin/OrderSounds.h"
+#include "mainwin/PriceSubscriptions.h"
+#include "mainwin/QueryRefresh.h"
+#include "mainwin/ShutdownOrder.h"
+#include "mainwin/SiteMenu.h"
+#include "mainwin/Sound.h"
+#include "mainwin/StatusLine.h"
+#include "mainwin/SystemTimerTasks.h"
+#include "mainwin/TradeConnection.h"
+#include "mainwin/TrayIcon.h"
+#include "mainwin/WatchLists.h"
+#include "mainwin/WindowLayout.h"
+#include "mainwin/uFrameLevelPrice.h"
+#include "mainwin/uFundGrid.h"
+#include "mainwin/uRCCommnGrid.h"
+#include "mainwin/uRCPriceGrid.h"
+#include "platform/IniFile.h"
+#include "plugins/ConditionPlugins.h"
+#include "plugins/IPluginBus.h"
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+// The stored caption until the login replaces it.
+const QString kDefaultCaption = QStringLiteral("Corvane期货网上交易");
+constexpr int kRefreshEverySeconds = 15;
+
+QString withoutTrailingSlash(QString folder) {
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+void makeFolder(const QString& path) {
+    if (!QDir().mkpath(path))
+        throw TStartupError(path);
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TMainWindowOptions options) : options_(std::move(options)), close_(options_.StartProgram) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kDefaultCaption);
+    InitMainWindow();
+}
+
+TfrmMain::~TfrmMain() {
+    if (shutdownPending_) {
+        shutdownPending_ = false;
+        if (tray_)
+            tray_->Remove();
+        try {
+            ShutdownMainWindow();
+        } catch (...) {
+            // The shutdown goes on whatever one of its parts threw.
+        }
+    }
+    if (idleFilter_)
+        qApp->removeEventFilter(idleFilter_.get());
+    if (autoCodeHook_)
+        qApp->removeEventFilter(autoCodeHook_.get());
+}
+
+void TfrmMain::InitMainWindow() {
+    hqCache_ = std::make_unique<THqCache>();
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    close_.SetAskOnClose(false);
+    unifiedAuthDone_ = false;
+
+    programPath_ = options_.ProgramPath.isEmpty() ? QCoreApplication::applicationFilePath() : options_.ProgramPath;
+    programFolder_ = withoutTrailingSlash(
+        options_.ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : options_.ProgramFolder);
+    exeVersion_ = TToolKit::GetFileVersion(programPath_);
+    // Without its log folder the program could not say what went wrong later.
+    makeFolder(programFolder_ + QStringLiteral("/Log"));
+
+    frame_ = std::make_unique<TMainFrame>(*this);
+
+    TClientSinks sinks;
+    sinks.link = this;
+    sinks.handover = this;
+    sinks.window = this;
+    sinks.panel = &panel_;
+    sinks.grids = this;
+    sinks.login = this;
+    sinks.switchWindow = this;
+    sinks.stepReceiver = this;
+    sinks.makePlugins = [this](TCommRouting& routing) -> IPluginBridges* {
+        pluginHost_ = std::make_unique<TConditionPluginHost>(*this);
+        pluginBus_ = std::make_unique<TPluginBusOnComm>([this] { return comm_ ? comm_->Trade() : nullptr; });
+        plugins_ = std::make_unique<TConditionPlugins>(programFolder_, *pluginHost_, *pluginBus_, routing);
+        return plugins_.get();
+    };
+    comm_ = std::make_unique<TClientComm>(
+        sinks, programFolder_, exeVersion_, [this] { return accountFolder_; }, [this] { return proxy_; });
+    WriteLog(0, QStringLiteral("程序启动"));
+
+    statusLine_ = std::make_unique<TStatusLine>(
+        frame_->pnlReturnMsg, frame_->pnlEntrustHint, [this](int kind, const QString& text) { WriteLog(kind, text); },
+        [this] { return preferences_.ShowErrorMsg; });
+    linkIcons_ = std::make_unique<TLinkIcons>(comm_->routing.Links, frame_->imgNet, frame_->imgInfoNet,
+                                              TMainFrame::LinkUpPicture(), TMainFrame::LinkDownPicture());
+    // The trade link is up from the login on; the push link comes up in the account set-up.
+    frame_->imgNet->setPixmap(TMainFrame::LinkUpPicture());
+    frame_->imgInfoNet->setPixmap(TMainFrame::LinkDownPicture());
+    frame_->imgNet->setToolTip(QStringLiteral("交易网络通讯"));
+    frame_->imgInfoNet->setToolTip(QStringLiteral("主推网络通讯"));
+    frame_->pnlChangeSite->setToolTip(QStringLiteral("双击切换站点"));
+
+    const QString clientIni = programFolder_ + QStringLiteral("/Client.ini");
+    if (!QFile::exists(clientIni)) {
+        QFile empty(clientIni);
+        empty.open(QIODevice::WriteOnly);
+    }
+    siteMenu_ = new TSiteMenu(
+        clientIni,
+        [this](const TServerItem& site, int index) { return comm_->SiteSwitch().RequestSwitch(site, index); },
+        [this](TLinkKind link) { return IsLinkUp(link); }, this);
+    LoadServerConfig();
+    for (QLabel* panel : {frame_->imgNet, frame_->imgInfoNet, frame_->pnlChangeSite})
+        panel->installEventFilter(this);
+
+    frame_->LevelPrice->Reset();
+    comm_->session.updateOperator([](TROperator& op) {
+        op.Reserved94 = true;
+        op.MacAddress = TToolKit::GetMacAddress(QString());
+    });
+    makeFolder(programFolder_ + QStringLiteral("/res"));
+
+    priceGrid_ = std::make_unique<TRCPriceGrid>(hqCache_.get());
+    for (int page = 0; page < TMainFrame::kPricePages; ++page)
+        priceGrid_->SetGrid(page, frame_->PriceGrids[page]);
+    priceGrid_->SetActivePage(frame_->pcPrice->currentIndex());
+    priceGrid_->Frame = frame_->LevelPrice;
+    quotes_ = std::make_unique<TQuoteHandover>(*hqCache_, *priceGrid_, frame_->LevelPrice);
+    refreshHost_ = std::make_unique<TQueryRefreshHost>(*this);
+    monotonic_.start();
+    refresh_ = std::make_unique<TQueryRefresh>(comm_->session, [this] { return comm_->Trade(); }, *refreshHost_,
+                                               [this] { return monotonic_.elapsed(); });
+    queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
+                                               [this] { return comm_->Trade(); });
+    priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
+        comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
+    // The depth frame follows the contract of the chosen price row.
+    for (int page = 0; page < TRCPriceGrid::kArbiPage; ++page) {
+        TGridView* view = frame_->PriceViews[page];
+        TGridModel* grid = frame_->PriceGrids[page];
+        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, grid](const QModelIndex& current) {
+                    const QString code = grid->CellByName(QStringLiteral("Code"), current.row()).trimmed();
+                    if (code.isEmpty() || current.row() < 1)
+                        return;
+                    frame_->LevelPrice->SetCode(code);
+                    if (const auto quote = hqCache_->FindQuote(code))
+                        frame_->LevelPrice->ShowQuote(&*quote);
+                });
+    }
+    connect(frame_->pcPrice, &QTabWidget::currentChanged, this, [this](int page) {
+        priceGrid_->SetActivePage(page);
+        SubscribeShownPrices();
+    });
+    connect(frame_->pcTrade, &QTabWidget::currentChanged, this, [this] {
+        if (loggedIn_)
+            refresh_->PageChanged();
+    });
+
+    sound_ = std::make_unique<MultimediaSound>();
+    orderSounds_ = std::make_unique<TOrderSounds>(*sound_, SystemTickClock());
+
+    TSystemTimerHooks hooks;
+    hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
+    hooks.ScanPendingOperations = [] {};
+    hooks.PopupNotice = [this](const QString& entry) { statusLine_->ShowReturnMsg(1, entry.mid(1)); };
+    hooks.WriteLog = [this](int kind, const QString& text) { WriteLog(kind, text); };
+    // The lock opens outside the timer's task, so the clock, the notices and the pending
+    // operations keep running while it shows.
+    hooks.RequestLock = [this] { lock_->RequestLock(); };
+    hooks.HintTick = [this] { statusLine_->HintTick(); };
+    hooks.ClockOffsets = [this] { return comm_->session.clockOffsets(); };
+    sysTasks_ = std::make_unique<TSystemTimerTasks>(CommClock{}, comm_->routing.Notices, hooks);
+    idleFilter_ = std::make_unique<TIdleInputFilter>([this] { sysTasks_->ResetIdle(); });
+    qApp->installEventFilter(idleFilter_.get());
+    autoCodeHook_ = std::make_unique<TAutoCodeHook>(this);
+    qApp->installEventFilter(autoCodeHook_.get());
+
+    lock_ = std::make_unique<TScreenLock>(*this, [this] {
+        return LockDigestOf(fieldText(comm_->session.loginInfo().Password));
+    });
+    // A refused unlock ends the program.
+    connect(lock_.get(), &TScreenLock::EndRequested, this, [this] { EndProgram(); });
+
+    tmrSys_.setInterval(TSystemTimerTasks::kIntervalMs);
+    tmrRefresh_.setInterval(1000);
+    tmrReconn_.setInterval(2000);
+    connect(&tmrSys_, &QTimer::timeout, this, &TfrmMain::tmrSysTimer);
+    connect(&tmrRefresh_, &QTimer::timeout, this, &TfrmMain::tmrRefreshTimer);
+    connect(&tmrReconn_, &QTimer::timeout, this, &TfrmMain::tmrReconnTimer);
+
+    QIcon icon(QPixmap(programFolder_ + QStringLiteral("/res/MAINICON.png")));
+    if (icon.isNull())
+        icon = QIcon(TMainFrame::LinkUpPicture());
+    setWindowIcon(icon);
+    if (options_.TrayWanted) {
+        tray_ = new TTrayIcon(icon, [this] { return lock_->IsLocked(); }, {}, this);
+        tray_->SetCaption(Caption());
+        connect(tray_, &TTrayIcon::ShowWindowRequested, this, [this] {
+            showNormal();
+            raise();
+            activateWindow();
+        });
+        connect(tray_, &TTrayIcon::QuitRequested, this, [this] {
+            close_.SetAskOnClose(false);
+            close();
+        });
+        IniFile ini(clientIni);
+        tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
+    }
+}
+
+QString TfrmMain::Caption() const {
+    const QString caption = comm_->session.operatorRecord().Caption;
+    return caption.isEmpty() ? kDefaultCaption : caption;
+}
+
+// ---- login and steps --------------------------------------------------------------------
+
+bool TfrmMain::RunLogin() {
+    TfrmLogin dialog(*this);
+    const QString picture = programFolder_ + QStringLiteral("/res/Login.jpg");
+    Q_UNUSED(picture); // the dialog draws its own background when none is given
+    dialog.SelectLastServer();
+    comm_->routing.LoginDialogOpen = true;
+    const int result = DialogRunner::instance().run(dialog);
+    comm_->routing.LoginDialogOpen = false;
+    loggedIn_ = result == QDialog::Accepted;
+    if (!loggedIn_)
+        return false;
+    comm_->session.setLoginResultReceiver(this);
+    PostWindowMessage(this, WM_LOGIN_STEP, 100);
+    return true;
+}
+
+bool TfrmMain::event(QEvent* e) {
+    if (e->type() == WindowMessageEvent::typeOf(WM_LOGIN_STEP)) {
+        if (static_cast<WindowMessageEvent*>(e)->hasFixedTag())
+            DoLoginStep();
+        return true;
+    }
+    // Login results after the dialog closed are of no concern here.
+    if (e->type() == WindowMessageEvent::typeOf(WM_LOGIN_RESULT))
+        return true;
+    // The code-completion notices go to the completion list, which the order panel owns.
+    if (e->type() == WindowMessageEvent::typeOf(WM_AUTOCODE_MOVE) ||
+        e->type() == WindowMessageEvent::typeOf(WM_AUTOCODE_CLICK)) {
+        if (static_cast<WindowMessageEvent*>(e)->hasFixedTag())
+            emit AutoCodeNotice(static_cast<WindowMessageEvent*>(e)->message());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TfrmMain::PostNextStep() {
+    PostWindowMessage(this, WM_LOGIN_STEP, 0);
+}
+
+void TfrmMain::DoLoginStep() {
+    if (ending_ || steps_.Remaining().isEmpty())
+        return;
+    if (steps_.Done().isEmpty()) {
+        TFuturesK3Comm* trade = nullptr;
+        Q_UNUSED(trade);
+        steps_.SetAction(QStringLiteral("105"), [this] { UnifiedAuthStep(); });
+        steps_.SetAction(QStringLiteral("104"), [this] {
+            VersionCheck();
+            PostNextStep();
+        });
+        steps_.SetAction(QStringLiteral("100"), [this] { AccountSetup(); });
+        steps_.SetAction(QStringLiteral("103"), [this] { ShowMainWindowStep(); });
+        steps_.SetAction(QStringLiteral("1510"), [this] {
+            PostNextStep();
+            comm_->session.clearContractLines();
+            queries_->QueryBailInfo(QString());
+        });
+        const auto send = [this](std::function<void(TFuturesK3Comm&, const TLoginInfo&)> request) {
+            return [this, request] {
+                if (TFuturesK3Comm* trade = comm_->Trade())
+                    request(*trade, comm_->session.loginInfo());
+                else
+                    PostNextStep();
+            };
+        };
+        steps_.SetAction(QStringLiteral("1528"),
+                         send([](TFuturesK3Comm& t, const TLoginInfo& l) { t.SendQueryExchangeTime(l); }));
+        steps_.SetAction(QStringLiteral("1532"),
+                         send([](TFuturesK3Comm& t, const TLoginInfo& l) { t.SendQueryCfmmcKey(l); }));
+        steps_.SetAction(QStringLiteral("1500"), send([this](TFuturesK3Comm& t, const TLoginInfo& l) {
+                             t.SendQueryTradeCode(l);
+                             RefreshShownData();
+                         }));
+        steps_.SetAction(QStringLiteral("1060"), send([](TFuturesK3Comm& t, const TLoginInfo&) {
+                             t.SendTerminalInfo(QLatin1Char('S'), QLatin1Char('I'), QStringLiteral("5.0std_login"));
+                         }));
+        steps_.SetAction(QStringLiteral("1535"),
+                         send([](TFuturesK3Comm& t, const TLoginInfo& l) { t.SendQueryIdentityInfo(l); }));
+        steps_.SetAction(QStringLiteral("1016"), [this] {
+            if (comm_->Trade())
+                queries_->QueryNotices();
+            else
+                PostNextStep();
+        });
+        steps_.SetAction(QStringLiteral("1521"), [this] {
+            // The bill confirmation is the bill page's (account pages); the chain goes on.
+            PostNextStep();
+        });
+    }
+    steps_.RunNext();
+    if (steps_.Remaining().isEmpty())
+        emit LoginStepsDone();
+}
+
+void TfrmMain::UnifiedAuthStep() {
+    const TROperator op = comm_->session.operatorRecord();
+    TFuturesK3Comm* trade = comm_->Trade();
+    if (op.UseUnifiedAuth && op.RightUnifiedAuth && trade) {
+        trade->SendUnifiedAuth(comm_->session.loginInfo());
+        return;
+    }
+    PostNextStep();
+}
+
+void TfrmMain::OnUnifiedAuthReply(TBizUnpacker&) {
+    // Without the unified-authentication module there is no product list to hand it: the
+    // chain goes on.
+    PostNextStep();
+}
+
+void TfrmMain::OnUnifiedAuthFail(const QString& text) {
+    QString reason = text;
+    if (reason == QStringLiteral("请求不能成功转发！"))
+        reason = QStringLiteral("请求不能成功转发！");
+    PromptService::instance().error(
+        QStringLiteral("统一认证失败,系统将自动退出!\r\n错误提示:") + reason, QStringLiteral("系统提示"));
+    EndProgram();
+}
+
+void TfrmMain::VersionCheck() {
+    const TROperator op = comm_->session.operatorRecord();
+    const QString newest = version_check::NewestVersion(op.ServerVersionInfo);
+    const bool current = version_check::ClientIsCurrent(exeVersion_, newest);
+    const bool outdated = version_check::ComponentsOutdated(op.ComponentVersions, [this](const QString& file) {
+        const QString path = programFolder_ + QLatin1Char('/') + file;
+        return QFile::exists(path) ? TToolKit::GetFileVersion(path) : QString();
+    });
+    if (current && !outdated)
+        return;
+    switch (version_check::ActionFor(op.UpdateMode)) {
+    case TUpdateAction::Inform:
+        PromptService::instance().information(
+            QStringLiteral("客户端程序已有最新版本发布!\r\n请尽快通过帮助菜单下的[在线升级]功能启动升级程序进行系统升级！"),
+            QStringLiteral("系统提示"));
+        break;
+    case TUpdateAction::AskAndStart:
+        if (PromptService::instance().question(QStringLiteral("客户端程序已有最新版本发布，是否现在进行在线升级？"),
+                                               QStringLiteral("系统提示")))
+            StartUpdater();
+        break;
+    case TUpdateAction::ForceAndQuit:
+        PromptService::instance().warning(
+            QStringLiteral("您当前使用的客户端版本太低，已不能正常使用，现将退出程序进行自动升级！\r\n"
+                           "如果自动升级失败，请联系期货经纪公司或至期货公司网站手工下载安装最新版本程序！"),
+            QStringLiteral("系统提示"));
+        StartUpdater();
+        EndProgram();
+        break;
+    case TUpdateAction::None:
+        break;
+    }
+}
+
+void TfrmMain::AccountSetup() {
+    const QString account = fieldText(comm_->session.loginInfo().FundAccount).trimmed();
+    const QString folder = programFolder_ + QLatin1Char('/') + account;
+    for (const QString& path : {folder, folder + QStringLiteral("/Log"), folder + QStringLiteral("/style")}) {
+        if (!QDir().mkpath(path)) {
+            // The program must never go on without the account's files.
+            WriteLog(0, QStringLiteral("未知系统错误:") + path);
+            PromptService::instance().error(path, QStringLiteral("系统提示"));
+            EndProgram();
+            return;
+        }
+    }
+    accountFolder_ = folder;
+    comm_->Threads().SetAccountLogFolder(accountFolder_);
+
+    const TROperator op = comm_->session.operatorRecord();
+    prefsFile_ = std::make_unique<TPreferencesFile>(accountFolder_, programFolder_);
+    if (op.UseCA) {
+        TfrmCA dialog(programFolder_, prefsFile_->Path(), account, op.ClientName);
+        if (DialogRunner::instance().run(dialog) != QDialog::Accepted) {
+            EndProgram();
+            return;
+        }
+        const QString password = dialog.Password().trimmed();
+        comm_->session.updateOperator([&](TROperator& o) { o.CAPassword = password; });
+    }
+    BuildMainUI();
+}
+
+void TfrmMain::BuildMainUI() {
+    if (!QFile::exists(prefsFile_->Path()))
+        prefsFile_->CopyDefaultSettings();
+    const TROperator op = comm_->session.operatorRecord();
+    const TWindowLayout layout = ReadWindowLayout(*prefsFile_, op.RightQuote);
+    setGeometry(PlaceMainWindowOnScreens(layout));
+    frame_->Split->setSizes({layout.PriceH * 2, qMax(120, layout.Height - layout.PriceH * 2)});
+
+    preferences_ = prefsFile_->LoadPreferences();
+    orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
+    priceGrid_->UseHQFlash = preferences_.UseHQFlash;
+    priceGrid_->FlashShowTime = preferences_.FlashShowTime;
+    priceGrid_->UseQuotationNet = preferences_.UseQuotationNet;
+    priceGrid_->RiskRatioInverted = op.RiskRatioInverted;
+    sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
+    SetMainCaption(op.ClientName);
+    SetAppTitle(op.ClientName);
+
+    queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
+    queryGrid_->FAccountDir = accountFolder_;
+    queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
+    queryGrid_->RiskRatioInverted = op.RiskRatioInverted;
+    for (const TQueryPage& page : frame_->TradePages) {
+        if (page.DispatchNo == GridFill::Fund) {
+            TFundGrid::SetUp(*page.Grid);
+            TFundGrid::SetFundLabels(*page.Grid, comm_->TradeConnection().LoginOptions().CommFlags,
+                                     op.RiskRatioInverted);
+        } else {
+            TRCCommnGrid::SetUpGrid(*page.Grid);
+        }
+        queryGrid_->SetGrid(page.DispatchNo, page.Grid);
+    }
+
+    // The account's watch lists on their price pages.
+    const TWatchLists watchLists(accountFolder_);
+    watchLists.Load(TWatchLists::kContracts, *priceGrid_, *frame_->PriceGrids[0]);
+    watchLists.Load(TWatchLists::kCombinations, *priceGrid_, *frame_->PriceGrids[TRCPriceGrid::kArbiPage]);
+
+    comm_->subscriptions.SetOwnAccount(fieldText(comm_->session.loginInfo().FundAccount).trimmed(), op.BranchNo);
+    ConnectPushServer([this] {
+        frame_->pnlLevelPrice->setVisible(preferences_.ShowLevelPrice || true);
+        frame_->pcPrice->setTabVisible(TRCPriceGrid::kArbiPage, comm_->session.operatorRecord().RightCommEntrust);
+        tmrSys_.start();
+        PostNextStep();
+    });
+}
+
+void TfrmMain::ConnectPushServer(std::function<void()> then) {
+    comm_->ConnectPush([this, then = std::move(then)](bool up) {
+        if (up)
+            LinkStateChanged(TLinkKind::Push, true);
+        then();
+    });
+}
+
+void TfrmMain::SubscribePushTopics() {
+    if (TFuturesK3Comm* push = comm_->Push())
+        comm_->subscriptions.SubscribeAccountTopics(*push);
+}
+
+void TfrmMain::ShowMainWindowStep() {
+    const TLoginInfo info = comm_->session.loginInfo();
+    ShowSiteName(fieldText(info.SiteName));
+    frame_->pcPrice->setCurrentIndex(1);
+    frame_->pcTrade->setCurrentIndex(0);
+    refreshSeconds_ = 0;
+    tmrRefresh_.start();
+    show();
+    emit MainWindowShown();
+    PostNextStep();
+    if (IsLinkUp(TLinkKind::Push))
+        SubscribePushTopics();
+    close_.SetAskOnClose(true);
+    // The plug-ins start after the window shows; a plug-in that fails stays off.
+    pluginHost_->RefreshLists();
+    plugins_->StartConditionPlugin();
+    plugins_->StartConditionServer();
+    plugins_->NotifyAllLoaded();
+}
+
+void TfrmMain::ContractListLoaded() {
+    const QString file = accountFolder_ + QStringLiteral("/BailInfo.csv");
+    for (int page = 1; page <= 4; ++page)
+        priceGrid_->LoadCodeList(*frame_->PriceGrids[page], page, file);
+    SubscribeShownPrices();
+    RefreshShownData();
+}
+
+void TfrmMain::SubscribeShownPrices() {
+    const int page = frame_->pcPrice->currentIndex();
+    if (page >= 0 && page < TMainFrame::kPricePages)
+        priceSubscriptions_->SubscribeVisible(*frame_->PriceGrids[page], page);
+}
+
+// ---- captions ---------------------------------------------------------------------------
+
+void TfrmMain::SetMainCaption(const QString& clientName) {
+    const QString version = TToolKit::GetFileVersion(programPath_);
+    QString caption = comm_->session.operatorRecord().Caption + QStringLiteral("-- V") + version +
+                      QStringLiteral("--『") + accountTitle_;
+    if (preferences_.ShowNameOnTask)
+        caption += QLatin1Char('-') + clientName;
+    setWindowTitle(caption + QStringLiteral("』"));
+}
+
+void TfrmMain::SetAppTitle(const QString& clientName) {
+    QApplication::setApplicationDisplayName(preferences_.ShowNameOnTask ? clientName + QLatin1Char('-') + accountTitle_
+                                                                        : accountTitle_);
+}
+
+// ---- timers -----------------------------------------------------------------------------
+
+void TfrmMain::tmrSysTimer() {
+    tmrSys_.stop();
+    try {
+        sysTasks_->Tick();
+    } catch (const std::exception& e) {
+        WriteLog(0, QStringLiteral("未知系统错误:") + QString::fromLocal8Bit(e.what()));
+    }
+    if (!ending_)
+        tmrSys_.start();
+}
+
+void TfrmMain::tmrRefreshTimer() {
+    tmrRefresh_.stop();
+    if (++refreshSeconds_ >= kRefreshEverySeconds) {
+        refreshSeconds_ = 0;
+        RefreshShownData();
+    }
+    if (!ending_)
+        tmrRefresh_.start();
+}
+
+void TfrmMain::tmrReconnTimer() {
+    tmrReconn_.stop();
+    comm_->Reconnect().ReconnectTimerTick(sites_);
+    if (!IsLinkUp(TLinkKind::Trade) || !IsLinkUp(TLinkKind::Push))
+        tmrReconn_.start();
+}
+
+void TfrmMain::ShowExchangeClock(const QString& text) {
+    frame_->pnlExchTime->setText(text);
+}
+
+// ---- IMainWindowLink --------------------------------------------------------------------
+
+void TfrmMain::ShowReturnMsg(int kind, const QString& text) {
+    statusLine_->ShowReturnMsg(kind, text);
+}
+
+void TfrmMain::ShowHintMsg(int kind, const QString& text) {
+    statusLine_->ShowHintMsg(kind, text);
+}
+
+void TfrmMain::WriteLog(int kind, const QString& text) {
+    comm_->WriteLog(kind, text);
+}
+
+bool TfrmMain::IsLinkUp(TLinkKind link) const {
+    return linkIcons_ ? linkIcons_->IsLinkUp(link) : comm_->routing.Links.IsLinkUp(int(link));
+}
+
+void TfrmMain::LinkStateChanged(TLinkKind link, bool up) {
+    linkIcons_->SetLinkUp(link, up);
+    if (link == TLinkKind::Push)
+        comm_->routing.PushLinkUp = up;
+}
+
+void TfrmMain::PlayLinkAlert(const QString&) {}
+
+void TfrmMain::StartReconnect() {
+    EnableReconnectTimer();
+    tmrReconnTimer();
+}
+
+void TfrmMain::QueryFund() {
+    refresh_->QueryFund();
+}
+
+void TfrmMain::QueryFundForProfitModule() {
+    const int page = ActiveTradePage();
+    if (IsLinkUp(TLinkKind::Trade) && page != 3 && page != 4)
+        refresh_->QueryFund();
+}
+
+// ---- ICommHandover ----------------------------------------------------------------------
+
+void TfrmMain::BeginHandOverBatch() {
+    quotes_->BeginBatch();
+}
+
+void TfrmMain::EndHandOverBatch() {
+    quotes_->EndBatch();
+}
+
+void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
+    quotes_->Quote(hqRecord);
+}
+
+void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
+    quotes_->ArbiQuote(arbiHqRecord);
+}
+
+void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString&) {
+    const TEntrustReturn r = readEntrustReturn(entrustReturn);
+    orderSounds_->PlayStatusSound(r.EntrustStatus);
+    comm_->RefreshThread().Request();
+}
+
+void TfrmMain::HandOverBusinessReturn(const QByteArray&, const QString&) {
+    comm_->RefreshThread().Request();
+}
+
+void TfrmMain::HandOverConditionRecord(const QByteArray& conditionRecord) {
+    plugins_->HandOverConditionRecord(conditionRecord);
+}
+
+void TfrmMain::HandOverAnswer(int funcNo, int status, int routeMarker, const QString& recvTime,
+                              const QByteArray& body) {
+    comm_->Replies().ProcessAnswerBody(funcNo, status, recvTime, body, routeMarker);
+}
+
+void TfrmMain::HandOverStatusMessage(int kind, const QString& text) {
+    ShowReturnMsg(kind, text);
+}
+
+void TfrmMain::RefreshQueryPages() {
+    refresh_->RefreshCurrentPage();
+}
+
+// ---- ITradeWindowSink -------------------------------------------------------------------
+
+int TfrmMain::ActiveTradePage() const {
+    return frame_->TradePageNumber();
+}
+
+void TfrmMain::QueryEntrust(const QString& positionStr) {
+    refresh_->QueryEntrust(positionStr);
+}
+
+void TfrmMain::QueryHold() {
+    refresh_->QueryHold(TQueryRefresh::kFirstPage);
+}
+
+void TfrmMain::QueryBailInfo(const QString& positionStr) {
+    queries_->QueryBailInfo(positionStr);
+}
+
+void TfrmMain::PlayOrderSound(TOrderSound sound) {
+    orderSounds_->PlayStatusSound(sound == TOrderSound::Withdrawn ? QLatin1Char('6') : QLatin1Char('9'));
+}
+
+void TfrmMain::FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) {
+    if (queryGrid_)
+        queryGrid_->FillGrid(dispatchNo, rows, cursor);
+}
+
+// ---- ISiteSwitchWindow ------------------------------------------------------------------
+
+void TfrmMain::EnableReconnectTimer() {
+    if (!ending_)
+        tmrReconn_.start();
+}
+
+void TfrmMain::ShowSiteName(const QString& siteName) {
+    frame_->pnlChangeSite->setText(siteName);
+}
+
+void TfrmMain::RebuildConnectMenu() {
+    siteMenu_->LoadSites();
+}
+
+void TfrmMain::RefreshShownData() {
+    refresh_->RefreshCurrentPage();
+}
+
+// ---- ILoginSink -------------------------------------------------------------------------
+
+void TfrmMain::ShowNotices() {
+    const TROperator op = comm_->session.operatorRecord();
+    for (const QString& text : {op.NoticeText, op.IdentityInfo})
+        if (!text.trimmed().isEmpty())
+            WriteLog(2, text);
+}
+
+// ---- ILoginHost -------------------------------------------------------------------------
+
+void TfrmMain::LoadServerConfig() {
+    IniFile ini(programFolder_ + QStringLiteral("/Client.ini"));
+    sites_ = LoadSiteList(ini);
+    proxy_ = ReadProxyInfo(ini);
+    autoFast_ = ini.readBool("LoginServer", "AutoFast", false);
+    comm_->SiteSwitch().SetProxy(proxy_);
+    siteMenu_->LoadSites();
+}
+
+void TfrmMain::SetServerNames(const QString& tradeServer, const QString& pushServer) {
+    tradeServerName_ = tradeServer;
+    pushServerName_ = pushServer;
+    comm_->SiteSwitch().SetServerNames(tradeServer, pushServer);
+}
+
+bool TfrmMain::ConnectTradeServer() {
+    return comm_->TradeConnection().ConnectTradeServer();
+}
+
+void TfrmMain::AbandonTradeLogin() {
+    comm_->TradeConnection().Abandon();
+}
+
+bool TfrmMain::TradeLoginBusy() const {
+    return comm_->TradeConnection().IsBusy();
+}
+
+void TfrmMain::DisconnectTrade() {
+    comm_->TradeConnection().DisconnectTrade();
+}
+
+void TfrmMain::StartUpdater() {
+    TUpdaterStart(programFolder_, QFileInfo(programPath_).fileName(), options_.StartUpdater).Start();
+}
+
+// ---- screen lock ------------------------------------------------------------------------
+
+void TfrmMain::LockScreen() {
+    if (lock_->IsLocked() || ending_)
+        return;
+    lock_->LockNow();
+}
+
+void TfrmMain::HideForLock() {
+    // The menu shortcuts come with the menus; until then every window of the client hides.
+    lockedWindows_.HideForLock();
+}
+
+void TfrmMain::RestoreAfterLock() {
+    lockedWindows_.RestoreAfterLock();
+    raise();
+    activateWindow();
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+void TfrmMain::ChangeSite() {
+    if (!close_.ConfirmSiteChange())
+        return;
+    close_.SetAskOnClose(false);
+    close();
+    close_.RestartProgram(programPath_);
+}
+
+void TfrmMain::EndProgram() {
+    ending_ = true;
+    steps_.Clear();
+    close_.SetAskOnClose(false);
+    close();
+    QCoreApplication::exit(0);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* e) {
+    const bool trade = watched == frame_->imgNet;
+    const bool push = watched == frame_->imgInfoNet;
+    if (e->type() == QEvent::MouseButtonDblClick) {
+        if (trade || push)
+            linkIcons_->ShowLinkState(trade ? TLinkKind::Trade : TLinkKind::Push,
+                                      trade ? tradeServerName_ : pushServerName_);
+        else if (watched == frame_->pnlChangeSite)
+            ChangeSite();
+        return true;
+    }
+    // The site menu opens on the icon of a link; its sites show while that link is down.
+    if (e->type() == QEvent::ContextMenu && (trade || push)) {
+        siteMenu_->PreparePopup(trade ? TLinkKind::Trade : TLinkKind::Push);
+        siteMenu_->Menu()->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void TfrmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && tray_ &&
+        tray_->HideOnMinimize(preferences_.MiniToTray))
+        QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e) {
+    if (!close_.CanClose(Caption())) {
+        e->ignore();
+        return;
+    }
+    ending_ = true;
+    comm_->routing.TradeLinkState = 3;
+    if (TFuturesK3Comm* push = comm_->Push(); push && IsLinkUp(TLinkKind::Push)) {
+        push->SendUnsubscribeQuote(QStringLiteral("*"), 16);
+        push->SendUnsubscribeQuote(QStringLiteral("*"), 18);
+    }
+    e->accept();
+}
+
+void TfrmMain::ShutdownMainWindow() {
+    TShutdownState state;
+    state.TradeCommExists = comm_->Trade() != nullptr;
+    state.UnifiedAuthDone = unifiedAuthDone_;
+    state.AccountFolderKnown = !accountFolder_.isEmpty();
+    state.QueryGridLogicExists = queryGrid_ != nullptr;
+    for (const TShutdownStep step : ShutdownSteps(state)) {
+        try {
+            switch (step) {
+            case TShutdownStep::FreeQuoteCache:
+                break; // the price grids still point at it; it goes with them below
+            case TShutdownStep::UnloadPlugins:
+                plugins_->Unload();
+                break;
+            case TShutdownStep::SendLogout:
+                comm_->Trade()->SendTerminalInfo(QLatin1Char('S'), QLatin1Char('O'), QStringLiteral("5.0Std Logout"));
+                break;
+            case TShutdownStep::SendTerminalAuth:
+                comm_->Trade()->SendTerminalAuth(comm_->session.unifiedAuthId(), comm_->session.loginInfo());
+                break;
+            case TShutdownStep::StopTimers:
+                tmrRefresh_.stop();
+                tmrSys_.stop();
+                tmrReconn_.stop();
+                break;
+            case TShutdownStep::SaveLayout:
+                SaveWindowLayout(*prefsFile_, geometry(), frame_->Split->sizes().value(0) / 2,
+                                 preferences_.MainMenuW, preferences_.ShowLevelPrice);
+                break;
+            case TShutdownStep::DeleteAccountDayFiles:
+                DeleteAccountDayFiles(accountFolder_);
+                break;
+            case TShutdownStep::FreeSessionLists:
+                comm_->session.clearTradeCodes();
+                break;
+            case TShutdownStep::StopRefreshThread:
+                comm_->RefreshThread().Stop();
+                break;
+            case TShutdownStep::FreeStringLists:
+                comm_->routing.Notices.TakeAll();
+                steps_.Clear();
+                break;
+            case TShutdownStep::WriteExitLog:
+                WriteLog(0, QStringLiteral("程序退出"));
+                break;
+            case TShutdownStep::StopWorkerThreads:
+                comm_->StopThreads();
+                break;
+            case TShutdownStep::FreeObjects:
+                comm_->FreeClients();
+                break;
+            case TShutdownStep::SaveEntrustViewKeys:
+                // Only an account that logged in has a preferences file to write to.
+                if (prefsFile_)
+                    SaveEntrustViewKeys(*prefsFile_, preferences_.EntrustShowHold, preferences_.HoldFHeight);
+                break;
+            case TShutdownStep::FreeMenus:
+                break;
+            }
+        } catch (...) {
+            // One failing part does not keep the others from running.
+        }
+    }
+}

@@ -1,0 +1,285 @@
+#pragma once
+// The main trading window: the thin owner that makes the program's long-lived objects in
+// their order, runs the login dialog before it shows, drives the post-login steps, and
+// wires the landed units (status line, timers, link icons, tray, close question, layout,
+// preferences, site menu, screen lock, grids) to the sink interfaces comm calls. Each
+// concern lives in its own unit; this class only connects them.
+
+#include "ClientComm.h"
+#include "LoginSteps.h"
+#include "MainFrame.h"
+#include "OrderPanelSeam.h"
+
+#include "comm/ICommHandover.h"
+#include "comm/ILoginSink.h"
+#include "comm/IMainWindowLink.h"
+#include "comm/IQueryGridSink.h"
+#include "comm/ISiteSwitchWindow.h"
+#include "comm/ITradeWindowSink.h"
+#include "login/ILoginHost.h"
+#include "login/ScreenLock.h"
+#include "mainwin/CloseQuestion.h"
+#include "mainwin/UserPreferences.h"
+#include "mainwin/UpdaterStart.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
+#include <stdexcept>
+
+class THqCache;
+class TLinkIcons;
+class TQuoteHandover;
+class TRCCommnGrid;
+class TRCPriceGrid;
+class TSiteMenu;
+class TStatusLine;
+class TSystemTimerTasks;
+class TTradeQueries;
+class TQueryRefresh;
+class TQueryRefreshHost;
+class TPriceSubscriptions;
+class TTrayIcon;
+class TIdleInputFilter;
+class TAutoCodeHook;
+class TConditionPluginHost;
+class TConditionPlugins;
+class TPluginBusOnComm;
+class TOrderSounds;
+class Sound;
+
+// A folder the program cannot run without could not be made; the text is its path.
+class TStartupError : public std::runtime_error {
+public:
+    explicit TStartupError(const QString& path) : std::runtime_error(path.toStdString()), path_(path) {}
+    const QString& Path() const { return path_; }
+
+private:
+    QString path_;
+};
+
+struct TMainWindowOptions {
+    QString ProgramFolder; // empty: the program's own folder
+    QString ProgramPath;   // empty: the program's own file
+    // Starts a program without waiting (the restart after a site change; the updater).
+    TCloseQuestion::StartProgram StartProgram;
+    TUpdaterStart::StartProgram StartUpdater;
+    bool TrayWanted = true;
+};
+
+class TfrmMain : public QMainWindow,
+                 public IMainWindowLink,
+                 public ICommHandover,
+                 public ITradeWindowSink,
+                 public IQueryGridSink,
+                 public ISiteSwitchWindow,
+                 public ILoginSink,
+                 public ILoginHost,
+                 public IClientWindows {
+    Q_OBJECT
+public:
+    // Makes every long-lived object in its order (InitMainWindow); throws TStartupError
+    // when the Log or res folder cannot be made.
+    explicit TfrmMain(TMainWindowOptions options = {});
+    ~TfrmMain() override;
+
+    // Runs the login dialog modally; true when logged in, and the post-login steps have
+    // started. False: the caller ends the program (the window never showed).
+    bool RunLogin();
+
+    // ---- what the rest of the program and the tests read --------------------------------
+    TClientComm& Comm() { return *comm_; }
+    TMainFrame& Frame() { return *frame_; }
+    TRCPriceGrid& PriceGridLogic() { return *priceGrid_; }
+    const TLoginSteps& Steps() const { return steps_; }
+    QString AccountFolder() const { return accountFolder_; }
+    QString ExeVersion() const { return exeVersion_; }
+    const TUserPreferences& Preferences() const { return preferences_; }
+    bool LoggedIn() const { return loggedIn_; }
+    bool AskOnClose() const { return close_.AskOnClose(); }
+    bool IsLinkUp(TLinkKind link) const;
+    TScreenLock& ScreenLock() { return *lock_; }
+    TSiteMenu& SiteMenu() { return *siteMenu_; }
+    TConditionPlugins& Plugins() { return *plugins_; }
+    // The order-entry panel attaches here once it is built into Frame().pnlEntrust.
+    void SetOrderPanel(IOrderPanelSink* panel) { panel_.SetTarget(panel); }
+    QTimer& SysTimer() { return tmrSys_; }
+    QTimer& RefreshTimer() { return tmrRefresh_; }
+    QTimer& ReconnTimer() { return tmrReconn_; }
+
+    // The timers' handlers (also for tests that step them).
+    void tmrSysTimer();
+    void tmrRefreshTimer();
+    void tmrReconnTimer();
+    // Double click on the site panel: another site after a restart.
+    void ChangeSite();
+    // The menu's lock.
+    void LockScreen();
+    // Any refresh of the trade page starts the automatic refresh's count again.
+    void ResetRefreshCount() { refreshSeconds_ = 0; }
+
+    // ---- IMainWindowLink ----------------------------------------------------------------
+    void ShowReturnMsg(int kind, const QString& text) override;
+    void ShowHintMsg(int kind, const QString& text) override;
+    void WriteLog(int kind, const QString& text) override;
+    void LinkStateChanged(TLinkKind link, bool up) override;
+    void PlayLinkAlert(const QString& soundSection) override;
+    void StartReconnect() override;
+    void QueryFund() override;
+    void QueryFundForProfitModule() override;
+    void OnUnifiedAuthFail(const QString& text) override;
+
+    // ---- ICommHandover ------------------------------------------------------------------
+    void BeginHandOverBatch() override;
+    void EndHandOverBatch() override;
+    void HandOverQuote(const QByteArray& hqRecord) override;
+    void HandOverArbiQuote(const QByteArray& arbiHqRecord) override;
+    void HandOverEntrustReturn(const QByteArray& entrustReturn, const QString& recvTime) override;
+    void HandOverBusinessReturn(const QByteArray& businessReturn, const QString& recvTime) override;
+    void HandOverConditionRecord(const QByteArray& conditionRecord) override;
+    void HandOverAnswer(int funcNo, int status, int routeMarker, const QString& recvTime,
+                        const QByteArray& body) override;
+    void HandOverStatusMessage(int kind, const QString& text) override;
+    void RefreshQueryPages() override;
+
+    // ---- ITradeWindowSink ---------------------------------------------------------------
+    int ActiveTradePage() const override;
+    bool ShowHoldInOrderBook() const override { return preferences_.EntrustShowHold; }
+    bool BankPageVisible() const override { return false; }
+    bool LockHoldDialogShowing() const override { return false; }
+    bool HistoryDialogShowing() const override { return false; }
+    bool CancelAllInProgress() const override { return cancelAll_; }
+    void ResetCancelAll() override { cancelAll_ = false; }
+    void QueryEntrust(const QString& positionStr) override;
+    void QueryHold() override;
+    void QueryBailInfo(const QString& positionStr) override;
+    void ContractListLoaded() override;
+    void RefreshArbiContracts() override {}
+    void PlayOrderSound(TOrderSound sound) override;
+    void SetCanDrawMoney(const QString&) override {}
+    void HandFundAnswerToProfitModule(TBizUnpacker&) override {}
+
+    // ---- IQueryGridSink -----------------------------------------------------------------
+    void FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) override;
+
+    // ---- ISiteSwitchWindow --------------------------------------------------------------
+    void EnableReconnectTimer() override;
+    void ShowSiteName(const QString& siteName) override;
+    void RebuildConnectMenu() override;
+    void RefreshShownData() override;
+
+    // ---- ILoginSink ---------------------------------------------------------------------
+    void ShowNotices() override;
+    void OpenCfmmcSite(int) override {}
+    void OnUnifiedAuthReply(TBizUnpacker& unpacker) override;
+    void SetBillDayDate(const QDate&) override {}
+
+    // ---- ILoginHost ---------------------------------------------------------------------
+    QString ProgramFolder() const override { return programFolder_; }
+    QString ClientVersion() const override { return exeVersion_; }
+    Session& LoginSession() override { return comm_->session; }
+    TCommRouting& Routing() override { return comm_->routing; }
+    QList<TServerItem> SiteList() const override { return sites_; }
+    TProxyInfo ProxyInfo() const override { return proxy_; }
+    bool AutoFast() const override { return autoFast_; }
+    void LoadServerConfig() override;
+    void SetServerNames(const QString& tradeServer, const QString& pushServer) override;
+    void SetAccountTitle(const QString& title) override { accountTitle_ = title; }
+    bool ConnectTradeServer() override;
+    void AbandonTradeLogin() override;
+    bool TradeLoginBusy() const override;
+    void DisconnectTrade() override;
+    void StartUpdater() override;
+
+    // ---- IClientWindows -----------------------------------------------------------------
+    void HideForLock() override;
+    void RestoreAfterLock() override;
+
+    // The caption and task-bar titles after the preferences are read.
+    void SetMainCaption(const QString& clientName);
+    void SetAppTitle(const QString& clientName);
+
+signals:
+    // The window became visible at its post-login step.
+    void MainWindowShown();
+    // The last post-login step has run.
+    void LoginStepsDone();
+    // WM_AUTOCODE_MOVE or WM_AUTOCODE_CLICK from the input hook, for the code completion.
+    void AutoCodeNotice(int message);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void InitMainWindow();
+    void DoLoginStep();
+    void PostNextStep();
+    // The steps.
+    void UnifiedAuthStep();
+    void VersionCheck();
+    void AccountSetup();
+    void BuildMainUI();
+    void ShowMainWindowStep();
+    void ConnectPushServer(std::function<void()> then);
+    void SubscribePushTopics();
+    void SubscribeShownPrices();
+    void ShowExchangeClock(const QString& text);
+    void ShutdownMainWindow();
+    void EndProgram();
+    QString Caption() const;
+
+    TMainWindowOptions options_;
+    QString programFolder_;
+    QString programPath_;
+    QString exeVersion_;
+    QString accountFolder_;
+    QString accountTitle_;
+    QString tradeServerName_, pushServerName_;
+    QList<TServerItem> sites_;
+    TProxyInfo proxy_;
+    bool autoFast_ = false;
+    bool loggedIn_ = false;
+    bool cancelAll_ = false;
+    bool shutdownPending_ = true;
+    bool unifiedAuthDone_ = false;
+    bool ending_ = false;
+    TUserPreferences preferences_;
+    std::unique_ptr<TPreferencesFile> prefsFile_;
+
+    std::unique_ptr<THqCache> hqCache_;
+    std::unique_ptr<TMainFrame> frame_;
+    TOrderPanelForward panel_;
+    std::unique_ptr<TClientComm> comm_;
+    // After the communication: freed before it, when the bus clients are long gone.
+    std::unique_ptr<TConditionPluginHost> pluginHost_;
+    std::unique_ptr<TPluginBusOnComm> pluginBus_;
+    std::unique_ptr<TConditionPlugins> plugins_;
+    std::unique_ptr<TRCPriceGrid> priceGrid_;
+    std::unique_ptr<TRCCommnGrid> queryGrid_;
+    std::unique_ptr<TQuoteHandover> quotes_;
+    std::unique_ptr<TTradeQueries> queries_;
+    std::unique_ptr<TQueryRefreshHost> refreshHost_;
+    std::unique_ptr<TQueryRefresh> refresh_;
+    QElapsedTimer monotonic_; // the query rate checks' clock
+    std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
+    std::unique_ptr<TStatusLine> statusLine_;
+    std::unique_ptr<TLinkIcons> linkIcons_;
+    std::unique_ptr<TSystemTimerTasks> sysTasks_;
+    std::unique_ptr<TIdleInputFilter> idleFilter_;
+    std::unique_ptr<TAutoCodeHook> autoCodeHook_;
+    std::unique_ptr<TScreenLock> lock_;
+    TTopLevelWindows lockedWindows_;
+    std::unique_ptr<Sound> sound_;
+    std::unique_ptr<TOrderSounds> orderSounds_;
+    TSiteMenu* siteMenu_ = nullptr;
+    TTrayIcon* tray_ = nullptr;
+    TCloseQuestion close_;
+    TLoginSteps steps_;
+    QTimer tmrSys_, tmrRefresh_, tmrReconn_;
+    int refreshSeconds_ = 0;
+};

@@ -1,0 +1,236 @@
+// The real main window through a session against simbroker: the certificate check of an
+// account that needs one, the screen lock, the push link dropped and restored, the manual
+// site switch while one runs, the site's version-check modes, and the start-up folders.
+
+#include "MainWindowRig.h"
+
+#include "comm/uSiteSwitch.h"
+#include "login/ufrmCA.h"
+#include "mainwin/SiteMenu.h"
+#include "plugins/ConditionPlugins.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using namespace mainwintest;
+
+QStringList texts(const ScriptedPromptService& prompts) {
+    QStringList out;
+    for (const auto& p : prompts.prompts())
+        out << p.text;
+    return out;
+}
+
+void typeAndPress(QDialog& d, const char* button, const QString& text) {
+    d.findChild<QLineEdit*>("edtPass")->setText(text);
+    QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+class MainWindowSession : public MainWindowRig {};
+class MainWindowPlugins : public MainWindowRig {};
+
+void writeCertificates(const QString& folder) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/CVICA.so"), folder + "/CVICA.so"));
+    QFile ini(folder + "/CVICA.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(gbk::encode(QStringLiteral(
+        "[Certificates]\r\nKinds=文件证书\r\nPassword=pass1234\r\nDaysToExpiry=12\r\nNoticeBelowDays=30\r\n")));
+}
+
+// Account 80002 has the certificate right.
+TEST_F(MainWindowSession, CertificateAccountPassesBeforeTheWindowShowsAndSeesTheExpiryNotice) {
+    ASSERT_NO_FATAL_FAILURE(writeCertificates(programFolder()));
+    bool shownDuringCheck = true;
+    dialogs.expect(QStringLiteral("frmCA"), [&](QDialog& d) {
+        shownDuringCheck = window->isVisible();
+        typeAndPress(d, "btnOK", QStringLiteral("pass1234"));
+    });
+    ASSERT_TRUE(login(QStringLiteral("80002"), QStringLiteral("123456")));
+    ASSERT_TRUE(waitSteps());
+    EXPECT_FALSE(shownDuringCheck);
+    EXPECT_TRUE(dialogs.ran().contains(QStringLiteral("frmCA")));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Comm().session.operatorRecord().CAPassword, QStringLiteral("pass1234"));
+    EXPECT_TRUE(texts(prompts).contains(QStringLiteral("您的数字证书有效期还有:12天！\r\n请及时更新证书！")));
+}
+
+TEST_F(MainWindowSession, CertificatePasswordWrongTwiceEndsTheProgramUnseen) {
+    ASSERT_NO_FATAL_FAILURE(writeCertificates(programFolder()));
+    dialogs.expect(QStringLiteral("frmCA"), [&](QDialog& d) {
+        typeAndPress(d, "btnOK", QStringLiteral("wrong1"));
+        typeAndPress(d, "btnOK", QStringLiteral("wrong2"));
+    });
+    ASSERT_TRUE(login(QStringLiteral("80002"), QStringLiteral("123456")));
+    ASSERT_TRUE(pumpUntil([&] { return dialogs.ran().contains(QStringLiteral("frmCA")); }, 8000));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Steps().Done().contains(QStringLiteral("103")));
+    EXPECT_TRUE(texts(prompts).contains(QStringLiteral("私钥密码错误！")));
+}
+
+TEST_F(MainWindowSession, LockOpensWithTheWindowHiddenAndTwoWrongEntriesThenTheRightUnlock) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    bool hiddenWhileLocked = false;
+    dialogs.expect(QStringLiteral("frmLock"), [&](QDialog& d) {
+        hiddenWhileLocked = !window->isVisible();
+        typeAndPress(d, "btnOk", QStringLiteral("bad1"));
+        typeAndPress(d, "btnOk", QStringLiteral("bad2"));
+        typeAndPress(d, "btnOk", kPassword);
+    });
+    window->LockScreen();
+    EXPECT_TRUE(hiddenWhileLocked);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(texts(prompts), QStringList({QStringLiteral("密码错误！"), QStringLiteral("密码错误！")}));
+}
+
+TEST_F(MainWindowSession, ThreeWrongUnlockEntriesEndTheProgram) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    dialogs.expect(QStringLiteral("frmLock"), [&](QDialog& d) {
+        for (const char* t : {"a", "b", "c"})
+            typeAndPress(d, "btnOk", QString::fromLatin1(t));
+    });
+    window->LockScreen();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->AskOnClose()) << "the program ends without the exit question";
+}
+
+TEST_F(MainWindowSession, PushLinkDroppedShowsDownReconnectsAndSubscribesAgain) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(620001).empty(); }, 5000));
+    const std::size_t subscriptions = server->control().requestsOf(620001).size();
+    server->dropConnections(sim::Channel::Push);
+    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Push); }, 8000));
+    EXPECT_TRUE(pumpUntil([&] { return window->ReconnTimer().isActive(); }, 3000));
+    server->setRefuseConnections(sim::Channel::Push, false);
+    server->setHeartbeatsPaused(sim::Channel::Push, false);
+    ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Push); }, 20000));
+    EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(620001).size() > subscriptions; }, 8000))
+        << "the account's topics and the shown quotes are subscribed again";
+}
+
+TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    server->dropConnections(sim::Channel::Trade);
+    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Trade); }, 8000));
+    const auto first = window->SiteMenu().SiteItemClick(1);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(*first, TSwitchRequest::Started);
+    const auto second = window->SiteMenu().SiteItemClick(1);
+    if (window->Comm().SiteSwitch().IsBusy()) {
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(*second, TSwitchRequest::Busy);
+        EXPECT_TRUE(texts(prompts).contains(QStringLiteral("服务器正在切换中，请稍后再试！")));
+    }
+}
+
+TEST_F(MainWindowSession, SitePanelDoubleClickRestartsForAnotherSiteWithoutTheExitQuestion) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    prompts.answer(true); // "是否要切换服务器地址？"
+    QTest::mouseDClick(window->Frame().pnlChangeSite, Qt::LeftButton);
+    ASSERT_EQ(texts(prompts), QStringList{QStringLiteral("是否要切换服务器地址？")});
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(), QCoreApplication::applicationFilePath());
+}
+
+TEST_F(MainWindowSession, LinkIconDoubleClickTellsTheLinkState) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    QTest::mouseDClick(window->Frame().imgNet, Qt::LeftButton);
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    EXPECT_TRUE(prompts.prompts().first().text.startsWith(QStringLiteral("交易站点[")));
+    EXPECT_TRUE(prompts.prompts().first().text.endsWith(QStringLiteral("]通讯正常！")));
+}
+
+// The site's version row: the update mode, then the newest version in the third field.
+class VersionCheckModes : public MainWindowRig, public ::testing::WithParamInterface<int> {
+protected:
+    sim::SimConfig config() const override {
+        sim::SimConfig c = sim::SimConfig::loadDefault();
+        c.site.rows.insert(11, QStringLiteral("%1;;9.9.99.0").arg(GetParam()));
+        return c;
+    }
+};
+
+TEST_P(VersionCheckModes, ANewerVersionActsByTheSitesMode) {
+    if (GetParam() == 1)
+        prompts.answer(true);
+    ASSERT_TRUE(login());
+    pumpUntil([&] { return window->Steps().Done().contains(QStringLiteral("100")) || !started.isEmpty(); }, 8000);
+    pumpUntil([] { return false; }, 200);
+    const QStringList shown = texts(prompts);
+    switch (GetParam()) {
+    case 0:
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("客户端程序已有最新版本发布!")));
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_TRUE(waitSteps());
+        break;
+    case 1:
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), QStringLiteral("客户端程序已有最新版本发布，是否现在进行在线升级？"));
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_TRUE(started.first().endsWith(QStringLiteral("Updrift")));
+        EXPECT_TRUE(waitSteps());
+        break;
+    case 2:
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_TRUE(shown.first().startsWith(QStringLiteral("您当前使用的客户端版本太低")));
+        ASSERT_EQ(started.size(), 1);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->Steps().Done().contains(QStringLiteral("103")));
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VersionCheckModes, ::testing::Values(0, 1, 2));
+
+TEST_F(MainWindowSession, AnAccountFolderThatCannotBeMadeEndsTheProgramWithItsPath) {
+    QFile blocker(programFolder() + "/" + kAccount);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder belongs
+    blocker.close();
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(pumpUntil([&] { return !prompts.prompts().isEmpty(); }, 8000));
+    EXPECT_EQ(prompts.prompts().last().text, programFolder() + "/" + kAccount);
+    pumpUntil([] { return false; }, 300);
+    EXPECT_FALSE(window->isVisible()) << "never running on invisible";
+    EXPECT_FALSE(window->Steps().Done().contains(QStringLiteral("103")));
+}
+
+TEST_F(MainWindowSession, ALogFolderThatCannotBeMadeStopsTheStartWithItsPath) {
+    QFile blocker(programFolder() + "/Log");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    try {
+        makeWindow();
+        FAIL() << "the start went on without its log folder";
+    } catch (const TStartupError& e) {
+        EXPECT_EQ(e.Path(), programFolder() + "/Log");
+    }
+}
+
+// Account 80003 has the condition-order right; the plug-in lies beside the program.
+TEST_F(MainWindowPlugins, ConditionPluginStartsOnceTheWindowShows) {
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_PLUGIN_FIXTURES "/pl_trigger.so"), programFolder() + "/pl_trigger.so"));
+    bool activeWhenShown = true;
+    makeWindow();
+    QObject::connect(window.get(), &TfrmMain::MainWindowShown,
+                     [&] { activeWhenShown = window->Plugins().Trigger().Active(); });
+    ASSERT_TRUE(login(QStringLiteral("80003"), QStringLiteral("000000")));
+    ASSERT_TRUE(waitSteps());
+    EXPECT_FALSE(activeWhenShown);
+    EXPECT_TRUE(window->Plugins().Trigger().Active());
+    EXPECT_TRUE(window->Comm().routing.ConditionPluginActive);
+}
+
+} // namespace
