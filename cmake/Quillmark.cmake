@@ -35,8 +35,6 @@ function(qm_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE qm_test_main_gui)
-        # scripts/screenshots runs the tests that show windows by this label.
-        list(APPEND ARG_LABELS gui)
     else()
         target_link_libraries(${name} PRIVATE qm_test_main_core)
     endif()
