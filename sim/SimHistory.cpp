@@ -177,7 +177,10 @@ void SimHistory::generate(const SimAccount& account, const QString& tradingDate)
         auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         int entrustNo = 0;
         int dealNo = 0;
-        int time = 90100;
+        // Seconds after midnight, written as HHMMSS: the trading day starts at 09:01:00 and a
+        // round trip takes twelve minutes.
+        int seconds = 9 * 3600 + 60;
+        auto hhmmss = [](int t) { return (t / 3600) * 10000 + (t / 60 % 60) * 100 + t % 60; };
         const int trips = tradable.empty() ? 0 : draw(2, 4);
         for (int t = 0; t < trips; ++t) {
             const SimContract& k = *tradable[std::size_t(draw(0, int(tradable.size()) - 1))];
@@ -203,7 +206,7 @@ void SimHistory::generate(const SimAccount& account, const QString& tradingDate)
                 o.businessBalance = o.price * lots * k.multiplier;
                 o.status = u'8';
                 o.confirmNo = padded(o.entrustNo + 100000, 12);
-                o.entrustTime = time;
+                o.entrustTime = hhmmss(seconds);
                 o.initDate = day.date;
                 o.positionStr = padded(o.entrustNo, 8);
                 SimDeal d;
@@ -220,13 +223,13 @@ void SimHistory::generate(const SimAccount& account, const QString& tradingDate)
                 d.amount = d.totalBusinessAmount = lots;
                 d.orderStatus = o.status;
                 d.fee = k.feePerLot * lots;
-                d.businessTime = time + 3;
+                d.businessTime = hhmmss(seconds + 3);
                 d.initDate = day.date;
                 d.positionStr = d.businessNo;
                 day.fees += d.fee;
                 day.orders.push_back(o);
                 day.deals.push_back(d);
-                time += 1207;
+                seconds += 727;
             }
             day.realDrop += (bs == u'1' ? 1 : -1) * (close - open) * lots * k.multiplier;
         }
@@ -246,7 +249,7 @@ void SimHistory::generate(const SimAccount& account, const QString& tradingDate)
             o.entrustAmount = o.withdrawAmount = k.openUnit;
             o.status = u'6';
             o.confirmNo = padded(o.entrustNo + 100000, 12);
-            o.entrustTime = time;
+            o.entrustTime = hhmmss(seconds);
             o.initDate = day.date;
             day.orders.push_back(o);
         }
