@@ -1,6 +1,7 @@
 #include "ufrmMain.h"
 
 #include "AutoCodeHook.h"
+#include "EntryPanelHost.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
@@ -16,6 +17,7 @@
 #include "comm/uReconnect.h"
 #include "comm/uSiteSwitch.h"
 #include "comm/uThreadRefresh.h"
+#include "dialogs/uPriceLinkDefaults.h"
 #include "foundation/md5.h"
 #include "foundation/uSDK.h"
 #include "foundation/ui/DialogRunner.h"
@@ -24,6 +26,8 @@
 #include "login/ufrmCA.h"
 #include "login/ufrmLock.h"
 #include "login/ufrmLogin.h"
+#include "mainwin/EntrustPlacer.h"
+#include "mainwin/EntryPanel.h"
 #include "mainwin/IdleInputFilter.h"
 #include "mainwin/LinkIcons.h"
 #include "mainwin/OrderSounds.h"
@@ -60,6 +64,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -468,6 +473,7 @@ void TfrmMain::BuildMainUI() {
     sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
+    BuildEntryPanel();
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
     queryGrid_->FAccountDir = accountFolder_;
@@ -524,11 +530,52 @@ void TfrmMain::ShowMainWindowStep() {
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
     close_.SetAskOnClose(true);
+    if (entryPanel_)
+        entryPanel_->ApplyEntrustOrder();
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->RefreshLists();
     plugins_->StartConditionPlugin();
     plugins_->StartConditionServer();
     plugins_->NotifyAllLoaded();
+}
+
+void TfrmMain::BuildEntryPanel() {
+    FreeEntryPanel();
+    TEntryPanelHost::Parts parts{*comm_,
+                                 *frame_,
+                                 *this,
+                                 *priceSubscriptions_,
+                                 preferences_,
+                                 preferences_,
+                                 *prefsFile_,
+                                 [this] { return IsLinkUp(TLinkKind::Trade); },
+                                 [this](const QString& code) { ShowInDepthFrame(code); }};
+    entryHost_ = std::make_unique<TEntryPanelHost>(std::move(parts));
+    PriceLink::TDefaultAmountList amounts(accountFolder_);
+    amounts.Load();
+    entryHost_->SetPriceLinkLines(amounts.Lines());
+    entryPanel_ = std::make_unique<TEntryPanel>(*entryHost_, false, frame_->pnlEntrust);
+    entryPanel_->setObjectName(QStringLiteral("EntryPanel"));
+    if (!frame_->pnlEntrust->layout()) {
+        auto* layout = new QVBoxLayout(frame_->pnlEntrust);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    frame_->pnlEntrust->layout()->addWidget(entryPanel_.get());
+    SetOrderPanel(entryPanel_.get());
+}
+
+void TfrmMain::FreeEntryPanel() {
+    SetOrderPanel(nullptr);
+    entryPanel_.reset();
+    entryHost_.reset();
+}
+
+void TfrmMain::ShowInDepthFrame(const QString& code) {
+    if (code.isEmpty() || frame_->LevelPrice->FCode().compare(code, Qt::CaseInsensitive) == 0)
+        return;
+    frame_->LevelPrice->SetCode(code);
+    if (const auto quote = hqCache_->FindQuote(code))
+        frame_->LevelPrice->ShowQuote(&*quote);
 }
 
 void TfrmMain::ContractListLoaded() {
@@ -648,6 +695,11 @@ void TfrmMain::EndHandOverBatch() {
 
 void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
     quotes_->Quote(hqRecord);
+    if (entryPanel_) {
+        const THqRecord quote = readHqRecord(hqRecord);
+        entryPanel_->FollowMarketPrice(quote);
+        entryPanel_->UpdateBidAskLabels(quote);
+    }
 }
 
 void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
@@ -900,6 +952,14 @@ void TfrmMain::ShutdownMainWindow() {
                 comm_->StopThreads();
                 break;
             case TShutdownStep::FreeObjects:
+                FreeEntryPanel();
+                // A close-today split still on its way uses the trade client.
+                {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (comm_->Runner().IsBusy(TEntrustPlacer::kSplitKey) && waited.elapsed() < 10000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                }
                 comm_->FreeClients();
                 break;
             case TShutdownStep::SaveEntrustViewKeys:

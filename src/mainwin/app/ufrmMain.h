@@ -48,6 +48,8 @@ class TConditionPluginHost;
 class TConditionPlugins;
 class TPluginBusOnComm;
 class TOrderSounds;
+class TEntryPanel;
+class TEntryPanelHost;
 class Sound;
 
 // A folder the program cannot run without could not be made; the text is its path.
@@ -105,6 +107,8 @@ public:
     TConditionPlugins& Plugins() { return *plugins_; }
     // The order-entry panel attaches here once it is built into Frame().pnlEntrust.
     void SetOrderPanel(IOrderPanelSink* panel) { panel_.SetTarget(panel); }
+    // The order-entry panel; null until the preferences of the login were loaded.
+    TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -229,6 +233,10 @@ private:
     void SubscribePushTopics();
     void SubscribeShownPrices();
     void ShowExchangeClock(const QString& text);
+    void BuildEntryPanel();
+    // The depth frame takes the contract when it shows another one.
+    void ShowInDepthFrame(const QString& code);
+    void FreeEntryPanel();
     void ShutdownMainWindow();
     void EndProgram();
     QString Caption() const;
@@ -276,6 +284,9 @@ private:
     TTopLevelWindows lockedWindows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<TOrderSounds> orderSounds_;
+    // Freed before the communication whose runner its orders go through.
+    std::unique_ptr<TEntryPanelHost> entryHost_;
+    std::unique_ptr<TEntryPanel> entryPanel_;
     TSiteMenu* siteMenu_ = nullptr;
     TTrayIcon* tray_ = nullptr;
     TCloseQuestion close_;

@@ -1,0 +1,110 @@
+// The order-entry panel inside the real main window against simbroker: an order typed into
+// the window's own panel goes out with the logged-in account and comes back on the order
+// page.
+
+#include "MainWindowRig.h"
+
+#include "mainwin/EntryPanel.h"
+#include "mainwin/uFrameLevelPrice.h"
+#include "platform/grid/TGridModel.h"
+#include "support/Screenshot.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowOrderEntry : public MainWindowRig {
+protected:
+    void SetUp() override {
+        runMarket = true;
+        MainWindowRig::SetUp();
+    }
+
+    template <class W> W* panelChild(const char* name) {
+        W* w = window->EntryPanel() ? window->EntryPanel()->findChild<W*>(QString::fromLatin1(name)) : nullptr;
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    static bool gridHas(const TGridModel& grid, const QString& text) {
+        for (int r = 1; r < grid.RowCount(); ++r)
+            for (int c = 0; c < grid.ColCount(); ++c)
+                if (grid.Cell(c, r).trimmed() == text)
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(MainWindowOrderEntry, LimitOrderTypedInTheWindowsPanelReachesSimbrokerAndFillsTheOrderPage) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    ASSERT_NE(window->EntryPanel(), nullptr);
+    EXPECT_TRUE(window->Frame().pnlEntrust->isAncestorOf(window->EntryPanel()));
+    window->resize(1280, 800);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // A contract with its quote, from the exchange page.
+    TGridModel& page = *window->Frame().PriceGrids[1];
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return page.RowCount() > 1 && !page.CellByName(QStringLiteral("DownLimitPrice"), 1).isEmpty() &&
+                   page.CellByName(QStringLiteral("DownLimitPrice"), 1) != QStringLiteral("-");
+        },
+        8000));
+    const QString code = page.CellByName(QStringLiteral("Code"), 1).trimmed();
+    // At the lower limit the order waits in the book instead of filling.
+    const QString price = page.CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
+
+    auto* codeBox = panelChild<QComboBox>("cbbEntrustCode");
+    auto* sideBox = panelChild<QComboBox>("cbbEntrustBS");
+    auto* kpBox = panelChild<QComboBox>("cbbEntrustKP");
+    auto* priceEdit = panelChild<QLineEdit>("edtEntrustPrice");
+    auto* amountEdit = panelChild<QLineEdit>("edtEntrustAmount");
+    auto* tradeCodeBox = panelChild<QComboBox>("cbbFutuAccount");
+    ASSERT_TRUE(codeBox && sideBox && kpBox && priceEdit && amountEdit && tradeCodeBox);
+
+    const std::size_t checks = server->control().requestsOf(1002).size();
+    codeBox->setFocus();
+    codeBox->lineEdit()->selectAll();
+    QTest::keyClicks(codeBox->lineEdit(), code);
+    sideBox->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1002).size() > checks; }, 5000));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return !window->EntryPanel()->ExchangeCode().isEmpty() && !tradeCodeBox->currentText().isEmpty(); }, 5000));
+    // The checked contract shows in the depth frame.
+    EXPECT_EQ(window->Frame().LevelPrice->FCode().compare(code, Qt::CaseInsensitive), 0);
+
+    sideBox->setCurrentIndex(0);
+    kpBox->setCurrentIndex(0);
+    priceEdit->setFocus();
+    priceEdit->selectAll();
+    QTest::keyClicks(priceEdit, price);
+    amountEdit->setFocus();
+    amountEdit->clear();
+    QTest::keyClicks(amountEdit, QStringLiteral("1"));
+    prompts.answer(true); // the order confirmation, when the preferences ask it
+
+    const std::size_t before = server->control().requestsOf(1004).size();
+    QTest::mouseClick(panelChild<QPushButton>("btnEntrust"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1004).size() > before; }, 5000));
+    const sim::JournalEntry sent = server->control().requestsOf(1004).back();
+    EXPECT_EQ(sent.field("contract_code").compare(code, Qt::CaseInsensitive), 0);
+    EXPECT_FALSE(sent.field("futures_account").isEmpty());
+    EXPECT_TRUE(tradeCodeBox->currentText().contains(sent.field("futures_account")));
+    EXPECT_EQ(sent.field("entrust_amount"), QStringLiteral("1"));
+
+    window->Frame().pcTrade->setCurrentIndex(0);
+    TGridModel& orders = *window->Frame().TradePages[0].Grid;
+    EXPECT_TRUE(pumpUntil([&] { return gridHas(orders, sent.field("contract_code")); }, 8000))
+        << "the order waits on the order page";
+    qmtest::SaveScreenshot(*window, "mainwin_main_window_order_entry");
+}
+
+} // namespace
