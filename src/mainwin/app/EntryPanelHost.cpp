@@ -7,9 +7,7 @@
 #include "mainwin/PriceSubscriptions.h"
 #include "mainwin/UserPreferences.h"
 #include "platform/grid/TGridModel.h"
-#include "platform/grid/TGridView.h"
 
-#include <QItemSelectionModel>
 #include <QTabWidget>
 
 TEntryPanelHost::TEntryPanelHost(Parts parts) : parts_(std::move(parts)) {}
@@ -64,9 +62,8 @@ void TEntryPanelHost::SelectPriceRow(const QString& code) {
     const int row = priceRowOf(code);
     if (row < 0)
         return;
-    TGridView* view = parts_.frame.PriceViews[parts_.frame.pcPrice->currentIndex()];
-    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The view follows the grid's row.
+    parts_.frame.PriceGrids[parts_.frame.pcPrice->currentIndex()]->SetRow(row);
 }
 
 std::optional<TPriceRowCells> TEntryPanelHost::PriceRow(const QString& code) const {
@@ -74,8 +71,10 @@ std::optional<TPriceRowCells> TEntryPanelHost::PriceRow(const QString& code) con
     if (row < 0)
         return std::nullopt;
     const TGridModel& grid = *parts_.frame.PriceGrids[parts_.frame.pcPrice->currentIndex()];
-    const auto cell = [&](const char* name) { return grid.CellByName(QString::fromLatin1(name), row).trimmed(); };
-    return TPriceRowCells{cell("Code"),       cell("CurrentPrice"),   cell("BuyPrice1"),
+    const auto cell = [&](const char* name) {
+        return grid.CellByName(QString::fromLatin1(name), row).trimmed();
+    };
+    return TPriceRowCells{cell("Code"),       cell("CurrentPrice"), cell("BuyPrice1"),
                           cell("SellPrice1"), cell("UpLimitPrice"), cell("DownLimitPrice")};
 }
 

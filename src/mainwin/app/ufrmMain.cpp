@@ -2,6 +2,7 @@
 
 #include "AutoCodeHook.h"
 #include "EntryPanelHost.h"
+#include "OrderBookWiring.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
@@ -187,23 +188,24 @@ void TfrmMain::InitMainWindow() {
     monotonic_.start();
     refresh_ = std::make_unique<TQueryRefresh>(comm_->session, [this] { return comm_->Trade(); }, *refreshHost_,
                                                [this] { return monotonic_.elapsed(); });
+    orderBook_ = std::make_unique<TOrderBookWiring>(TOrderBookWiring::Parts{
+        *comm_, *frame_, *this, preferences_, [this] { return IsLinkUp(TLinkKind::Trade); },
+        [this](const QString& cursor) { refresh_->QueryEntrust(cursor); },
+        [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
     priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
         comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
     // The depth frame follows the contract of the chosen price row.
     for (int page = 0; page < TRCPriceGrid::kArbiPage; ++page) {
-        TGridView* view = frame_->PriceViews[page];
+        // The grid's own row: the view's rows do not count the header row.
         TGridModel* grid = frame_->PriceGrids[page];
-        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, grid](const QModelIndex& current) {
-                    const QString code = grid->CellByName(QStringLiteral("Code"), current.row()).trimmed();
-                    if (code.isEmpty() || current.row() < 1)
-                        return;
-                    frame_->LevelPrice->SetCode(code);
-                    if (const auto quote = hqCache_->FindQuote(code))
-                        frame_->LevelPrice->ShowQuote(&*quote);
-                });
+        connect(grid, &TGridModel::currentRowChanged, this, [this, grid](int row) {
+            const QString code = grid->CellByName(QStringLiteral("Code"), row).trimmed();
+            if (code.isEmpty() || row < 1)
+                return;
+            ShowInDepthFrame(code);
+        });
     }
     connect(frame_->pcPrice, &QTabWidget::currentChanged, this, [this](int page) {
         priceGrid_->SetActivePage(page);
@@ -473,6 +475,7 @@ void TfrmMain::BuildMainUI() {
     sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
+    orderBook_->ApplyPreferences();
     BuildEntryPanel();
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });

@@ -50,6 +50,7 @@ class TPluginBusOnComm;
 class TOrderSounds;
 class TEntryPanel;
 class TEntryPanelHost;
+class TOrderBookWiring;
 class Sound;
 
 // A folder the program cannot run without could not be made; the text is its path.
@@ -109,6 +110,7 @@ public:
     void SetOrderPanel(IOrderPanelSink* panel) { panel_.SetTarget(panel); }
     // The order-entry panel; null until the preferences of the login were loaded.
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
+    TOrderBookWiring& OrderBook() { return *orderBook_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -273,6 +275,7 @@ private:
     std::unique_ptr<TTradeQueries> queries_;
     std::unique_ptr<TQueryRefreshHost> refreshHost_;
     std::unique_ptr<TQueryRefresh> refresh_;
+    std::unique_ptr<TOrderBookWiring> orderBook_;
     QElapsedTimer monotonic_; // the query rate checks' clock
     std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
     std::unique_ptr<TStatusLine> statusLine_;
