@@ -19,6 +19,7 @@
 #include "comm/uSiteSwitch.h"
 #include "comm/uThreadRefresh.h"
 #include "dialogs/uPriceLinkDefaults.h"
+#include "dialogs/uSoundManager.h"
 #include "foundation/md5.h"
 #include "foundation/uSDK.h"
 #include "foundation/ui/DialogRunner.h"
@@ -216,8 +217,9 @@ void TfrmMain::InitMainWindow() {
             refresh_->PageChanged();
     });
 
-    sound_ = std::make_unique<MultimediaSound>();
+    sound_ = options_.MakeSound ? options_.MakeSound() : std::make_unique<MultimediaSound>();
     orderSounds_ = std::make_unique<TOrderSounds>(*sound_, SystemTickClock());
+    soundManager_ = std::make_unique<TSoundManager>(*sound_, SystemTickClock(), programFolder_);
 
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
@@ -468,6 +470,8 @@ void TfrmMain::BuildMainUI() {
 
     preferences_ = prefsFile_->LoadPreferences();
     orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
+    soundManager_->SetAccountFolder(accountFolder_);
+    soundManager_->LoadSounds();
     priceGrid_->UseHQFlash = preferences_.UseHQFlash;
     priceGrid_->FlashShowTime = preferences_.FlashShowTime;
     priceGrid_->UseQuotationNet = preferences_.UseQuotationNet;
@@ -669,7 +673,9 @@ void TfrmMain::LinkStateChanged(TLinkKind link, bool up) {
         comm_->routing.PushLinkUp = up;
 }
 
-void TfrmMain::PlayLinkAlert(const QString&) {}
+void TfrmMain::PlayLinkAlert(const QString& soundSection) {
+    soundManager_->PlayAlert(soundSection);
+}
 
 void TfrmMain::StartReconnect() {
     EnableReconnectTimer();

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -52,6 +53,7 @@ class TEntryPanel;
 class TEntryPanelHost;
 class TOrderBookWiring;
 class Sound;
+class TSoundManager;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -70,6 +72,8 @@ struct TMainWindowOptions {
     TCloseQuestion::StartProgram StartProgram;
     TUpdaterStart::StartProgram StartUpdater;
     bool TrayWanted = true;
+    // Where the program's sounds play; empty: the speakers.
+    std::function<std::unique_ptr<Sound>()> MakeSound;
 };
 
 class TfrmMain : public QMainWindow,
@@ -287,6 +291,7 @@ private:
     TTopLevelWindows lockedWindows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<TOrderSounds> orderSounds_;
+    std::unique_ptr<TSoundManager> soundManager_; // the link-loss alerts
     // Freed before the communication whose runner its orders go through.
     std::unique_ptr<TEntryPanelHost> entryHost_;
     std::unique_ptr<TEntryPanel> entryPanel_;

@@ -6,6 +6,7 @@
 
 #include "OrderBookWiring.h"
 #include "mainwin/EntryPanel.h"
+#include "foundation/ui/Sound.h"
 #include "mainwin/uFrameLevelPrice.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -13,6 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -157,6 +160,31 @@ TEST_F(MainWindowOrderEntry, DoubleClickOnAnOpenOrderCancelsItAfterTheQuestion) 
     };
     EXPECT_TRUE(pumpUntil(cancelled, 8000))
         << page.Grid->CellByName(QStringLiteral("Status"), row).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowSounds : public MainWindowRig {};
+
+TEST_F(MainWindowSounds, LostLinkPlaysTheAccountsAlertOnceWithinItsInterval) {
+    ASSERT_TRUE(QDir().mkpath(programFolder() + QStringLiteral("/res/sound")));
+    const QString file = QStringLiteral("/res/sound/交易断开.wav");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR) + file, programFolder() + file));
+    ASSERT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
+    IniFile ini(programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/Sound.ini"));
+    ini.writeInteger("TradeDisConnect", "Delay", 60);
+    auto* sound = new RecordingSound;
+    makeWindow([sound] { return std::unique_ptr<Sound>(sound); });
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    window->PlayLinkAlert(QStringLiteral("TradeDisConnect"));
+    window->PlayLinkAlert(QStringLiteral("TradeDisConnect"));
+    ASSERT_EQ(sound->Played().size(), 1) << sound->Played().join(u'\n').toStdString();
+    EXPECT_TRUE(sound->Played()[0].endsWith(QStringLiteral("交易断开.wav")));
 }
 
 } // namespace
