@@ -55,6 +55,7 @@
 #include "platform/grid/TGridView.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
 #include <QContextMenuEvent>
@@ -721,7 +722,15 @@ void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QStr
     comm_->RefreshThread().Request();
 }
 
-void TfrmMain::HandOverBusinessReturn(const QByteArray&, const QString&) {
+void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QString&) {
+    // A deal of an opening order prepares its closing order in the panel.
+    if (entryPanel_ && preferences_.AutoFillClosing) {
+        const TBusinessReturn r = readBusinessReturn(businessReturn);
+        if (fieldText(r.FuturesDirectionName).contains(QStringLiteral("开仓")))
+            entryPanel_->FillFromTradePush(fieldText(r.ContractCode).trimmed(), fieldText(r.HedgeName).trimmed(),
+                                           std::llround(r.BusinessAmount), fieldText(r.ExchangeName).trimmed(),
+                                           fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
+    }
     comm_->RefreshThread().Request();
 }
 

@@ -62,6 +62,12 @@ protected:
         code = page.CellByName(QStringLiteral("Code"), 1).trimmed();
         // At the lower limit the order waits in the book instead of filling.
         const QString price = page.CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
+        ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("1"), sent));
+    }
+
+    // Types a buy-to-open order into the window's panel and sends it; the order that
+    // reached simbroker.
+    void typeAndSend(const QString& code, const QString& price, const QString& amount, sim::JournalEntry& sent) {
 
         auto* codeBox = panelChild<QComboBox>("cbbEntrustCode");
         auto* sideBox = panelChild<QComboBox>("cbbEntrustBS");
@@ -93,7 +99,7 @@ protected:
         QTest::keyClicks(priceEdit, price);
         amountEdit->setFocus();
         amountEdit->clear();
-        QTest::keyClicks(amountEdit, QStringLiteral("1"));
+        QTest::keyClicks(amountEdit, amount);
         prompts.answer(true); // the order confirmation, when the preferences ask it
 
         const std::size_t before = server->control().requestsOf(1004).size();
@@ -169,6 +175,38 @@ namespace {
 using namespace mainwintest;
 
 class MainWindowSounds : public MainWindowRig {};
+
+class MainWindowDeals : public MainWindowOrderEntry {};
+
+TEST_F(MainWindowDeals, DealOfAnOpeningOrderPreparesItsCloseInThePanelWhenAskedFor) {
+    ASSERT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
+    const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
+    IniFile(prefs).writeBool("Param", "AutoFillClosing", true);
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    ASSERT_TRUE(window->Preferences().AutoFillClosing);
+    TGridModel& page = *window->Frame().PriceGrids[1];
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return page.RowCount() > 1 && !page.CellByName(QStringLiteral("SellPrice1"), 1).isEmpty() &&
+                   page.CellByName(QStringLiteral("SellPrice1"), 1) != QStringLiteral("-");
+        },
+        8000));
+    const QString code = page.CellByName(QStringLiteral("Code"), 1).trimmed();
+    // Above the best offer: the buy fills at once.
+    const QString price = page.CellByName(QStringLiteral("UpLimitPrice"), 1).trimmed();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    sim::JournalEntry sent;
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("2"), sent));
+    auto* kpBox = panelChild<QComboBox>("cbbEntrustKP");
+    auto* sideBox = panelChild<QComboBox>("cbbEntrustBS");
+    EXPECT_TRUE(pumpUntil([&] { return kpBox->currentIndex() == 1 && sideBox->currentIndex() == 1; }, 8000))
+        << "a sell to close " << kpBox->currentText().toStdString() << " " << sideBox->currentText().toStdString();
+    EXPECT_EQ(panelChild<QComboBox>("cbbEntrustCode")->currentText().compare(code, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(panelChild<QLineEdit>("edtEntrustAmount")->text(), QStringLiteral("2"));
+}
 
 TEST_F(MainWindowSounds, LostLinkPlaysTheAccountsAlertOnceWithinItsInterval) {
     ASSERT_TRUE(QDir().mkpath(programFolder() + QStringLiteral("/res/sound")));
