@@ -5,8 +5,8 @@
 #include "MainWindowRig.h"
 
 #include "OrderBookWiring.h"
-#include "mainwin/EntryPanel.h"
 #include "foundation/ui/Sound.h"
+#include "mainwin/EntryPanel.h"
 #include "mainwin/uFrameLevelPrice.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -67,7 +67,8 @@ protected:
 
     // Types a buy-to-open order into the window's panel and sends it; the order that
     // reached simbroker.
-    void typeAndSend(const QString& code, const QString& price, const QString& amount, sim::JournalEntry& sent) {
+    void typeAndSend(const QString& code, const QString& price, const QString& amount,
+                     sim::JournalEntry& sent) {
 
         auto* codeBox = panelChild<QComboBox>("cbbEntrustCode");
         auto* sideBox = panelChild<QComboBox>("cbbEntrustBS");
@@ -203,7 +204,8 @@ TEST_F(MainWindowDeals, DealOfAnOpeningOrderPreparesItsCloseInThePanelWhenAskedF
     auto* kpBox = panelChild<QComboBox>("cbbEntrustKP");
     auto* sideBox = panelChild<QComboBox>("cbbEntrustBS");
     EXPECT_TRUE(pumpUntil([&] { return kpBox->currentIndex() == 1 && sideBox->currentIndex() == 1; }, 8000))
-        << "a sell to close " << kpBox->currentText().toStdString() << " " << sideBox->currentText().toStdString();
+        << "a sell to close " << kpBox->currentText().toStdString() << " "
+        << sideBox->currentText().toStdString();
     EXPECT_EQ(panelChild<QComboBox>("cbbEntrustCode")->currentText().compare(code, Qt::CaseInsensitive), 0);
     EXPECT_EQ(panelChild<QLineEdit>("edtEntrustAmount")->text(), QStringLiteral("2"));
 }
