@@ -6,6 +6,7 @@
 #include "comm/uReqParams.h"
 
 #include <QString>
+#include <functional>
 
 // A parked order as the page hands it to the panel: codes read from the row's texts.
 struct TParkedPanelFill {
@@ -35,9 +36,10 @@ public:
     // Sends one order as the panel's orders are sent, the confirmation box allowed; the
     // record carries the order fields only, the window heads it with the login identity.
     virtual TPlaceResult PlaceEntrust(const TEntrustReqParam& order) = 0;
-    // Splits a combined close-today-and-close order by the positions and sends its parts;
-    // Sent only when every part went out.
-    virtual TPlaceResult SplitCloseTodayOrder(const TEntrustReqParam& order) = 0;
+    // Splits a combined close-today-and-close order by the positions and sends its parts.
+    // The split waits for the positions, so its outcome comes later: done runs once, on the
+    // GUI thread, with Sent only when every part went out (also when it could not start).
+    virtual void SplitCloseTodayOrder(const TEntrustReqParam& order, std::function<void(TPlaceResult)> done) = 0;
 
     virtual bool IsTradeLinkUp() const = 0;
     // The day's bill waits for confirmation and the account has no right to skip it.

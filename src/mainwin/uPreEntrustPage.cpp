@@ -104,42 +104,63 @@ void TPreEntrustPage::btnSendPreEntrustClick() {
                                           QStringLiteral("操作提示"));
         return;
     }
-    // A second click while the confirmation boxes of the first are open would send twice.
+    // A second click while the confirmation boxes or a split of the first are open would
+    // send twice.
     if (sending_)
         return;
     sending_ = true;
     host_.SetSendButtonEnabled(false);
-    struct Restore {
-        TPreEntrustPage& page;
-        ~Restore() {
-            page.sending_ = false;
-            page.host_.SetSendButtonEnabled(true);
-        }
-    } restore{*this};
-
     // Even closing orders wait for the bill: a parked list is sent as a whole decision.
     if (host_.BillAwaitingConfirmation()) {
         host_.ShowReturnMsg(0, TranslateText(QStringLiteral("帐单尚未确认！"), kTransMsg));
+        sending_ = false;
+        host_.SetSendButtonEnabled(true);
         return;
     }
+    pending_.clear();
+    for (int row : tickedRows())
+        pending_ << grid_.CellByName(QStringLiteral("PreEntrustNo"), row).trimmed();
+    sendNext();
+}
+
+void TPreEntrustPage::sendNext() {
     const TPreEntrustStore store(today_);
-    const QList<int> rows = tickedRows();
-    for (int row : rows) {
-        const QString id = grid_.CellByName(QStringLiteral("PreEntrustNo"), row).trimmed();
+    while (!pending_.isEmpty()) {
+        const QString id = pending_.takeFirst();
         const std::optional<TPreEntrustOrder> parked = store.ReadPreEntrust(StoreFile(), id);
         if (!parked)
             continue;
         const TEntrustReqParam order = entrustFromPreEntrust(*parked);
-        const bool combined = parked->FuturesDirection.trimmed() == QLatin1String("6");
-        const TPlaceResult result = combined ? host_.SplitCloseTodayOrder(order) : host_.PlaceEntrust(order);
-        if (result.Sent) {
-            store.SetPreEntrustStatus(StoreFile(), id, -1);
-        } else {
-            // The order stays parked; say which one and why, so the user can act on it.
-            host_.ShowHintMsg(-1, TranslateText(QStringLiteral("预埋单未发送："), kTransMsg) + id + u' ' +
-                                      parked->ContractCode + (result.Reason.isEmpty() ? QString() : u' ' + result.Reason));
+        if (parked->FuturesDirection.trimmed() == QLatin1String("6")) {
+            // The split answers later; the rest of the list goes on from its answer.
+            const std::weak_ptr<bool> alive = alive_;
+            const QString contract = parked->ContractCode;
+            host_.SplitCloseTodayOrder(order, [this, alive, id, contract](TPlaceResult result) {
+                if (alive.expired())
+                    return;
+                sent(id, contract, result);
+                sendNext();
+            });
+            return;
         }
+        sent(id, parked->ContractCode, host_.PlaceEntrust(order));
     }
+    finishSend();
+}
+
+void TPreEntrustPage::sent(const QString& id, const QString& contract, const TPlaceResult& result) {
+    if (result.Sent) {
+        TPreEntrustStore(today_).SetPreEntrustStatus(StoreFile(), id, -1);
+        return;
+    }
+    // The order stays parked; say which one and why, so the user can act on it.
+    host_.ShowHintMsg(-1, TranslateText(QStringLiteral("预埋单未发送："), kTransMsg) + id + u' ' + contract +
+                              (result.Reason.isEmpty() ? QString() : u' ' + result.Reason));
+}
+
+void TPreEntrustPage::finishSend() {
+    sending_ = false;
+    host_.SetSendButtonEnabled(true);
     selectAll_ = false;
     Reload();
     host_.SetSelectAllChecked(false);

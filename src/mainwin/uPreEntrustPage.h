@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QStringList>
 #include <functional>
+#include <memory>
 
 class TGridModel;
 
@@ -36,8 +38,10 @@ public:
     bool SelectAllChecked() const { return selectAll_; }
     // "删除选中", after its question.
     void btnDeletePreEntrustClick();
-    // "发送选中".
+    // "发送选中": the ticked orders one after another; a combined close waits for its split
+    // before the next goes. Refused while a send runs.
     void btnSendPreEntrustClick();
+    bool IsSending() const { return sending_; }
     // "修改" on the current row; then UpdatePreEntrust when the dialog closed with OK.
     void mniPreModyClick();
     // Writes the row's side, open/close, price and amount texts into the store; false when
@@ -53,6 +57,9 @@ public:
 private:
     bool hasOrders() const;
     QList<int> tickedRows() const; // last to first
+    void sendNext();
+    void sent(const QString& id, const QString& contract, const TPlaceResult& result);
+    void finishSend();
 
     IPreEntrustHost& host_;
     TGridModel& grid_;
@@ -62,4 +69,7 @@ private:
     Today today_;
     bool selectAll_ = false;
     bool sending_ = false;
+    QStringList pending_; // ids still to send, in order
+    // Dropped with the page: a split answering afterwards finds it gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

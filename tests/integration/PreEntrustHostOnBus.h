@@ -11,6 +11,7 @@
 #include "mainwin/IPreEntrustHost.h"
 
 #include <QStringList>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     bool generalOrders = false;
     // The split sends its first part and then fails, as when the link drops between them.
     bool splitFailsAfterFirstPart = false;
+    bool holdSplit = false;
+    std::function<void()> heldSplit;
 
     // ---- what the page did ----
     QStringList returnMsgs, hintMsgs;
@@ -70,19 +73,21 @@ public:
         return {r.Status == TSendStatus::Sent, r.Text};
     }
 
-    TPlaceResult SplitCloseTodayOrder(const TEntrustReqParam& order) override {
+    void SplitCloseTodayOrder(const TEntrustReqParam& order, std::function<void(TPlaceResult)> done) override {
         splitOrders.push_back(order);
-        TEntrustReqParam today = headed(order);
-        setFieldText(today.FuturesDirection, QStringLiteral("4"));
-        setFieldText(today.Amount, QStringLiteral("1"));
-        if (trade_->SendEntrust(today).Status != TSendStatus::Sent)
-            return {false, QStringLiteral("平今委托未发送")};
-        if (splitFailsAfterFirstPart)
-            return {false, QStringLiteral("平仓委托未发送")};
-        TEntrustReqParam rest = headed(order);
-        setFieldText(rest.FuturesDirection, QStringLiteral("2"));
-        const TSendResult r = trade_->SendEntrust(rest);
-        return {r.Status == TSendStatus::Sent, r.Text};
+        // A split that waits for its positions: the test answers it with finishSplit.
+        if (holdSplit) {
+            heldSplit = [this, order, done] { done(splitParts(order)); };
+            return;
+        }
+        done(splitParts(order));
+    }
+    // Answers a held split as if its positions came now.
+    void finishSplit() {
+        auto held = std::move(heldSplit);
+        heldSplit = nullptr;
+        if (held)
+            held();
     }
 
     bool IsTradeLinkUp() const override { return routing_.Links.IsLinkUp(0); }
@@ -98,6 +103,20 @@ public:
     void SetSelectAllChecked(bool checked) override { selectAllBox.push_back(checked); }
 
 private:
+    TPlaceResult splitParts(const TEntrustReqParam& order) {
+        TEntrustReqParam today = headed(order);
+        setFieldText(today.FuturesDirection, QStringLiteral("4"));
+        setFieldText(today.Amount, QStringLiteral("1"));
+        if (trade_->SendEntrust(today).Status != TSendStatus::Sent)
+            return {false, QStringLiteral("平今委托未发送")};
+        if (splitFailsAfterFirstPart)
+            return {false, QStringLiteral("平仓委托未发送")};
+        TEntrustReqParam rest = headed(order);
+        setFieldText(rest.FuturesDirection, QStringLiteral("2"));
+        const TSendResult r = trade_->SendEntrust(rest);
+        return {r.Status == TSendStatus::Sent, r.Text};
+    }
+
     // The login identity the window puts on every order.
     TEntrustReqParam headed(const TEntrustReqParam& order) const {
         TEntrustReqParam o = order;

@@ -162,6 +162,34 @@ TEST_F(ParkedOrders, DeclinedOrPartlySentOrdersStayParkedWithTheReason) {
     EXPECT_EQ(host.selectAllBox.back(), false);
 }
 
+// The split of a combined close answers later: the orders after it wait for its answer, its
+// status changes only once every part went out, and a second send meanwhile is refused.
+TEST_F(ParkedOrders, OrdersAfterAWaitingSplitGoOnlyOnceItAnsweredAndASecondSendIsRefused) {
+    park("cu2409", "2", "6", "78000", "2");
+    park("SR409", "1", "1", "5640", "1");
+    host.holdSplit = true;
+    page.chkSelectAllClick(true);
+    const std::size_t before = server->control().requestsOf(1004).size();
+    // Last row first: the split of id 1, then id 2.
+    prompts.answer(true);
+    page.btnSendPreEntrustClick();
+    ASSERT_EQ(host.splitOrders.size(), 1u);
+    EXPECT_TRUE(page.IsSending());
+    EXPECT_EQ(host.sendButton, std::vector<bool>({false}));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(server->control().requestsOf(1004).size(), before) << "nothing after the split goes before it";
+
+    page.btnSendPreEntrustClick();
+    EXPECT_EQ(host.splitOrders.size(), 1u) << "a second send while the first runs";
+
+    host.finishSplit();
+    ASSERT_TRUE(waitJournal(1004, before + 3)); // two parts of the split, then id 1
+    EXPECT_EQ(sentCodes(before), QStringList({"cu2409", "cu2409", "SR409"}));
+    EXPECT_FALSE(page.IsSending());
+    EXPECT_EQ(host.sendButton, std::vector<bool>({false, true}));
+    EXPECT_TRUE(listedIds().isEmpty());
+}
+
 TEST_F(ParkedOrders, UnconfirmedBillRefusesEvenAParkedClose) {
     park("SR409", "2", "2", "5640", "1");
     page.chkSelectAllClick(true);

@@ -1,6 +1,8 @@
 #include "ufrmMain.h"
 
 #include "AutoCodeHook.h"
+#include "EntryPanelHost.h"
+#include "OrderBookWiring.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
@@ -16,6 +18,8 @@
 #include "comm/uReconnect.h"
 #include "comm/uSiteSwitch.h"
 #include "comm/uThreadRefresh.h"
+#include "dialogs/uPriceLinkDefaults.h"
+#include "dialogs/uSoundManager.h"
 #include "foundation/md5.h"
 #include "foundation/uSDK.h"
 #include "foundation/ui/DialogRunner.h"
@@ -24,6 +28,8 @@
 #include "login/ufrmCA.h"
 #include "login/ufrmLock.h"
 #include "login/ufrmLogin.h"
+#include "mainwin/EntrustPlacer.h"
+#include "mainwin/EntryPanel.h"
 #include "mainwin/IdleInputFilter.h"
 #include "mainwin/LinkIcons.h"
 #include "mainwin/OrderSounds.h"
@@ -49,6 +55,7 @@
 #include "platform/grid/TGridView.h"
 
 #include <QApplication>
+#include <cmath>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
 #include <QContextMenuEvent>
@@ -60,6 +67,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -182,23 +190,24 @@ void TfrmMain::InitMainWindow() {
     monotonic_.start();
     refresh_ = std::make_unique<TQueryRefresh>(comm_->session, [this] { return comm_->Trade(); }, *refreshHost_,
                                                [this] { return monotonic_.elapsed(); });
+    orderBook_ = std::make_unique<TOrderBookWiring>(TOrderBookWiring::Parts{
+        *comm_, *frame_, *this, preferences_, [this] { return IsLinkUp(TLinkKind::Trade); },
+        [this](const QString& cursor) { refresh_->QueryEntrust(cursor); },
+        [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
     priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
         comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
     // The depth frame follows the contract of the chosen price row.
     for (int page = 0; page < TRCPriceGrid::kArbiPage; ++page) {
-        TGridView* view = frame_->PriceViews[page];
+        // The grid's own row: the view's rows do not count the header row.
         TGridModel* grid = frame_->PriceGrids[page];
-        connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-                [this, grid](const QModelIndex& current) {
-                    const QString code = grid->CellByName(QStringLiteral("Code"), current.row()).trimmed();
-                    if (code.isEmpty() || current.row() < 1)
-                        return;
-                    frame_->LevelPrice->SetCode(code);
-                    if (const auto quote = hqCache_->FindQuote(code))
-                        frame_->LevelPrice->ShowQuote(&*quote);
-                });
+        connect(grid, &TGridModel::currentRowChanged, this, [this, grid](int row) {
+            const QString code = grid->CellByName(QStringLiteral("Code"), row).trimmed();
+            if (code.isEmpty() || row < 1)
+                return;
+            ShowInDepthFrame(code);
+        });
     }
     connect(frame_->pcPrice, &QTabWidget::currentChanged, this, [this](int page) {
         priceGrid_->SetActivePage(page);
@@ -209,8 +218,9 @@ void TfrmMain::InitMainWindow() {
             refresh_->PageChanged();
     });
 
-    sound_ = std::make_unique<MultimediaSound>();
+    sound_ = options_.MakeSound ? options_.MakeSound() : std::make_unique<MultimediaSound>();
     orderSounds_ = std::make_unique<TOrderSounds>(*sound_, SystemTickClock());
+    soundManager_ = std::make_unique<TSoundManager>(*sound_, SystemTickClock(), programFolder_);
 
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
@@ -461,6 +471,8 @@ void TfrmMain::BuildMainUI() {
 
     preferences_ = prefsFile_->LoadPreferences();
     orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
+    soundManager_->SetAccountFolder(accountFolder_);
+    soundManager_->LoadSounds();
     priceGrid_->UseHQFlash = preferences_.UseHQFlash;
     priceGrid_->FlashShowTime = preferences_.FlashShowTime;
     priceGrid_->UseQuotationNet = preferences_.UseQuotationNet;
@@ -468,6 +480,8 @@ void TfrmMain::BuildMainUI() {
     sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
+    orderBook_->ApplyPreferences();
+    BuildEntryPanel();
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
     queryGrid_->FAccountDir = accountFolder_;
@@ -524,11 +538,52 @@ void TfrmMain::ShowMainWindowStep() {
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
     close_.SetAskOnClose(true);
+    if (entryPanel_)
+        entryPanel_->ApplyEntrustOrder();
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->RefreshLists();
     plugins_->StartConditionPlugin();
     plugins_->StartConditionServer();
     plugins_->NotifyAllLoaded();
+}
+
+void TfrmMain::BuildEntryPanel() {
+    FreeEntryPanel();
+    TEntryPanelHost::Parts parts{*comm_,
+                                 *frame_,
+                                 *this,
+                                 *priceSubscriptions_,
+                                 preferences_,
+                                 preferences_,
+                                 *prefsFile_,
+                                 [this] { return IsLinkUp(TLinkKind::Trade); },
+                                 [this](const QString& code) { ShowInDepthFrame(code); }};
+    entryHost_ = std::make_unique<TEntryPanelHost>(std::move(parts));
+    PriceLink::TDefaultAmountList amounts(accountFolder_);
+    amounts.Load();
+    entryHost_->SetPriceLinkLines(amounts.Lines());
+    entryPanel_ = std::make_unique<TEntryPanel>(*entryHost_, false, frame_->pnlEntrust);
+    entryPanel_->setObjectName(QStringLiteral("EntryPanel"));
+    if (!frame_->pnlEntrust->layout()) {
+        auto* layout = new QVBoxLayout(frame_->pnlEntrust);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    frame_->pnlEntrust->layout()->addWidget(entryPanel_.get());
+    SetOrderPanel(entryPanel_.get());
+}
+
+void TfrmMain::FreeEntryPanel() {
+    SetOrderPanel(nullptr);
+    entryPanel_.reset();
+    entryHost_.reset();
+}
+
+void TfrmMain::ShowInDepthFrame(const QString& code) {
+    if (code.isEmpty() || frame_->LevelPrice->FCode().compare(code, Qt::CaseInsensitive) == 0)
+        return;
+    frame_->LevelPrice->SetCode(code);
+    if (const auto quote = hqCache_->FindQuote(code))
+        frame_->LevelPrice->ShowQuote(&*quote);
 }
 
 void TfrmMain::ContractListLoaded() {
@@ -619,7 +674,9 @@ void TfrmMain::LinkStateChanged(TLinkKind link, bool up) {
         comm_->routing.PushLinkUp = up;
 }
 
-void TfrmMain::PlayLinkAlert(const QString&) {}
+void TfrmMain::PlayLinkAlert(const QString& soundSection) {
+    soundManager_->PlayAlert(soundSection);
+}
 
 void TfrmMain::StartReconnect() {
     EnableReconnectTimer();
@@ -648,6 +705,11 @@ void TfrmMain::EndHandOverBatch() {
 
 void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
     quotes_->Quote(hqRecord);
+    if (entryPanel_) {
+        const THqRecord quote = readHqRecord(hqRecord);
+        entryPanel_->FollowMarketPrice(quote);
+        entryPanel_->UpdateBidAskLabels(quote);
+    }
 }
 
 void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
@@ -660,7 +722,15 @@ void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QStr
     comm_->RefreshThread().Request();
 }
 
-void TfrmMain::HandOverBusinessReturn(const QByteArray&, const QString&) {
+void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QString&) {
+    // A deal of an opening order prepares its closing order in the panel.
+    if (entryPanel_ && preferences_.AutoFillClosing) {
+        const TBusinessReturn r = readBusinessReturn(businessReturn);
+        if (fieldText(r.FuturesDirectionName).contains(QStringLiteral("开仓")))
+            entryPanel_->FillFromTradePush(fieldText(r.ContractCode).trimmed(), fieldText(r.HedgeName).trimmed(),
+                                           std::llround(r.BusinessAmount), fieldText(r.ExchangeName).trimmed(),
+                                           fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
+    }
     comm_->RefreshThread().Request();
 }
 
@@ -900,6 +970,14 @@ void TfrmMain::ShutdownMainWindow() {
                 comm_->StopThreads();
                 break;
             case TShutdownStep::FreeObjects:
+                FreeEntryPanel();
+                // A close-today split still on its way uses the trade client.
+                {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (comm_->Runner().IsBusy(TEntrustPlacer::kSplitKey) && waited.elapsed() < 10000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+                }
                 comm_->FreeClients();
                 break;
             case TShutdownStep::SaveEntrustViewKeys:

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -48,7 +49,11 @@ class TConditionPluginHost;
 class TConditionPlugins;
 class TPluginBusOnComm;
 class TOrderSounds;
+class TEntryPanel;
+class TEntryPanelHost;
+class TOrderBookWiring;
 class Sound;
+class TSoundManager;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -67,6 +72,8 @@ struct TMainWindowOptions {
     TCloseQuestion::StartProgram StartProgram;
     TUpdaterStart::StartProgram StartUpdater;
     bool TrayWanted = true;
+    // Where the program's sounds play; empty: the speakers.
+    std::function<std::unique_ptr<Sound>()> MakeSound;
 };
 
 class TfrmMain : public QMainWindow,
@@ -105,6 +112,9 @@ public:
     TConditionPlugins& Plugins() { return *plugins_; }
     // The order-entry panel attaches here once it is built into Frame().pnlEntrust.
     void SetOrderPanel(IOrderPanelSink* panel) { panel_.SetTarget(panel); }
+    // The order-entry panel; null until the preferences of the login were loaded.
+    TEntryPanel* EntryPanel() { return entryPanel_.get(); }
+    TOrderBookWiring& OrderBook() { return *orderBook_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -229,6 +239,10 @@ private:
     void SubscribePushTopics();
     void SubscribeShownPrices();
     void ShowExchangeClock(const QString& text);
+    void BuildEntryPanel();
+    // The depth frame takes the contract when it shows another one.
+    void ShowInDepthFrame(const QString& code);
+    void FreeEntryPanel();
     void ShutdownMainWindow();
     void EndProgram();
     QString Caption() const;
@@ -265,6 +279,7 @@ private:
     std::unique_ptr<TTradeQueries> queries_;
     std::unique_ptr<TQueryRefreshHost> refreshHost_;
     std::unique_ptr<TQueryRefresh> refresh_;
+    std::unique_ptr<TOrderBookWiring> orderBook_;
     QElapsedTimer monotonic_; // the query rate checks' clock
     std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
     std::unique_ptr<TStatusLine> statusLine_;
@@ -276,6 +291,10 @@ private:
     TTopLevelWindows lockedWindows_;
     std::unique_ptr<Sound> sound_;
     std::unique_ptr<TOrderSounds> orderSounds_;
+    std::unique_ptr<TSoundManager> soundManager_; // the link-loss alerts
+    // Freed before the communication whose runner its orders go through.
+    std::unique_ptr<TEntryPanelHost> entryHost_;
+    std::unique_ptr<TEntryPanel> entryPanel_;
     TSiteMenu* siteMenu_ = nullptr;
     TTrayIcon* tray_ = nullptr;
     TCloseQuestion close_;

@@ -10,6 +10,7 @@
 #include "foundation/ui/PromptService.h"
 #include "platform/IniFile.h"
 #include "ufrmMain.h"
+#include "foundation/ui/Sound.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -55,8 +56,9 @@ protected:
 
     QString programFolder() const { return folder.path(); }
 
-    void makeWindow() {
+    void makeWindow(std::function<std::unique_ptr<Sound>()> makeSound = {}) {
         TMainWindowOptions options;
+        options.MakeSound = std::move(makeSound);
         options.ProgramFolder = programFolder();
         options.StartProgram = [this](const QString& program, const QStringList&) {
             started << program;

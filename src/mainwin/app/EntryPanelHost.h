@@ -1,0 +1,63 @@
+#pragma once
+// What the order-entry panel asks of the main window, answered from the window's parts:
+// the session and trade client of the communication, the preferences file, the status
+// line and logs, the trade pages, the active price page and the quote subscriptions. The
+// window makes it once its preferences are loaded and builds the panel on it.
+
+#include "mainwin/IEntryPanelHost.h"
+
+#include <QStringList>
+#include <functional>
+
+class IMainWindowLink;
+class TClientComm;
+class TMainFrame;
+class TPreferencesFile;
+class TPriceSubscriptions;
+
+class TEntryPanelHost : public IEntryPanelHost {
+public:
+    struct Parts {
+        TClientComm& comm;
+        TMainFrame& frame;
+        IMainWindowLink& link; // status line and logs
+        TPriceSubscriptions& subscriptions;
+        const TUserPreferences& preferences;
+        TUserPreferences& writablePreferences;
+        const TPreferencesFile& prefsFile;
+        std::function<bool()> tradeLinkUp;
+        // Shows the contract in the depth frame when it shows another one.
+        std::function<void(const QString&)> showInDepthFrame;
+    };
+    explicit TEntryPanelHost(Parts parts);
+
+    // DefaultAmount.csv of the account, read again after its editor closes.
+    void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
+
+    Session& EntrySession() override;
+    TFuturesK3Comm* TradeComm() override;
+    bool IsTradeLinkUp() const override { return parts_.tradeLinkUp(); }
+    WaitedRequest& Runner() override;
+    const TUserPreferences& Preferences() const override { return parts_.preferences; }
+    void WriteParamInteger(const QString& key, int value) override;
+    void ShowReturnMsg(int kind, const QString& text) override;
+    void WriteLog(int kind, const QString& text) override;
+    bool ReverseOpenRunning() const override { return false; }
+    bool OrderPageShowing() const override;
+    void ShowOrderPage() override;
+    void SelectPriceRow(const QString& code) override;
+    std::optional<TPriceRowCells> PriceRow(const QString& code) const override;
+    void SubscribeQuote(const QString& code) override;
+    bool IsQuoteSubscribed(const QString& code) const override;
+    QStringList PriceLinkLines() const override { return priceLinks_; }
+    void PanelContractChecked(const TContractCheckAnswer& answer) override;
+    TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
+    IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
+
+private:
+    // The active price page's row of the contract (case ignored); -1 without one.
+    int priceRowOf(const QString& code) const;
+
+    Parts parts_;
+    QStringList priceLinks_;
+};
