@@ -36,6 +36,7 @@
 #include "foundation/BizPacket2Impl.h"
 #include "platform/k3sdk/K3SDKServer.h"
 #include "SimBrokerServer.h"
+#include "common/TcpPair.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -436,39 +437,6 @@ LatencyResult busAtRate(const Settings& s) {
 
 // ------------------------------------------------------------------------------ raw socket
 
-struct TcpPair {
-    TcpPair() {
-        const int l = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(l, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(l, reinterpret_cast<sockaddr*>(&a), &len);
-        reader = ::socket(AF_INET, SOCK_STREAM, 0);
-        ::connect(reader, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        writer = ::accept(l, nullptr, nullptr);
-        ::close(l);
-        const int one = 1;
-        ::setsockopt(reader, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        ::setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    ~TcpPair() {
-        ::close(reader);
-        ::close(writer);
-    }
-    void writeAll(const char* p, std::size_t n) const {
-        while (n) {
-            const ssize_t r = ::send(writer, p, n, MSG_NOSIGNAL);
-            if (r <= 0)
-                return;
-            p += r;
-            n -= std::size_t(r);
-        }
-    }
-    int reader = -1, writer = -1;
-};
 
 // Frames of a 4-byte length and one 308-byte record; the reader copies each record into
 // its contract's slot, the least any client must do with a quote.
@@ -513,14 +481,14 @@ LatencyResult rawAtRate(const Settings& s) {
     std::vector<THqRecord> latest(std::size_t(recorded().contracts));
     std::thread reader([&] {
         long i = 0;
-        readFrames(tcp.reader, count, [&](const char* record) {
+        readFrames(tcp.client, count, [&](const char* record) {
             std::memcpy(&latest[std::size_t(i++) % latest.size()], record, sizeof(THqRecord));
             latencies.push_back(nowNs() - stampOf(record));
         });
     });
     paced(count, s.rate, [&](int i) {
         const QByteArray f = rawFrame(recordedQuote(i, nowNs()));
-        tcp.writeAll(f.constData(), std::size_t(f.size()));
+        TcpPair::writeAll(tcp.server, f.constData(), std::size_t(f.size()));
     });
     reader.join();
     LatencyResult r;
@@ -541,15 +509,15 @@ ThroughputResult rawFlatOut(const Settings& s) {
     std::int64_t end = 0;
     const std::int64_t start = nowNs();
     std::thread reader([&] {
-        readFrames(tcp.reader, s.flatQuotes, [&](const char* record) {
+        readFrames(tcp.client, s.flatQuotes, [&](const char* record) {
             std::memcpy(&latest[std::size_t(got++) % latest.size()], record, sizeof(THqRecord));
         });
         end = nowNs();
     });
     const long rounds = s.flatQuotes / cycle, rest = s.flatQuotes % cycle;
     for (long i = 0; i < rounds; ++i)
-        tcp.writeAll(frames.constData(), std::size_t(frames.size()));
-    tcp.writeAll(frames.constData(), std::size_t(rest) * (4 + kRecordSize));
+        TcpPair::writeAll(tcp.server, frames.constData(), std::size_t(frames.size()));
+    TcpPair::writeAll(tcp.server, frames.constData(), std::size_t(rest) * (4 + kRecordSize));
     reader.join();
     ThroughputResult r;
     r.received = got;
