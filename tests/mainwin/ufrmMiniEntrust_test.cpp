@@ -87,8 +87,9 @@ protected:
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    // Types a contract into the window's code box and leaves it; waits for its check.
-    void typeMiniContract(QWidget& root, const QString& code) {
+    // Types a contract into the window's code box and leaves it; waits for its check, which
+    // names the contract's exchange.
+    void typeMiniContract(TfrmMiniEntrust& root, const QString& code, const QString& exchange) {
         auto* box = in<QComboBox>(root, "cbbEntrustCode");
         box->setFocus();
         box->lineEdit()->selectAll();
@@ -96,7 +97,9 @@ protected:
         const std::size_t checks = server->control().requestsOf(1002).size();
         in<QComboBox>(root, "cbbEntrustBS")->setFocus();
         ASSERT_TRUE(waitJournal(1002, checks + 1));
-        ASSERT_TRUE(pumpUntil([&] { return !in<QComboBox>(root, "cbbFutuAccount")->currentText().isEmpty(); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return root.Panel().ExchangeCode() == exchange && !in<QComboBox>(root, "cbbFutuAccount")->currentText().isEmpty();
+        }));
         QApplication::processEvents();
     }
     static void typeMiniOrder(QWidget& root, int side, int kp, const QString& price, const QString& amount) {
@@ -168,22 +171,23 @@ TEST_F(MiniEntrustTest, ChecksNameTheirFaultInTheHintLineNotTheStatusLine) {
     struct Case {
         const char* name;
         const char* contract;
+        const char* exchange;
         QString price, amount, message;
     };
     const std::vector<Case> cases{
-        {"no amount", "SR409", QStringLiteral("6000"), QString(), QStringLiteral("请输入委托手数！")},
-        {"price above the up limit", "SR409", QStringLiteral("6361"), QStringLiteral("1"),
+        {"no amount", "SR409", "F1", QStringLiteral("6000"), QString(), QStringLiteral("请输入委托手数！")},
+        {"price above the up limit", "SR409", "F1", QStringLiteral("6361"), QStringLiteral("1"),
          QStringLiteral("委托价格超出涨跌停价！")},
         // The main panel would take the limit price here; the compact window has no such
         // conversion.
-        {"Shanghai market order", "cu2409", QStringLiteral("0"), QStringLiteral("1"),
+        {"Shanghai market order", "cu2409", "F3", QStringLiteral("0"), QStringLiteral("1"),
          QStringLiteral("该市场暂不支持市价委托！")},
     };
     host->prefs.ConfirmEntrust = false;
     ASSERT_NO_FATAL_FAILURE(openMini());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(typeMiniContract(*mini, QString::fromLatin1(c.contract)));
+        ASSERT_NO_FATAL_FAILURE(typeMiniContract(*mini, QString::fromLatin1(c.contract), QString::fromLatin1(c.exchange)));
         typeMiniOrder(*mini, 0, 0, c.price, c.amount);
         host->status.clear();
         const std::size_t before = orders();
