@@ -285,6 +285,9 @@ constexpr TransKeyRow kRows[] = {
     {"SQuillmark.pnlMiniEntrust.lblMaxEnableAmount.Caption", "最大可下单量"},
     {"SQuillmark.pnlMiniEntrust.lblDownLimit.Caption", "跌停价"},
     {"SQuillmark.pnlMiniEntrust.lblUpLimit.Caption", "涨停价"},
+    // frmMiniEntrust: the compact order window (its panel is pnlMiniEntrust above).
+    {"SQuillmark.frmMiniEntrust.Caption", "迷你委托"},
+    {"SQuillmark.frmMiniEntrust.chkTopShow.Caption", "窗体置顶"},
     // frmSetQuickCode: the quick-code editor (its caption and content header name the kind).
     {"SQuillmark.frmSetQuickCode.Caption", "快捷合约"},
     {"SQuillmark.frmSetQuickCode.AdvGridQuick.Columns[0].Header", "序号"},

@@ -262,7 +262,7 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
     const TROperator op = session.operatorRecord();
     if (op.TabConfirmFlag.trimmed() == QLatin1String("1") && cbbEntrustKP_->currentIndex() == 0 &&
         !op.BillConfirmWaived) {
-        error(msg(u"帐单尚未确认！"), cbbEntrustCode_);
+        error(msg(u"帐单尚未确认！"), compact_ ? nullptr : cbbEntrustCode_);
         return false;
     }
     const QString code = cbbEntrustCode_->currentText().trimmed();
@@ -337,7 +337,8 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
     if (exchType_ == QLatin1String("F3") && *price <= EntryPrice::kMarketLimit) {
         const QString limit = bsCode_ == QLatin1String("1") ? up : down;
         // Without a limit (no check answer yet) the order would leave with an empty price.
-        if (!host_.Preferences().ShfeMOrderToHLPrice || !EntryPrice::Parse(limit)) {
+        // The compact window has no limit conversion: a market order there is always refused.
+        if (compact_ || !host_.Preferences().ShfeMOrderToHLPrice || !EntryPrice::Parse(limit)) {
             error(msg(u"该市场暂不支持市价委托！"), edtEntrustPrice_);
             return false;
         }
@@ -405,7 +406,8 @@ void TEntryPanel::btnEntrustClick() {
         return;
     }
     const TPlaceOutcome r = placer_.PlaceEntrust(order, false);
-    if (r == TPlaceOutcome::Sent && host_.Preferences().AutoJumpToQuery && !host_.OrderPageShowing())
+    // The compact window stands in for the hidden main window: it switches no trade page.
+    if (r == TPlaceOutcome::Sent && !compact_ && host_.Preferences().AutoJumpToQuery && !host_.OrderPageShowing())
         host_.ShowOrderPage();
     // A refused send keeps the order on the screen, as it was not sent.
     finishSend(r != TPlaceOutcome::Failed);
@@ -778,6 +780,78 @@ void TEntryPanel::clearInfo() {
         e->clear();
 }
 
+QList<QLineEdit*> TEntryPanel::infoBoxes() const {
+    return {lbledtBuyPrice_,      lbledtSellPrice_,        lbledtEnableMoney_, lbledtHoldInfo_,
+            lbledtEnableAmount_, lbledtMaxEnableAmount_, lbledtDownLimit_,   lbledtUpLimit_};
+}
+
+QString TEntryPanel::ContractText() const {
+    return cbbEntrustCode_->currentText().trimmed();
+}
+
+TEntryPanelContents TEntryPanel::Contents() const {
+    TEntryPanelContents c;
+    c.SideIndex = cbbEntrustBS_->currentIndex();
+    c.Contract = cbbEntrustCode_->currentText();
+    c.TradeCodeIndex = cbbFutuAccount_->currentIndex();
+    for (int i = 0; i < cbbFutuAccount_->count(); ++i)
+        c.TradeCodes << cbbFutuAccount_->itemText(i);
+    c.TradeCodeExch = tradeCodeExch_;
+    c.HedgeEnabled = chkHedge_->isEnabled();
+    c.HedgeChecked = chkHedge_->isChecked();
+    for (int i = 0; i < cbbEntrustKP_->count(); ++i)
+        if (!c.Directions.contains(cbbEntrustKP_->itemText(i)))
+            c.Directions << cbbEntrustKP_->itemText(i);
+    c.DirectionIndex = cbbEntrustKP_->currentIndex();
+    c.DirectionCode = kpCode_;
+    c.Price = edtEntrustPrice_->text();
+    c.Amount = edtEntrustAmount_->text();
+    for (const QLineEdit* e : infoBoxes())
+        c.Info << e->text();
+    c.PriceTick = udEntrustPrice_->Tag;
+    c.ExchType = exchType_;
+    c.CheckedCode = checkedCode_;
+    c.CodeTag = codeTag_;
+    return c;
+}
+
+void TEntryPanel::SetContents(const TEntryPanelContents& c) {
+    // The texts are put as they were: no change handler may clear price and amount or ask
+    // a check on the way; the side change runs once all is in place.
+    {
+        QSignalBlocker blockBS(cbbEntrustBS_), blockCode(cbbEntrustCode_), blockKP(cbbEntrustKP_),
+            blockPrice(edtEntrustPrice_);
+        cbbEntrustBS_->setCurrentIndex(c.SideIndex >= 0 && c.SideIndex < cbbEntrustBS_->count() ? c.SideIndex : 0);
+        settingCode_ = true;
+        cbbEntrustCode_->setEditText(c.Contract);
+        settingCode_ = false;
+        if (c.TradeCodeIndex >= 0) {
+            cbbFutuAccount_->clear();
+            cbbFutuAccount_->addItems(c.TradeCodes);
+            cbbFutuAccount_->setCurrentIndex(c.TradeCodeIndex);
+            tradeCodeExch_ = c.TradeCodeExch;
+        }
+        chkHedge_->setEnabled(c.HedgeEnabled);
+        chkHedge_->setChecked(c.HedgeChecked);
+        cbbEntrustKP_->clear();
+        cbbEntrustKP_->addItems(c.Directions);
+        cbbEntrustKP_->setCurrentIndex(c.DirectionIndex);
+        kpCode_ = c.DirectionCode;
+        edtEntrustPrice_->setText(c.Price);
+        edtEntrustAmount_->setText(c.Amount);
+        const QList<QLineEdit*> boxes = infoBoxes();
+        for (int i = 0; i < boxes.size(); ++i)
+            boxes[i]->setText(i < c.Info.size() ? c.Info[i] : QString());
+    }
+    udEntrustPrice_->Tag = c.PriceTick > 0 ? c.PriceTick : 1;
+    exchType_ = c.ExchType;
+    checkedCode_ = c.CheckedCode;
+    codeTag_ = c.CodeTag;
+    priceLinkOff_ = true;
+    sideChanged();
+    priceLinkOff_ = false;
+}
+
 void TEntryPanel::setKPItems(const QString& exchType) {
     const QString selected = kpCode_;
     const bool shanghai = exchType == QLatin1String("F3");
@@ -865,7 +939,8 @@ void TEntryPanel::PanelApplyContractCheck(const TContractCheckAnswer& a) {
             settingCode_ = false;
         }
         const QString price = edtEntrustPrice_->text().trimmed();
-        if ((price.isEmpty() || price == QLatin1String("0")) && priceMode_ == 0)
+        // The compact window leaves an empty price to the user.
+        if ((price.isEmpty() || price == QLatin1String("0")) && priceMode_ == 0 && !compact_)
             setPriceText(a.LastPrice, true);
         if (priceMode_ == 1 && !host_.IsQuoteSubscribed(code))
             host_.SubscribeQuote(code);

@@ -31,6 +31,27 @@ class TDropDownCombo;
 class TUpDown;
 struct THqRecord;
 
+// Everything the compact order window takes over from the main panel when it opens and hands
+// back when it closes: the visible fields, the item lists, and the state of the last contract
+// check, so that a checked contract stays checked across the hand-over.
+struct TEntryPanelContents {
+    int SideIndex = 0;
+    QString Contract;
+    QStringList TradeCodes;
+    int TradeCodeIndex = -1; // -1: no selection, the list is not taken over
+    QString TradeCodeExch;
+    bool HedgeEnabled = true;
+    bool HedgeChecked = false;
+    QStringList Directions;
+    int DirectionIndex = 0;
+    QString DirectionCode;
+    QString Price, Amount;
+    QStringList Info; // the eight information boxes, in their fixed order
+    int PriceTick = 1;
+    QString ExchType, CheckedCode;
+    int CodeTag = 0;
+};
+
 class TEntryPanel : public QWidget, public IOrderPanelSink {
 public:
     // compact: the compact order window's copy (always stacked).
@@ -78,6 +99,9 @@ public:
     // amount, and the possible amount is asked.
     void FillOrder(const QString& contract, const QString& tradeCode, const QString& side, const QString& direction,
                    bool hedge, const QString& price, const QString& amount);
+    TEntryPanelContents Contents() const;
+    void SetContents(const TEntryPanelContents& contents);
+    QString ContractText() const;
     QString SideCode() const { return bsCode_; }
     QString DirectionCode() const { return kpCode_; }
     QString ExchangeCode() const { return exchType_; }
@@ -138,6 +162,7 @@ private:
     // The DefaultAmount.csv line of a contract (fields), exact or without regard to case.
     QStringList priceLinkLine(const QString& code, bool ignoreCase) const;
     void setPriceText(const QString& text, bool select);
+    QList<QLineEdit*> infoBoxes() const;
 
     IEntryPanelHost& host_;
     TEntrustPlacer placer_;

@@ -51,8 +51,8 @@ public:
     bool CodeCompletionLoaded() const override { return completion; }
     void HandKeyToCodeCompletion(int key) override { completionKeys << key; }
     void HandTextToCodeCompletion(const QString& text) override { completionTexts << text; }
-    TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
-    IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
+    TOrderWindowsState OtherOrderWindowsState() const override { return other ? other->OrderWindowsState() : TOrderWindowsState{}; }
+    IOrderPanelSink* OtherOrderWindows() override { return other; }
 
     // The last error of the status line, without its kind.
     QString lastError() const {
@@ -63,6 +63,7 @@ public:
     }
 
     TFuturesK3Comm* trade = nullptr;
+    IOrderPanelSink* other = nullptr; // the compact window's answers, while it exists
     TUserPreferences prefs;
     QStringList status, orderLog, selectedRows, checked, priceLinks;
     std::map<QString, int> written;
