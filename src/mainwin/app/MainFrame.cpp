@@ -107,16 +107,18 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pnlEntrust = new QWidget(bottom);
     pnlEntrust->setObjectName(QStringLiteral("pnlEntrust"));
     pnlEntrust->setMinimumWidth(260);
-    auto* entrustLayout = new QVBoxLayout(pnlEntrust);
+    // The depth frame stands beside the order-entry panel, not above it, so the two together
+    // take no more height than the panel and the price pages keep their rows.
+    auto* entrustLayout = new QHBoxLayout(pnlEntrust);
     entrustLayout->setContentsMargins(0, 0, 0, 0);
+    entrustLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     pnlLevelPrice = new QWidget(pnlEntrust);
     pnlLevelPrice->setObjectName(QStringLiteral("pnlLevelPrice"));
     auto* levelLayout = new QHBoxLayout(pnlLevelPrice);
     levelLayout->setContentsMargins(0, 0, 0, 0);
     LevelPrice = new TFrameLevelPrice(pnlLevelPrice);
-    levelLayout->addWidget(LevelPrice, 0, Qt::AlignLeft);
-    entrustLayout->addWidget(pnlLevelPrice);
-    entrustLayout->addStretch(1);
+    levelLayout->addWidget(LevelPrice, 0, Qt::AlignLeft | Qt::AlignTop);
+    entrustLayout->addWidget(pnlLevelPrice, 0, Qt::AlignTop);
     bottomLayout->addWidget(pnlEntrust);
 
     pcTrade = new QTabWidget(bottom);
