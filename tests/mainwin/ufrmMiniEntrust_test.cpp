@@ -97,8 +97,11 @@ protected:
         const std::size_t checks = server->control().requestsOf(1002).size();
         in<QComboBox>(root, "cbbEntrustBS")->setFocus();
         ASSERT_TRUE(waitJournal(1002, checks + 1));
+        // Typing the same code again sends a fresh check and clears the limits until its answer
+        // is in: wait for the answer, not only for the exchange of the earlier check.
         ASSERT_TRUE(pumpUntil([&] {
-            return root.Panel().ExchangeCode() == exchange && !in<QComboBox>(root, "cbbFutuAccount")->currentText().isEmpty();
+            return root.Panel().ExchangeCode() == exchange && !in<QComboBox>(root, "cbbFutuAccount")->currentText().isEmpty() &&
+                   !in<QLineEdit>(root, "lbledtUpLimit")->text().isEmpty();
         }));
         QApplication::processEvents();
     }
