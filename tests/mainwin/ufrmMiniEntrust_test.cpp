@@ -135,6 +135,8 @@ TEST_F(MiniEntrustTest, TakesOverThePanelsOrderPlacesItAndShowsTheAnswerInItsHin
     prompts.answer(true);
     const std::size_t before = orders();
     const int hints = window.countCalls(QStringLiteral("hint("));
+    // Counted before the click: the fresh check may leave together with the answer's hint.
+    const std::size_t checks = server->control().requestsOf(1002).size();
     QTest::mouseClick(in<QPushButton>(*mini, "btnEntrust"), Qt::LeftButton);
     ASSERT_TRUE(waitJournal(1004, before + 1)) << hint()->text().toStdString();
     const sim::JournalEntry sent = lastOrder();
@@ -152,7 +154,6 @@ TEST_F(MiniEntrustTest, TakesOverThePanelsOrderPlacesItAndShowsTheAnswerInItsHin
 
     // The answer reaches the order-hint line and the window's hint line, in black, and asks
     // a fresh check for the information boxes.
-    const std::size_t checks = server->control().requestsOf(1002).size();
     ASSERT_TRUE(pumpUntil([&] { return !hint()->text().isEmpty(); })) << host->status.join(u'\n').toStdString();
     EXPECT_GT(window.countCalls(QStringLiteral("hint(")), hints);
     EXPECT_EQ(hint()->palette().color(QPalette::WindowText), QColor(Qt::black));
