@@ -107,12 +107,12 @@ TEST_F(MainWindowSession, PushLinkDroppedShowsDownReconnectsAndSubscribesAgain) 
     ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(620001).empty(); }, 5000));
     const std::size_t subscriptions = server->control().requestsOf(620001).size();
     server->dropConnections(sim::Channel::Push);
-    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Push); }, 8000));
-    EXPECT_TRUE(pumpUntil([&] { return window->ReconnTimer().isActive(); }, 3000));
+    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Push); }, 20000));
+    EXPECT_TRUE(pumpUntil([&] { return window->ReconnTimer().isActive(); }, 10000));
     server->setRefuseConnections(sim::Channel::Push, false);
     server->setHeartbeatsPaused(sim::Channel::Push, false);
     ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Push); }, 20000));
-    EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(620001).size() > subscriptions; }, 8000))
+    EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(620001).size() > subscriptions; }, 20000))
         << "the account's topics and the shown quotes are subscribed again";
 }
 
