@@ -73,7 +73,9 @@ int TSetEntrustOrder::ArrangeEntrustFields(const QString& digitsIn, const TEntru
             case 2:
                 place(w.SideLabel, 7, y);
                 place(w.SideBox, 53, y - 4, 75);
-                place(w.HedgeBox, rightOf(w.SideBox) + 3, w.SideBox->y() + (o.Compact ? 10 : 25) - 21);
+                // Centred on the side box's row in both widths: a compact panel's rows are as tall as
+                // the full panel's, so the box must not rise into the row above.
+                place(w.HedgeBox, rightOf(w.SideBox) + 3, w.SideBox->y() + (w.SideBox->height() - w.HedgeBox->height()) / 2);
                 place(w.HedgeLabel,
                       w.HedgeBox->x() + w.HedgeBox->width() + 3 + (o.English ? 7 : 0),
                       w.SideLabel->y() + 1);
