@@ -2,6 +2,7 @@
 
 #include "AutoCodeHook.h"
 #include "EntryPanelHost.h"
+#include "MainMenus.h"
 #include "OrderBookWiring.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
@@ -128,6 +129,7 @@ void TfrmMain::InitMainWindow() {
     makeFolder(programFolder_ + QStringLiteral("/Log"));
 
     frame_ = std::make_unique<TMainFrame>(*this);
+    menus_ = new TMainMenus(*this);
 
     TClientSinks sinks;
     sinks.link = this;
@@ -270,6 +272,11 @@ void TfrmMain::InitMainWindow() {
         IniFile ini(clientIni);
         tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
     }
+    BindMenus();
+}
+
+void TfrmMain::BindMenus() {
+    menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
 }
 
 QString TfrmMain::Caption() const {

@@ -54,6 +54,7 @@ class TEntryPanelHost;
 class TOrderBookWiring;
 class Sound;
 class TSoundManager;
+class TMainMenus;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -115,6 +116,7 @@ public:
     // The order-entry panel; null until the preferences of the login were loaded.
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     TOrderBookWiring& OrderBook() { return *orderBook_; }
+    TMainMenus& Menus() { return *menus_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -227,6 +229,8 @@ protected:
 
 private:
     void InitMainWindow();
+    // Every concern binds the menu entries it answers here.
+    void BindMenus();
     void DoLoginStep();
     void PostNextStep();
     // The steps.
@@ -296,6 +300,7 @@ private:
     std::unique_ptr<TEntryPanelHost> entryHost_;
     std::unique_ptr<TEntryPanel> entryPanel_;
     TSiteMenu* siteMenu_ = nullptr;
+    TMainMenus* menus_ = nullptr;
     TTrayIcon* tray_ = nullptr;
     TCloseQuestion close_;
     TLoginSteps steps_;
