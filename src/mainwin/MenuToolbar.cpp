@@ -24,6 +24,7 @@ constexpr TMenuEntry kEntries[] = {
     {G::Trade, "NWithDraw", "撤单", ""},
     {G::Trade, "mniNWithDrawAll", "全部撤单", ""},
     {G::Trade, "mnuEntrust8", "清空委托数据", "Esc"},
+    {G::Trade, "mniMiniEntrust", "迷你委托", ""},
     {G::Query, "mnuFlash", "刷新", "F5"},
     {G::Query, "mnuEntrust1", "F4委托查询", "F4"},
     {G::Query, "mnuEntrust2", "F6成交查询", "F6"},

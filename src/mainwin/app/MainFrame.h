@@ -9,8 +9,10 @@
 #include <QString>
 #include <array>
 
+class QCheckBox;
 class QLabel;
 class QMainWindow;
+class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QWidget;
@@ -64,4 +66,13 @@ public:
     QLabel* pnlEntrustHint = nullptr;
     QLabel* pnlExchTime = nullptr;
     QLabel* pnlChangeSite = nullptr;
+
+    // The parked orders' page "预埋挂单", after every other trade page so their numbers stay;
+    // hidden until the preferences ask for parked orders.
+    QWidget* tsPreEntrust = nullptr;
+    TGridModel* AdvGridPreEntrust = nullptr;
+    TGridView* AdvGridPreEntrustView = nullptr;
+    QCheckBox* chkSelectAll = nullptr;
+    QPushButton* btnDeletePreEntrust = nullptr;
+    QPushButton* btnSendPreEntrust = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "ufrmMain.h"
 
 #include "AutoCodeHook.h"
+#include "CompactWindowHost.h"
 #include "EntryPanelHost.h"
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
+#include "ParkedOrders.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
@@ -198,6 +200,13 @@ void TfrmMain::InitMainWindow() {
         [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
+    parked_ = std::make_unique<TParkedOrders>(TParkedOrders::Parts{
+        *comm_, *frame_, *this, preferences_, [this] { return entryPanel_.get(); },
+        [this] { return IsLinkUp(TLinkKind::Trade); }, *menus_, this});
+    compact_ = std::make_unique<TCompactWindowHost>(TCompactWindowHost::Parts{
+        *this, *comm_, *menus_, [this] { return entryPanel_.get(); }, [this] { return entryHost_.get(); },
+        [this] { return prefsFile_.get(); }, [this] { return accountFolder_; },
+        [this] { refresh_->RefreshCurrentPage(); }});
     priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
         comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
     // The depth frame follows the contract of the chosen price row.
@@ -277,6 +286,7 @@ void TfrmMain::InitMainWindow() {
 
 void TfrmMain::BindMenus() {
     menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
+    compact_->BindMenus();
 }
 
 QString TfrmMain::Caption() const {
@@ -489,6 +499,8 @@ void TfrmMain::BuildMainUI() {
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
     BuildEntryPanel();
+    parked_->Start(accountFolder_);
+    compact_->LoadPosition(layout.MiniX, layout.MiniY);
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
     queryGrid_->FAccountDir = accountFolder_;
@@ -716,6 +728,7 @@ void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
         const THqRecord quote = readHqRecord(hqRecord);
         entryPanel_->FollowMarketPrice(quote);
         entryPanel_->UpdateBidAskLabels(quote);
+        compact_->HandOverQuote(quote);
     }
 }
 

@@ -55,6 +55,8 @@ class TOrderBookWiring;
 class Sound;
 class TSoundManager;
 class TMainMenus;
+class TParkedOrders;
+class TCompactWindowHost;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -299,6 +301,8 @@ private:
     // Freed before the communication whose runner its orders go through.
     std::unique_ptr<TEntryPanelHost> entryHost_;
     std::unique_ptr<TEntryPanel> entryPanel_;
+    std::unique_ptr<TParkedOrders> parked_;
+    std::unique_ptr<TCompactWindowHost> compact_;
     TSiteMenu* siteMenu_ = nullptr;
     TMainMenus* menus_ = nullptr;
     TTrayIcon* tray_ = nullptr;
