@@ -17,7 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -97,7 +97,9 @@ bool TParkedOrders::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parts_.frame.AdvGridPreEntrustView) {
         if (event->type() == QEvent::FocusIn)
             mniPreMody_->setVisible(true);
-        else if (event->type() == QEvent::FocusOut && !pmPreEntrust_->isVisible())
+        // The popup itself takes the focus while it shows.
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
             mniPreMody_->setVisible(false);
     }
     return QObject::eventFilter(watched, event);

@@ -162,6 +162,7 @@ TEST_F(MainWindowParkedOrders, ParkedFromThePanelEditedDeletedAndSentFromThePage
     // "修改" is offered while the grid has the focus and edits the current row.
     QAction* edit = window->findChild<QAction*>(QStringLiteral("mniPreMody"));
     ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->isVisible()) << "not while the focus is elsewhere";
     frame.AdvGridPreEntrustView->setFocus();
     QApplication::processEvents();
     EXPECT_TRUE(edit->isVisible());
@@ -225,7 +226,10 @@ TEST_F(MainWindowParkedOrders, DoubleClickFillsThePanelAndYesterdaysOrdersAreNev
     const int row = rowOf(QStringLiteral("m2409"));
     const QModelIndex index = frame.AdvGridPreEntrustView->model()->index(
         row - 1, parkedGrid().ColumnByName(QStringLiteral("ContractCode")));
+    frame.AdvGridPreEntrustView->scrollTo(index);
+    QApplication::processEvents();
     const QRect at = frame.AdvGridPreEntrustView->visualRect(index);
+    QTest::mouseClick(frame.AdvGridPreEntrustView->viewport(), Qt::LeftButton, {}, at.center());
     QTest::mouseDClick(frame.AdvGridPreEntrustView->viewport(), Qt::LeftButton, {}, at.center());
     ASSERT_TRUE(pumpUntil([&] { return panel.ExchangeCode() == QStringLiteral("F2"); }, 8000))
         << row << " " << at.x() << "," << at.y() << " " << at.width() << "x" << at.height() << " code " << in<QComboBox>(panel, "cbbEntrustCode")->currentText().toStdString()
@@ -299,6 +303,8 @@ TEST_F(MainWindowCompactOrders, OpensFromTheMenuPlacesAnOrderAndHandsItsOrderBac
     item->trigger();
     ASSERT_TRUE(ran);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Frame().pnlEntrust->isAncestorOf(&panel));
+    EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(refresh->shortcut(), refreshKey) << "the keys came back";
 
     EXPECT_EQ(in<QComboBox>(panel, "cbbEntrustCode")->currentText(), QStringLiteral("m2409"));
