@@ -251,6 +251,35 @@ TEST_F(MainWindowParkedOrders, DoubleClickFillsThePanelAndYesterdaysOrdersAreNev
     EXPECT_FALSE(QFileInfo::exists(storeFile()));
 }
 
+// The account holds 4 short lots of cu2409 opened before today: a parked "平今+平仓" buy goes
+// through the window's split by the positions, as a plain close.
+TEST_F(MainWindowParkedOrders, CombinedCloseIsSplitByThePositionsWhenSent) {
+    IniFile(programFolder() + QStringLiteral("/Default.ini")).writeBool("Param", "OpenDropTodayAndHis", true);
+    ASSERT_NO_FATAL_FAILURE(loginAndShow());
+    TMainFrame& frame = window->Frame();
+    TEntryPanel& panel = *window->EntryPanel();
+    ASSERT_NO_FATAL_FAILURE(typeContract(panel, panel, QStringLiteral("cu2409")));
+    ASSERT_EQ(in<QComboBox>(panel, "cbbEntrustKP")->count(), 4);
+    typeOrder(panel, 0, 3, QStringLiteral("2"));
+    ASSERT_EQ(panel.DirectionCode(), QStringLiteral("6"));
+    QTest::mouseClick(in<QPushButton>(panel, "btnPreEntrust"), Qt::LeftButton);
+    ASSERT_EQ(listed(), 1) << frame.pnlReturnMsg->text().toStdString();
+    EXPECT_EQ(cell("EntrustKP", 1), QStringLiteral("平今+平仓"));
+
+    const std::size_t orders = server->control().requestsOf(1004).size();
+    tick(1);
+    QTest::mouseClick(frame.btnSendPreEntrust, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return listed() == 0; }, 8000))
+        << frame.pnlEntrustHint->text().toStdString() << " / " << frame.pnlReturnMsg->text().toStdString();
+    const auto sent = server->control().requestsOf(1004);
+    ASSERT_EQ(sent.size(), orders + 1);
+    EXPECT_EQ(sent.back().field("contract_code"), QStringLiteral("cu2409"));
+    EXPECT_EQ(sent.back().field("entrust_bs"), QStringLiteral("1"));
+    EXPECT_EQ(sent.back().field("futures_direction"), QStringLiteral("2"));
+    EXPECT_EQ(sent.back().field("entrust_amount").toDouble(), 2.0);
+    EXPECT_TRUE(frame.btnSendPreEntrust->isEnabled());
+}
+
 class MainWindowCompactOrders : public MainWindowParkedOrders {};
 
 TEST_F(MainWindowCompactOrders, OpensFromTheMenuPlacesAnOrderAndHandsItsOrderBack) {
