@@ -5,6 +5,8 @@
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
 #include "ConditionPluginHost.h"
+#include "DepthFill.h"
+#include "EntryPreferenceDialogs.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
@@ -272,11 +274,30 @@ void TfrmMain::InitMainWindow() {
         IniFile ini(clientIni);
         tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
     }
+    depthFill_ = std::make_unique<TDepthFill>(TDepthFill::Parts{
+        *frame_, comm_->routing, preferences_, [this] { return entryPanel_.get(); }, {}});
+    entryDialogs_ = std::make_unique<TEntryPreferenceDialogs>(TEntryPreferenceDialogs::Parts{
+        *this, *comm_, preferences_, *soundManager_, *sound_, programFolder_, [this] { return accountFolder_; },
+        [this] { return prefsFile_.get(); }, [this] { return entryPanel_.get(); },
+        [this] { return entryHost_.get(); }, [this] { return plugins_.get(); },
+        [this] {
+            orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
+            priceGrid_->UseHQFlash = preferences_.UseHQFlash;
+            priceGrid_->FlashShowTime = preferences_.FlashShowTime;
+            sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
+            SetMainCaption(comm_->session.operatorRecord().ClientName);
+            SetAppTitle(comm_->session.operatorRecord().ClientName);
+            orderBook_->ApplyPreferences();
+            if (queryGrid_)
+                queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
+        },
+        {}});
     BindMenus();
 }
 
 void TfrmMain::BindMenus() {
     menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
+    entryDialogs_->Bind(*menus_);
 }
 
 QString TfrmMain::Caption() const {
