@@ -82,9 +82,11 @@ void TEntryPreferenceDialogs::NEntrustConfigClick() {
     if (parts_.settingsChangedToModules)
         parts_.settingsChangedToModules();
     p = prefs.LoadPreferences();
-    parts_.applyPreferences();
-    if (TEntryPanel* panel = parts_.panel()) {
+    TEntryPanel* panel = parts_.panel();
+    if (panel)
         panel->ApplyEntrustOrder();
+    parts_.applyPreferences();
+    if (panel) {
         panel->FocusFirstEntryField();
         // The close-today choice and the exchange rules follow the new switches.
         if (!panel->ContractText().isEmpty())

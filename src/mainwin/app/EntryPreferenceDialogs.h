@@ -35,7 +35,7 @@ public:
         std::function<TEntryPanelHost*()> panelHost;
         std::function<TConditionPlugins*()> plugins;
         // The window applies the preferences it was reloaded with to what it owns (sounds,
-        // lock, grids, captions).
+        // lock, grids, captions, the panel's place); the panel has its field order already.
         std::function<void()> applyPreferences;
         // The first loaded module plug-in is told the settings changed (-2003); may be empty.
         std::function<void()> settingsChangedToModules;

@@ -7,6 +7,7 @@
 #include "ConditionPluginHost.h"
 #include "DepthFill.h"
 #include "EntryPreferenceDialogs.h"
+#include "EntryPanelPlacement.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
@@ -290,6 +291,8 @@ void TfrmMain::InitMainWindow() {
             orderBook_->ApplyPreferences();
             if (queryGrid_)
                 queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
+            if (entryPanel_)
+                ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
         },
         {}});
     BindMenus();
@@ -566,8 +569,10 @@ void TfrmMain::ShowMainWindowStep() {
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
     close_.SetAskOnClose(true);
-    if (entryPanel_)
+    if (entryPanel_) {
         entryPanel_->ApplyEntrustOrder();
+        ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
+    }
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->RefreshLists();
     plugins_->StartConditionPlugin();

@@ -212,6 +212,9 @@ protected:
         ASSERT_NE(action, nullptr) << entry;
         ASSERT_TRUE(action->isEnabled()) << entry;
         action->trigger();
+        // The window takes the keys again once a dialog has closed.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     static void click(QDialog& d, const char* button) {
@@ -372,7 +375,7 @@ TEST_F(MainWindowEntryPreferences, PreferencesOkSwitchesTheConfirmationOffAndReo
     ASSERT_EQ(dialogs.pending(), 0);
     EXPECT_FALSE(window->Preferences().ConfirmEntrust);
     EXPECT_EQ(window->EntryPanel()->FirstField(), 4);
-    EXPECT_EQ(QApplication::focusWidget(), panelChild<QLineEdit>("edtEntrustPrice"));
+    EXPECT_EQ(window->focusWidget(), panelChild<QLineEdit>("edtEntrustPrice"));
 
     const int questions = questionsAsked();
     sim::JournalEntry sent;
