@@ -49,27 +49,29 @@ protected:
     // Logs in and types a buy order at the lower limit into the window's panel; the order
     // that reached simbroker.
     void typeOrderAtLowerLimit(sim::JournalEntry& sent, QString& code) {
+        ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+        EXPECT_TRUE(window->Frame().pnlEntrust->isAncestorOf(window->EntryPanel()));
+        // At the lower limit the order waits in the book instead of filling.
+        const QString price = window->Frame().PriceGrids[1]->CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
+        ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("1"), sent));
+    }
+
+    // Logs in; the code of the exchange page's first contract once its quote and limits are there.
+    void loginWithQuotes(QString& code) {
         ASSERT_TRUE(login());
         ASSERT_TRUE(waitSteps());
         ASSERT_NE(window->EntryPanel(), nullptr);
-        EXPECT_TRUE(window->Frame().pnlEntrust->isAncestorOf(window->EntryPanel()));
         window->resize(1280, 800);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-
-        // A contract with its quote, from the exchange page.
         TGridModel& page = *window->Frame().PriceGrids[1];
         ASSERT_TRUE(pumpUntil(
             [&] {
-                return page.RowCount() > 1 &&
-                       !page.CellByName(QStringLiteral("DownLimitPrice"), 1).isEmpty() &&
-                       page.CellByName(QStringLiteral("DownLimitPrice"), 1) != QStringLiteral("-");
+                const QString limit = page.RowCount() > 1 ? page.CellByName(QStringLiteral("DownLimitPrice"), 1) : QString();
+                return !limit.isEmpty() && limit != QStringLiteral("-");
             },
             8000));
         code = page.CellByName(QStringLiteral("Code"), 1).trimmed();
-        // At the lower limit the order waits in the book instead of filling.
-        const QString price = page.CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
-        ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("1"), sent));
     }
 
     // Types a buy-to-open order into the window's panel and sends it; the order that
@@ -187,24 +189,6 @@ protected:
         if (!QFile::exists(prefs))
             EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
         return prefs;
-    }
-
-    // Logs in; the code of the exchange page's first contract once its quote is there.
-    void loginWithQuotes(QString& code) {
-        ASSERT_TRUE(login());
-        ASSERT_TRUE(waitSteps());
-        ASSERT_NE(window->EntryPanel(), nullptr);
-        window->resize(1280, 800);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        TGridModel& page = *window->Frame().PriceGrids[1];
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                const QString limit = page.RowCount() > 1 ? page.CellByName(QStringLiteral("UpLimitPrice"), 1) : QString();
-                return !limit.isEmpty() && limit != QStringLiteral("-");
-            },
-            8000));
-        code = page.CellByName(QStringLiteral("Code"), 1).trimmed();
     }
 
     void trigger(const char* entry) {
