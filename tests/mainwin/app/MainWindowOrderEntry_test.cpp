@@ -331,7 +331,8 @@ TEST_F(MainWindowEntryPreferences, DepthClickFillsThePanelWithTheNewDefaultsWith
 
 // OK in the order-entry preferences changes what the panel does: the confirmation switched
 // off lets the next order go without the question; a new field order moves the first field
-// and the focus; the row style lays the panel out in one row.
+// and the focus; Up and Down step the amount once they no longer move between the fields;
+// the row style lays the panel out in one row.
 TEST_F(MainWindowEntryPreferences, PreferencesOkSwitchesTheConfirmationOffAndReordersTheFields) {
     IniFile(accountPrefs()).writeBool("Param", "ConfirmEntrust", true);
     QString code;
@@ -339,6 +340,13 @@ TEST_F(MainWindowEntryPreferences, PreferencesOkSwitchesTheConfirmationOffAndReo
     ASSERT_TRUE(window->Preferences().ConfirmEntrust);
     EXPECT_EQ(window->EntryPanel()->FirstField(), 1);
     qmtest::SaveScreenshot(*window->EntryPanel(), "mainwin_entry_panel_vertical");
+    // Up and Down move between the fields.
+    auto* amountEdit = panelChild<QLineEdit>("edtEntrustAmount");
+    amountEdit->setText(QStringLiteral("1"));
+    amountEdit->setFocus();
+    QTest::keyClick(amountEdit, Qt::Key_Up);
+    EXPECT_NE(window->focusWidget(), amountEdit);
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("1"));
 
     dialogs.expect(QStringLiteral("frmEntrustConfig"), [&](QDialog& d) {
         auto* pages = d.findChild<QTabWidget*>("pgc1");
@@ -349,6 +357,7 @@ TEST_F(MainWindowEntryPreferences, PreferencesOkSwitchesTheConfirmationOffAndReo
             qmtest::SaveScreenshot(d, QStringLiteral("mainwin_entrust_config_%1").arg(i));
         }
         d.findChild<QCheckBox*>("chkConfirmEntrust")->setChecked(false);
+        d.findChild<QCheckBox*>("chkUpDownTab")->setChecked(false);
         auto* order = d.findChild<QListWidget*>("lstEntrustOrder");
         order->setCurrentRow(3); // "价格" to the top
         for (int i = 0; i < 3; ++i)
@@ -360,6 +369,12 @@ TEST_F(MainWindowEntryPreferences, PreferencesOkSwitchesTheConfirmationOffAndReo
     EXPECT_FALSE(window->Preferences().ConfirmEntrust);
     EXPECT_EQ(window->EntryPanel()->FirstField(), 4);
     EXPECT_EQ(window->focusWidget(), panelChild<QLineEdit>("edtEntrustPrice"));
+    // Up and Down now step the amount instead.
+    amountEdit->setText(QStringLiteral("1"));
+    amountEdit->setFocus();
+    QTest::keyClick(amountEdit, Qt::Key_Up);
+    EXPECT_EQ(window->focusWidget(), amountEdit);
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("2"));
 
     const int questions = questionsAsked();
     sim::JournalEntry sent;
