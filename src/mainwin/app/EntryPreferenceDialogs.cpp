@@ -133,11 +133,17 @@ void TEntryPreferenceDialogs::NQuickCodeClick(bool products) {
     TfrmSetQuickCode dialog(setup, &parts_.window);
     ApplyTopmostBand(&dialog, onTop());
     DialogRunner::instance().run(dialog);
+    if (parts_.shortcutsChangedToModules)
+        parts_.shortcutsChangedToModules(products);
     if (TConditionPlugins* plugins = parts_.plugins())
         plugins->ShortcutsChanged();
 }
 
 void TEntryPreferenceDialogs::ClearEntrustData() {
+    if (parts_.comm.routing.GeneralOrdering.load() && parts_.refreshModules) {
+        parts_.refreshModules();
+        return;
+    }
     if (TEntryPanel* panel = parts_.panel())
         panel->ClearEntryData();
 }

@@ -37,8 +37,12 @@ public:
         // The window applies the preferences it was reloaded with to what it owns (sounds,
         // lock, grids, captions, the panel's place); the panel has its field order already.
         std::function<void()> applyPreferences;
-        // The first loaded module plug-in is told the settings changed (-2003); may be empty.
+        // The module plug-ins' part, each may be empty: the settings changed (-2003); a
+        // quick-code list changed (-2025, products or contracts); "清空委托数据" with general
+        // ordering on, which refreshes the first module (-2002) instead of the panel.
         std::function<void()> settingsChangedToModules;
+        std::function<void(bool products)> shortcutsChangedToModules;
+        std::function<void()> refreshModules;
     };
     TEntryPreferenceDialogs(Parts parts, QObject* parent = nullptr);
 

@@ -294,7 +294,7 @@ void TfrmMain::InitMainWindow() {
             if (entryPanel_)
                 ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
         },
-        {}});
+        {}, {}, {}});
     BindMenus();
 }
 
