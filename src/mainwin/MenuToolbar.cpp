@@ -20,6 +20,7 @@ constexpr TMenuEntry kEntries[] = {
     {G::System, "mniSetProxy", "代理客户设置", ""},
     {G::System, "mniNMenuHotKey", "菜单快捷键设置", ""},
     {G::System, "mniOnTop", "总在最前", "", true},
+    {G::System, "NEntrustConfig", "委托参数", ""},
     {G::Trade, "mnuEntrust0", "F3委托挂单", "F3"},
     {G::Trade, "NWithDraw", "撤单", ""},
     {G::Trade, "mniNWithDrawAll", "全部撤单", ""},

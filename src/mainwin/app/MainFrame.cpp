@@ -174,6 +174,11 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     bottomLayout->addWidget(pcTrade, 1);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
+    pnlEntrustHorizontal = new QWidget;
+    pnlEntrustHorizontal->setObjectName(QStringLiteral("pnlEntrustHorizontal"));
+    (new QVBoxLayout(pnlEntrustHorizontal))->setContentsMargins(0, 0, 0, 0);
+    Split->insertWidget(1, pnlEntrustHorizontal);
+    pnlEntrustHorizontal->hide();
     window.setCentralWidget(central);
 
     QStatusBar* bar = window.statusBar();

@@ -59,6 +59,9 @@ public:
     // Where the order-entry panel goes; empty until the panel is built into it.
     QWidget* pnlEntrust = nullptr;
     QWidget* pnlLevelPrice = nullptr;
+    // The one-row order-entry panel's place: across the window above the trade pages, hidden
+    // while the panel stands beside them.
+    QWidget* pnlEntrustHorizontal = nullptr;
     TFrameLevelPrice* LevelPrice = nullptr;
     QLabel* imgNet = nullptr;
     QLabel* imgInfoNet = nullptr;

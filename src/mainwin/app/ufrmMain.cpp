@@ -7,6 +7,9 @@
 #include "OrderBookWiring.h"
 #include "ParkedOrders.h"
 #include "ConditionPluginHost.h"
+#include "DepthFill.h"
+#include "EntryPreferenceDialogs.h"
+#include "EntryPanelPlacement.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
@@ -281,12 +284,33 @@ void TfrmMain::InitMainWindow() {
         IniFile ini(clientIni);
         tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
     }
+    depthFill_ = std::make_unique<TDepthFill>(TDepthFill::Parts{
+        *frame_, comm_->routing, preferences_, [this] { return entryPanel_.get(); }, {}});
+    entryDialogs_ = std::make_unique<TEntryPreferenceDialogs>(TEntryPreferenceDialogs::Parts{
+        *this, *comm_, preferences_, *soundManager_, *sound_, programFolder_, [this] { return accountFolder_; },
+        [this] { return prefsFile_.get(); }, [this] { return entryPanel_.get(); },
+        [this] { return entryHost_.get(); }, [this] { return plugins_.get(); },
+        [this] {
+            orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
+            priceGrid_->UseHQFlash = preferences_.UseHQFlash;
+            priceGrid_->FlashShowTime = preferences_.FlashShowTime;
+            sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
+            SetMainCaption(comm_->session.operatorRecord().ClientName);
+            SetAppTitle(comm_->session.operatorRecord().ClientName);
+            orderBook_->ApplyPreferences();
+            if (queryGrid_)
+                queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
+            if (entryPanel_)
+                ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
+        },
+        {}, {}, {}});
     BindMenus();
 }
 
 void TfrmMain::BindMenus() {
     menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
     compact_->BindMenus();
+    entryDialogs_->Bind(*menus_);
 }
 
 QString TfrmMain::Caption() const {
@@ -557,8 +581,10 @@ void TfrmMain::ShowMainWindowStep() {
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
     close_.SetAskOnClose(true);
-    if (entryPanel_)
+    if (entryPanel_) {
         entryPanel_->ApplyEntrustOrder();
+        ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
+    }
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->RefreshLists();
     plugins_->StartConditionPlugin();

@@ -57,6 +57,8 @@ class TSoundManager;
 class TMainMenus;
 class TParkedOrders;
 class TCompactWindowHost;
+class TDepthFill;
+class TEntryPreferenceDialogs;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -310,4 +312,6 @@ private:
     TLoginSteps steps_;
     QTimer tmrSys_, tmrRefresh_, tmrReconn_;
     int refreshSeconds_ = 0;
+    std::unique_ptr<TDepthFill> depthFill_;
+    std::unique_ptr<TEntryPreferenceDialogs> entryDialogs_;
 };
