@@ -55,6 +55,10 @@ class TOrderBookWiring;
 class Sound;
 class TSoundManager;
 class TMainMenus;
+class TPricePagesHost;
+class TQueryPagesHost;
+class TWindowMenus;
+class TAccountSecurityHost;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -117,6 +121,10 @@ public:
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     TOrderBookWiring& OrderBook() { return *orderBook_; }
     TMainMenus& Menus() { return *menus_; }
+    TPricePagesHost& PricePages() { return *pricePages_; }
+    TQueryPagesHost& QueryPages() { return *queryPages_; }
+    TWindowMenus& WindowMenus() { return *windowMenus_; }
+    TAccountSecurityHost& AccountSecurity() { return *accountSecurity_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -306,4 +314,8 @@ private:
     TLoginSteps steps_;
     QTimer tmrSys_, tmrRefresh_, tmrReconn_;
     int refreshSeconds_ = 0;
+    std::unique_ptr<TPricePagesHost> pricePages_;
+    std::unique_ptr<TQueryPagesHost> queryPages_;
+    std::unique_ptr<TWindowMenus> windowMenus_;
+    std::unique_ptr<TAccountSecurityHost> accountSecurity_;
 };
