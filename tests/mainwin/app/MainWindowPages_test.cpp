@@ -27,11 +27,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -209,6 +211,7 @@ TEST_F(MainWindowPages, DoubleClickOnAnAskFillsTheOrderPanelWithTheDefaultLotsAn
 
     const std::size_t checks = server->control().requestsOf(1002).size();
     const QPoint askCell = cellCentre(zzView(), row, "SellPrice1");
+    // As a trader's hand does: the first press selects the row, the second one doubles it.
     QTest::mouseClick(zzView().viewport(), Qt::LeftButton, {}, askCell);
     QApplication::processEvents();
     QTest::mouseDClick(zzView().viewport(), Qt::LeftButton, {}, askCell);
@@ -355,6 +358,43 @@ TEST_F(MainWindowPages, LockTakesTheMenuShortcutsAwayAndGivesThemBack) {
     EXPECT_TRUE(refresh->shortcut().isEmpty());
     window->RestoreAfterLock();
     EXPECT_EQ(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+}
+
+TEST_F(MainWindowPages, DepthPanelSwitchShowsTheFrameBesideThePanelAndExportWritesTheGrid) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("chkShowLevelPrice"));
+    ASSERT_NE(box, nullptr);
+    QWidget* panel = window->Frame().pnlLevelPrice;
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(panel->isVisible());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->width(), 175);
+    EXPECT_TRUE(window->Preferences().ShowLevelPrice);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(panel->isVisible());
+
+    // "数据导出" of the deals grid's popup menu writes the grid to the chosen file.
+    window->Frame().pcTrade->setCurrentIndex(2);
+    const TQueryPage& deals = window->Frame().TradePages[2];
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), deals.View->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(deals.View->viewport(), &event);
+    QMenu* popup = window->QueryPages().Popup();
+    ASSERT_TRUE(pumpUntil([&] { return popup->isVisible(); }, 3000));
+    QAction* exportItem = popup->findChild<QAction*>(QStringLiteral("mniNExportData"));
+    ASSERT_NE(exportItem, nullptr);
+    EXPECT_TRUE(exportItem->isVisible());
+    EXPECT_FALSE(popup->findChild<QAction*>(QStringLiteral("NWithDraw"))->isVisible()) << "deals cancel nothing";
+    popup->hide();
+    const QString file = programFolder() + QStringLiteral("/deals.csv");
+    dialogs.expect(QStringLiteral("dlgExportData"), [&](QDialog& d) {
+        static_cast<QFileDialog&>(d).selectFile(file);
+        d.accept();
+    });
+    exportItem->trigger();
+    EXPECT_TRUE(QFile::exists(file));
+    ASSERT_FALSE(prompts.prompts().isEmpty());
+    EXPECT_EQ(prompts.prompts().last().text, QStringLiteral("数据导出成功！"));
 }
 
 TEST_F(MainWindowPages, PasswordChangeThroughTheMenuIsTakenByTheLoginRecord) {
