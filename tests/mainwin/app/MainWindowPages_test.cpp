@@ -487,6 +487,12 @@ TEST_F(MainWindowLivePages, OrderBookWithMarkedRowsAndASortedHeader) {
     EXPECT_EQ(page.Grid->SortColumn, column);
     EXPECT_EQ(page.Grid->SortDirection, 1);
     qmtest::SaveScreenshot(*window, "mainwin_order_book_marked_sorted");
+
+    // The funds page: closed and floating amounts in the profit or loss colour about a black "/".
+    window->Frame().pcTrade->setCurrentIndex(3);
+    const TGridModel& funds = *window->Frame().TradePages[3].Grid;
+    EXPECT_TRUE(pumpUntil([&] { return funds.Cell(3, 0).contains(QLatin1Char('/')); }, 8000));
+    qmtest::SaveScreenshot(*window->Frame().TradePages[3].View, "mainwin_funds_page");
 }
 
 } // namespace
