@@ -397,6 +397,19 @@ TEST_F(MainWindowPages, DepthPanelSwitchShowsTheFrameBesideThePanelAndExportWrit
     EXPECT_EQ(prompts.prompts().last().text, QStringLiteral("数据导出成功！"));
 }
 
+TEST_F(MainWindowPages, ShowCancellableAsksTheOrderPageForTheCancellableStatusesAndIsStored) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    window->Frame().pcTrade->setCurrentIndex(0);
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("chkShowCanWithdraw"));
+    ASSERT_NE(box, nullptr);
+    const std::size_t before = server->control().requestsOf(1504).size();
+    QTest::mouseClick(box, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1504).size() > before; }, 5000));
+    EXPECT_EQ(server->control().requestsOf(1504).back().field("en_entrust_status"), QStringLiteral("027CD"));
+    EXPECT_EQ(IniFile(accountFolder() + QStringLiteral("/MyTrade.ini")).readString("Param", "MainShowCanWithDraw", ""),
+              QStringLiteral("1"));
+}
+
 TEST_F(MainWindowPages, PasswordChangeThroughTheMenuIsTakenByTheLoginRecord) {
     ASSERT_NO_FATAL_FAILURE(loggedIn());
     bool shown = false;
