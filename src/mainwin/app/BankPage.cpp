@@ -130,7 +130,7 @@ TBankPage::TBankPage(QWidget* parent) : QWidget(parent) {
     note->setPlainText(QStringLiteral("1、每日出金最多3次，每次最大可转出金额为5万，超出5万需经经纪公司授权。\n"
                                       "2、大额转帐超出50万需经经纪公司授权。\n"
                                       "3、可转出资金总额为可取资金的70%，全额出金的需经经纪公司授权。"));
-    note->setFixedHeight(note->fontMetrics().lineSpacing() * 3 + 14);
+    note->setFixedHeight(note->fontMetrics().lineSpacing() * 3 + 24);
     rightLayout->addWidget(note);
     pageLayout->addWidget(right, 1);
 

@@ -296,6 +296,24 @@ TEST_F(MainWindowAccount, AccountDialogsOpenFromTheirMenusWithSimbrokersData) {
         auto& groups = static_cast<TfrmSetProxy&>(d);
         ASSERT_TRUE(pumpUntil([&] { return requests(1063) == 1; }, 10000));
         ASSERT_TRUE(pumpUntil([&] { return groups.GroupNo() != QStringLiteral("0"); }, 10000));
+        // The first member is the account itself, then another account the server checks.
+        const auto addMember = [](QDialog& add, const QString& account, const QString& password) {
+            auto* accountEdit = add.findChild<QLineEdit*>(QStringLiteral("edtFundAccount"));
+            if (accountEdit->isEnabled())
+                accountEdit->setText(account);
+            add.findChild<QLineEdit*>(QStringLiteral("edtPassword"))->setText(password);
+            add.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            EXPECT_TRUE(pumpUntil([&] { return !add.isVisible(); }, 10000));
+        };
+        dialogs.expect(QStringLiteral("frmAddProxyClient"),
+                       [&](QDialog& add) { addMember(add, QString(), kPassword); });
+        groups.AddMember();
+        ASSERT_TRUE(pumpUntil([&] { return groups.OwnMember() == kAccount; }, 10000));
+        dialogs.expect(QStringLiteral("frmAddProxyClient"),
+                       [&](QDialog& add) { addMember(add, QStringLiteral("80003"), QStringLiteral("000000")); });
+        groups.AddMember();
+        ASSERT_TRUE(pumpUntil([&] { return groups.Members() == QStringList{QStringLiteral("80003")}; }, 10000));
+        EXPECT_EQ(requests(1064), 2u);
         qmtest::SaveScreenshot(groups, "mainwin_agent_groups");
     });
     ASSERT_NO_FATAL_FAILURE(trigger("mniSetProxy"));
@@ -314,6 +332,12 @@ TEST_F(MainWindowAccount, AccountDialogsOpenFromTheirMenusWithSimbrokersData) {
         emit type->activated(1);
         // The transfer banks come from the bank list (452) of the window.
         ASSERT_TRUE(pumpUntil([&] { return !appointments.Banks(TfrmPreService::TransferBanks).isEmpty(); }, 10000));
+        // A booking goes with the window's head and comes back in the list.
+        appointments.findChild<QLineEdit*>(QStringLiteral("edtBaspeakFundBalance"))->setText(QStringLiteral("5000"));
+        appointments.BookAppointment();
+        ASSERT_TRUE(pumpUntil([&] { return requests(1051) == 1; }, 10000));
+        ASSERT_TRUE(pumpUntil([&] { return filledRows(appointments.AppointmentGrid()) >= 1; }, 10000))
+            << promptTexts().join(u'|').toStdString() << statusText().toStdString();
         qmtest::SaveScreenshot(appointments, "mainwin_appointments");
     });
     ASSERT_NO_FATAL_FAILURE(trigger("mniNPreService"));
