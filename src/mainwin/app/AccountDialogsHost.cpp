@@ -18,10 +18,12 @@
 #include "foundation/BizPacket.h"
 #include "foundation/BizPacketImpl.h"
 #include "foundation/ui/DialogRunner.h"
+#include "foundation/ui/PromptService.h"
 #include "mainwin/AccountRequestHeads.h"
 #include "mainwin/uGridCsvExport.h"
 #include "mainwin/uRCCommnGrid.h"
 
+#include <QAction>
 #include <QDate>
 #include <QWidget>
 
@@ -43,10 +45,23 @@ TAccountDialogsHost::TAccountDialogsHost(Parts parts) : parts_(std::move(parts))
 TAccountDialogsHost::~TAccountDialogsHost() = default;
 
 void TAccountDialogsHost::BindMenus(TMainMenus& menus) {
-    menus.Bind(QStringLiteral("mniNPreService"), [this] { ShowAppointments(); });
-    menus.Bind(QStringLiteral("NShowCodeBailInfo"), [this] { ShowBailInfo(); });
+    QAction* appointments = menus.Action(QStringLiteral("mniNPreService"));
+    menus.Bind(QStringLiteral("mniNPreService"), [this, appointments] {
+        if (appointments->isVisible())
+            ShowAppointments();
+    });
+    menus.Bind(QStringLiteral("NShowCodeBailInfo"), [this] {
+        if (parts_.Window.isVisible())
+            ShowBailInfo();
+    });
     menus.Bind(QStringLiteral("mniNHisQuery"), [this] { ShowHistory(); });
-    menus.Bind(QStringLiteral("mniSetProxy"), [this] { ShowAgentGroups(); });
+    menus.Bind(QStringLiteral("mniSetProxy"), [this] {
+        if (parts_.TradeLinkUp())
+            ShowAgentGroups();
+        else
+            PromptService::instance().warning(QStringLiteral("交易服务器断开连接，请稍候重试！"),
+                                              QStringLiteral("操作提示"));
+    });
     menus.Bind(QStringLiteral("mniNEntrustLog"), [this] { ShowOrderLog(); });
 }
 

@@ -99,18 +99,26 @@ void TAccountServicesHost::BindMenus(TMainMenus& menus) {
     });
     menus.Bind(QStringLiteral("mnuEntrust7"), [showPage, this] { showPage(parts_.Frame.tsQueryBill); });
     dialogs_->BindMenus(menus);
+    menus_ = &menus;
 }
 
 void TAccountServicesHost::SetBillClock(QueryRateLimit::Clock clock) {
     billLimit_ = QueryRateLimit(kBillQueryIntervalMs, std::move(clock));
 }
 
-void TAccountServicesHost::ApplyLogin(bool bankRight, const QString& transferRemark) {
+void TAccountServicesHost::ApplyLogin(const LoginView& view) {
     QTabWidget* tabs = parts_.Frame.pcTrade;
-    tabs->setTabVisible(tabs->indexOf(parts_.Frame.tsBankReq), bankRight);
-    if (!transferRemark.trimmed().isEmpty())
+    tabs->setTabVisible(tabs->indexOf(parts_.Frame.tsBankReq), view.BankRight);
+    if (!view.TransferRemark.trimmed().isEmpty())
         if (auto* remark = bank_.findChild<QPlainTextEdit*>(QStringLiteral("mmoZzRemark")))
-            remark->setPlainText(transferRemark);
+            remark->setPlainText(view.TransferRemark);
+    if (view.CheckFundPassFirst)
+        SetFundPassPanel(true);
+    if (menus_) {
+        menus_->Action(QStringLiteral("mniNPreService"))->setVisible(view.ShowAppointments);
+        menus_->Action(QStringLiteral("mniNHisQuery"))->setVisible(view.ShowHistory);
+        menus_->Action(QStringLiteral("mniSetProxy"))->setVisible(view.ShowAgentGroups);
+    }
 }
 
 void TAccountServicesHost::WaitForRequests() {

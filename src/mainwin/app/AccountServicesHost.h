@@ -56,8 +56,18 @@ public:
     // The bill query's clock (tests step it).
     void SetBillClock(QueryRateLimit::Clock clock);
 
-    // After the login: the bank page only with the transfer right, the login's note.
-    void ApplyLogin(bool bankRight, const QString& transferRemark);
+    // After the login: the bank page only with the transfer right, its note and the
+    // fund-password check the login settings ask for; the account menu entries the site
+    // and the rights allow.
+    struct LoginView {
+        bool BankRight = false;
+        QString TransferRemark;
+        bool CheckFundPassFirst = false; // the fourth feature flag of the login settings
+        bool ShowAppointments = false;
+        bool ShowHistory = false;
+        bool ShowAgentGroups = false; // the agent-order right and the site's permission
+    };
+    void ApplyLogin(const LoginView& view);
     // The waited requests of the pages and dialogs end before the trade client goes (at most
     // their time-out).
     void WaitForRequests();
@@ -117,4 +127,5 @@ private:
     bool showBillAfterLogin_ = false;
     QueryRateLimit billLimit_;
     UrlOpener urlOpener_;
+    TMainMenus* menus_ = nullptr;
 };

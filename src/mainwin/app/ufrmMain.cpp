@@ -498,7 +498,9 @@ void TfrmMain::BuildMainUI() {
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
-    accountServices_->ApplyLogin(op.RightBankTransfer, comm_->TradeConnection().LoginOptions().TransferRemark);
+    accountServices_->ApplyLogin({op.RightBankTransfer, comm_->TradeConnection().LoginOptions().TransferRemark,
+                                  comm_->TradeConnection().LoginOptions().CommFlags[3], op.ShowPreService,
+                                  op.ShowQueryHisData, op.RightAgentTrade && op.ShowSetProxy});
     BuildEntryPanel();
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });

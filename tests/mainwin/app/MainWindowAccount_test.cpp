@@ -10,6 +10,7 @@
 #include "BankPage.h"
 #include "BillPage.h"
 #include "MainMenus.h"
+#include "site/SiteAnswerRows.h"
 
 #include "comm/Session.h"
 #include "dialogs/ufrmLogView.h"
@@ -37,8 +38,23 @@ using namespace mainwintest;
 
 class MainWindowAccount : public MainWindowRig {
 protected:
+    // 80001 may trade for an agent group.
+    sim::SimConfig config() const override {
+        sim::SimConfig c = sim::SimConfig::loadDefault();
+        for (sim::SimAccount& a : c.accounts)
+            if (a.fundAccount == kAccount)
+                a.rights += u'1';
+        return c;
+    }
+
     // Logs in and waits for the steps; web addresses are recorded, never opened.
     void loginAndWait() {
+        // The site allows appointments, the history and agent groups.
+        SiteAnswerRows site = SiteAnswerRows::pointingAt(QStringLiteral("127.0.0.1"), server->tradePort(),
+                                                         QStringLiteral("127.0.0.1"), server->pushPort());
+        for (int row : {13, 14, 23})
+            site.rows[row] = QStringLiteral("1");
+        server->site().setAnswer(site);
         makeWindow();
         window->AccountServices().SetUrlOpener([this](const QUrl& url) {
             opened << url;
@@ -79,7 +95,7 @@ protected:
 class MainWindowBill : public MainWindowAccount {
 protected:
     sim::SimConfig config() const override {
-        sim::SimConfig c = sim::SimConfig::loadDefault();
+        sim::SimConfig c = MainWindowAccount::config();
         for (sim::SimAccount& a : c.accounts)
             if (a.fundAccount == kAccount)
                 a.billConfirmed = false;
@@ -264,7 +280,9 @@ TEST_F(MainWindowAccount, AccountDialogsOpenFromTheirMenusWithSimbrokersData) {
     ASSERT_NO_FATAL_FAILURE(loginAndWait());
     for (const char* entry : {"mnuEntrust6", "mnuEntrust7", "NShowCodeBailInfo", "mniNHisQuery", "mniNEntrustLog",
                               "mniSetProxy", "mniNPreService"})
-        EXPECT_TRUE(window->Menus().Action(QString::fromLatin1(entry))->isEnabled()) << entry;
+        EXPECT_TRUE(window->Menus().Action(QString::fromLatin1(entry))->isEnabled() &&
+                    window->Menus().Action(QString::fromLatin1(entry))->isVisible())
+            << entry;
 
     // The margin list: the contract list of the login.
     ASSERT_NO_FATAL_FAILURE(trigger("NShowCodeBailInfo"));
@@ -359,6 +377,32 @@ TEST_F(MainWindowAccount, AccountDialogsOpenFromTheirMenusWithSimbrokersData) {
     ASSERT_TRUE(pumpUntil([&] { return memo->toPlainText().contains(QStringLiteral("SR409")); }, 5000))
         << memo->toPlainText().toStdString();
     qmtest::SaveScreenshot(*orderLog, "mainwin_order_log");
+}
+
+// A site that allows none of the optional account entries.
+class MainWindowAccountMenus : public MainWindowRig {};
+
+TEST_F(MainWindowAccountMenus, EntriesTheSiteDoesNotAllowStayHiddenAndAgentGroupsNeedTheLink) {
+    SiteAnswerRows site = SiteAnswerRows::pointingAt(QStringLiteral("127.0.0.1"), server->tradePort(),
+                                                     QStringLiteral("127.0.0.1"), server->pushPort());
+    for (int row : {13, 14, 23})
+        site.rows[row] = QStringLiteral("0");
+    server->site().setAnswer(site);
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    for (const char* entry : {"mniNPreService", "mniNHisQuery", "mniSetProxy"})
+        EXPECT_FALSE(window->Menus().Action(QString::fromLatin1(entry))->isVisible()) << entry;
+    // A hidden appointment entry opens nothing, even through its shortcut.
+    window->Menus().Action(QStringLiteral("mniNPreService"))->trigger();
+    EXPECT_FALSE(dialogs.ran().contains(QStringLiteral("frmPreService")));
+
+    // The agent groups need the trade link; without it the user is told so.
+    window->LinkStateChanged(TLinkKind::Trade, false);
+    window->Menus().Action(QStringLiteral("mniSetProxy"))->trigger();
+    EXPECT_FALSE(dialogs.ran().contains(QStringLiteral("frmSetProxy")));
+    ASSERT_FALSE(prompts.prompts().isEmpty());
+    EXPECT_EQ(prompts.prompts().last().text, QStringLiteral("交易服务器断开连接，请稍候重试！"));
+    EXPECT_EQ(server->control().requestsOf(1017).size(), 0u);
 }
 
 } // namespace
