@@ -2,6 +2,7 @@
 
 #include "ClientComm.h"
 #include "MainMenus.h"
+#include "WaitedTradeRequest.h"
 
 #include "comm/Session.h"
 #include "comm/WaitedRequest.h"
@@ -30,6 +31,8 @@
 namespace {
 
 const QString kConfirmBillKey = QStringLiteral("bill:1008");
+const QString kAgentGroupKey = QStringLiteral("agent-group:1017");
+const QString kCheckMemberKey = QStringLiteral("agent-group:1058");
 
 // The trading date of the login record as yyyymmdd; 0 when it is not a number.
 int tradingDate(const QString& initDate) {
@@ -231,35 +234,21 @@ void TAccountDialogsHost::SendConfirmBill(std::function<void(bool, const QString
             then(false, QStringLiteral("交易服务器断开连接，请稍候重试！"));
         return;
     }
-    struct Got {
-        TSendResult sent;
-        TWaitedAnswer answer;
-    };
     const Session* session = &parts_.Comm.session;
     const TConfirmBillReqParam input =
         ConfirmBillInput(session->loginInfo(), session->operatorRecord().LastDate);
-    const std::uint64_t id = parts_.Comm.Runner().Start<Got>(
-        kConfirmBillKey,
-        [trade, input, session](std::stop_token) {
-            Got got;
-            TRequestOptions o;
-            o.Channel = TChannel::Trade;
-            o.FuncNo = 1008;
-            o.Mode = TWaitMode::Waited;
-            o.TimeoutMs = TFuturesK3Comm::kWaitMs;
-            got.sent = trade->SendPacked(
-                o, [&](TBizPacker& p) { TPreParePack::PackConfirmBill(p, input, *session); }, &got.answer);
-            return got;
-        },
-        [this, then](Got got) {
-            QString failure = got.sent.Text;
-            if (got.sent.Status == TSendStatus::Answered) {
+    const std::uint64_t id = StartWaitedTradeRequest(
+        parts_.Comm.Runner(), kConfirmBillKey, trade, 1008,
+        [input, session](TBizPacker& p) { TPreParePack::PackConfirmBill(p, input, *session); },
+        [this, then](TWaitedTradeAnswer got) {
+            QString failure = got.Sent.Text;
+            if (got.Sent.Status == TSendStatus::Answered) {
                 if (TFuturesK3Comm* t = parts_.Comm.Trade())
-                    t->ApplyAnswer(1008, got.answer);
-                if (got.answer.Status != 0) {
+                    t->ApplyAnswer(1008, got.Answer);
+                if (got.Answer.Status != 0) {
                     TBiz1Unpacker u;
                     try {
-                        u.Open(got.answer.Body);
+                        u.Open(got.Answer.Body);
                         failure = parts_.Comm.Replies().FailureText(1008, u);
                     } catch (const std::exception&) {
                     }
@@ -271,6 +260,11 @@ void TAccountDialogsHost::SendConfirmBill(std::function<void(bool, const QString
         });
     if (id == 0 && then)
         then(false, QString());
+}
+
+bool TAccountDialogsHost::RequestsRunning() const {
+    const WaitedRequest& runner = parts_.Comm.Runner();
+    return runner.IsBusy(kConfirmBillKey) || runner.IsBusy(kAgentGroupKey) || runner.IsBusy(kCheckMemberKey);
 }
 
 void TAccountDialogsHost::PostLoginStep() {
@@ -359,7 +353,7 @@ void TAccountDialogsHost::QueryAgentGroup(GroupAnswer then) {
         bool failed = false;
     };
     parts_.Comm.Runner().Start<Got>(
-        QStringLiteral("agent-group:1017"),
+        kAgentGroupKey,
         [trade](std::stop_token) {
             TSendResult sent;
             Got got;
@@ -384,7 +378,7 @@ void TAccountDialogsHost::CheckGroupAccount(const QString& account, const QStrin
         return;
     }
     parts_.Comm.Runner().Start<bool>(
-        QStringLiteral("agent-group:1058"),
+        kCheckMemberKey,
         [=](std::stop_token) { return trade->SendCheckGroupAccount(account, password, scrambledPassword, groupNo); },
         then);
 }

@@ -104,6 +104,9 @@ public:
     void AddGroupAccount(int groupNo, const QString& account, const QString& remark) override;
     void DeleteGroupAccount(int groupNo, const QString& account) override;
 
+    // A waited request of the dialogs is still on its way.
+    bool RequestsRunning() const;
+
     // The bill confirmation (1008) waited off the GUI thread; then on the GUI thread.
     void SendConfirmBill(std::function<void(bool confirmed, const QString& failure)> then);
 

@@ -6,6 +6,7 @@
 #include "ClientComm.h"
 #include "MainFrame.h"
 #include "MainMenus.h"
+#include "WaitedTradeRequest.h"
 
 #include "comm/Session.h"
 #include "comm/WaitedRequest.h"
@@ -26,7 +27,6 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <algorithm>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -122,14 +122,9 @@ void TAccountServicesHost::ApplyLogin(const LoginView& view) {
 }
 
 void TAccountServicesHost::WaitForRequests() {
-    const QStringList keys = {kCheckFundPassKey, QStringLiteral("bill:1008"), QStringLiteral("agent-group:1017"),
-                              QStringLiteral("agent-group:1058")};
-    const auto running = [&] {
-        return std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return parts_.Comm.Runner().IsBusy(k); });
-    };
     QElapsedTimer waited;
     waited.start();
-    while (running() && waited.elapsed() < 10000)
+    while ((parts_.Comm.Runner().IsBusy(kCheckFundPassKey) || dialogs_->RequestsRunning()) && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
@@ -193,30 +188,16 @@ void TAccountServicesHost::btnCheckFundPassClick() {
     edit->clear();
     // The check waits for its answer off the GUI thread; the answer is applied here, where
     // a success hides the panel and refreshes the page.
-    struct Got {
-        TSendResult sent;
-        TWaitedAnswer answer;
-    };
     const Session* session = &parts_.Comm.session;
     const TReqHeader input = CheckFundPassInput(session->loginInfo(), password);
-    parts_.Comm.Runner().Start<Got>(
-        kCheckFundPassKey,
-        [trade, input, session](std::stop_token) {
-            Got got;
-            TRequestOptions o;
-            o.Channel = TChannel::Trade;
-            o.FuncNo = 1056;
-            o.Mode = TWaitMode::Waited;
-            o.TimeoutMs = TFuturesK3Comm::kWaitMs;
-            got.sent = trade->SendPacked(
-                o, [&](TBizPacker& p) { TPreParePack::PackCheckFundPass(p, input, *session); }, &got.answer);
-            return got;
-        },
-        [this](Got got) {
-            if (got.sent.Status != TSendStatus::Answered)
+    StartWaitedTradeRequest(
+        parts_.Comm.Runner(), kCheckFundPassKey, trade, 1056,
+        [input, session](TBizPacker& p) { TPreParePack::PackCheckFundPass(p, input, *session); },
+        [this](TWaitedTradeAnswer got) {
+            if (got.Sent.Status != TSendStatus::Answered)
                 return;
             if (TFuturesK3Comm* t = parts_.Comm.Trade())
-                t->ApplyAnswer(1056, got.answer);
+                t->ApplyAnswer(1056, got.Answer);
         });
 }
 
