@@ -1,5 +1,6 @@
 #include "BankPage.h"
 
+#include "dialogs/uDialogSupport.h"
 #include "foundation/ui/uSelfComponent.h"
 #include "login/ufrmKeyBoard.h"
 #include "mainwin/uRCCommnGrid.h"
@@ -158,6 +159,9 @@ TBankPage::TBankPage(QWidget* parent) : QWidget(parent) {
     connect(btnKBBank, &QToolButton::clicked, this, [this] { openKeyboard(FBankPassEdit); });
     connect(btnKBCheck, &QToolButton::clicked, this, [this] { openKeyboard(FCheckFundPassEdit); });
     edtZzBalance->installEventFilter(this);
+    // Enter and the arrow keys move between the fields as in the order-entry panel.
+    InstallFieldNavigation(this, {cbbBankID, cbbBankBusiFlag, edtZzBalance, edtZzConfirmBalance, FFundPassEdit,
+                                  FBankPassEdit, btnBankReq});
 }
 
 bool TBankPage::eventFilter(QObject* watched, QEvent* event) {
