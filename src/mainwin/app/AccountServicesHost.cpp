@@ -23,7 +23,9 @@
 #include "mainwin/BillFile.h"
 #include "mainwin/uRCCommnGrid.h"
 #include "platform/IniFile.h"
+#include "comm/WindowMessages.h"
 #include "plugins/HelperLibrary.h"
+#include "plugins/uModuleHost.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -386,10 +388,25 @@ void TAccountServicesHost::btnSaveAsClick() {
 }
 
 void TAccountServicesHost::btnPrintClick() {
-    const THelperResult result =
-        CallHelperLibrary(parts_.ProgramFolder, QStringLiteral("pl_print"), &parts_.Window, BillFilePath(), 0);
-    if (result != THelperResult::Done)
-        parts_.ShowStatus(0, QStringLiteral("帐单打印失败：打印组件不可用！"));
+    // The printing helper is loaded for this print only; its failures say what the module
+    // host says for every helper library.
+    const char* failure = nullptr;
+    switch (CallHelperLibrary(parts_.ProgramFolder, QString::fromLatin1(TModuleHost::kPrintLib), &parts_.Window,
+                              BillFilePath(), kWindowMessageTag)) {
+    case THelperResult::Done:
+        return;
+    case THelperResult::NotFound:
+    case THelperResult::NotLoadable:
+        failure = TModuleHost::kHelperLoadFailed;
+        break;
+    case THelperResult::MissingExport:
+        failure = TModuleHost::kHelperNoExport;
+        break;
+    case THelperResult::Failed:
+        failure = TModuleHost::kHelperFailed;
+        break;
+    }
+    PromptService::instance().error(QString::fromUtf8(failure), QString::fromUtf8(TModuleHost::kHelperCaption));
 }
 
 void TAccountServicesHost::SetBillDayDate(const QDate& date) {

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -250,6 +251,22 @@ TEST_F(MainWindowBill, BillAtTheLastStepIsConfirmedAndTheBillPageQueries) {
     ASSERT_TRUE(pumpUntil([&] { return requests(1521) > pagesAsked; }, 10000));
     ASSERT_TRUE(pumpUntil([&] { return !bill().mmoBillReport->document()->isEmpty(); }, 10000));
     qmtest::SaveScreenshot(*window, "mainwin_bill_page");
+
+    // Printing hands bill.prn to the printing helper; without it the user is told.
+    bill().btnPrint->click();
+    EXPECT_EQ(promptTexts().value(promptTexts().size() - 1), QStringLiteral("动态链接库调用失败！"));
+    // Without a printer the helper writes the bill beside bill.prn (a machine with one
+    // would get a real print, so it is left out there).
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(QM_BIN_DIR "/pl_print.so"), programFolder() + QStringLiteral("/pl_print.so")));
+        const qsizetype promptsBefore = prompts.prompts().size();
+        bill().btnPrint->click();
+        EXPECT_EQ(prompts.prompts().size(), promptsBefore);
+        QFile pdf(window->AccountFolder() + QStringLiteral("/bill.pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+    }
 
     // Confirmed already: the server says so and the confirmation stays.
     bill().btnConfirmBill->click();
