@@ -62,10 +62,7 @@ TAccountServicesHost::TAccountServicesHost(Parts parts)
                                  parts_.AccountFolder,
                                  [this] { return bankLines_; },
                                  [this] { return appointmentBankLines_; },
-                                 [this] {
-                                     if (TFuturesK3Comm* trade = parts_.Comm.Trade())
-                                         trade->SendQueryTransferAccounts(parts_.Comm.session.loginInfo());
-                                 },
+                                 [this] { askTransferBanks(); },
                                  parts_.StatusColor,
                                  parts_.AgentOrderingOn,
                                  parts_.QueryHeader};
@@ -73,6 +70,8 @@ TAccountServicesHost::TAccountServicesHost(Parts parts)
 
     connect(bank_.btnBankReq, &QPushButton::clicked, this, [this] { btnBankReqClick(); });
     connect(bank_.btnBankRefresh, &QPushButton::clicked, this, [this] {
+        // The user's refresh asks the banks again also after an answer that never came.
+        bankListAsked_ = false;
         if (linkUpOrWarn())
             RefreshBankPage();
     });
@@ -216,7 +215,16 @@ int TAccountServicesHost::QueryBankList() {
     return int(bankLines_.size());
 }
 
+void TAccountServicesHost::askTransferBanks() {
+    // One request at a time: a second refresh before the answer would ask the banks again.
+    if (bankListAsked_)
+        return;
+    if (TFuturesK3Comm* trade = parts_.Comm.Trade())
+        bankListAsked_ = trade->SendQueryTransferAccounts(parts_.Comm.session.loginInfo()).Status == TSendStatus::Sent;
+}
+
 void TAccountServicesHost::ClearBankCombo() {
+    bankListAsked_ = false;
     bankLines_.clear();
     bank_.ClearBanks();
 }

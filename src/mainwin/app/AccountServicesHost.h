@@ -114,6 +114,7 @@ public:
 private:
     bool linkUpOrWarn();
     void askTransferRecords();
+    void askTransferBanks();
     void endBill();
     void ShowBillAfterLogin();
 
@@ -128,4 +129,5 @@ private:
     QueryRateLimit billLimit_;
     UrlOpener urlOpener_;
     TMainMenus* menus_ = nullptr;
+    bool bankListAsked_ = false; // 452 sent, its answer not yet here
 };

@@ -37,9 +37,9 @@ public:
     static constexpr int kServerConditionPage = 11;
     static constexpr int kLoseGetPage = 12;
     // The account pages, after the condition pages: the bank page as the refresh knows it,
-    // the bill page by a number no refresh answers.
+    // the bill page by a number no refresh answers and no tab position takes.
     static constexpr int kBankPage = 7;
-    static constexpr int kBillPage = 8;
+    static constexpr int kBillPage = 13;
 
     explicit TMainFrame(QMainWindow& window);
 

@@ -13,6 +13,7 @@
 #include "site/SiteAnswerRows.h"
 
 #include "comm/Session.h"
+#include "comm/uRCTradeProc.h"
 #include "dialogs/ufrmLogView.h"
 #include "dialogs/ufrmPreService.h"
 #include "dialogs/ufrmQueryBail.h"
@@ -112,7 +113,7 @@ TEST_F(MainWindowAccount, BankPageTransfersWithThePasswordsAndShowsTheRecords) {
     ASSERT_TRUE(window->Frame().pcTrade->isTabVisible(window->Frame().pcTrade->indexOf(window->Frame().tsBankReq)));
     const std::size_t fundsBefore = requests(1508);
     ASSERT_NO_FATAL_FAILURE(trigger("mnuEntrust6"));
-    EXPECT_EQ(window->ActiveTradePage(), 7);
+    EXPECT_EQ(window->ActiveTradePage(), TMainFrame::kBankPage);
     EXPECT_TRUE(window->BankPageVisible());
     // The page asks the banks, the funds and the day's transfers.
     ASSERT_TRUE(pumpUntil([&] { return bank().cbbBankID->count() > 0; }, 10000));
@@ -156,8 +157,9 @@ TEST_F(MainWindowAccount, BankPageTransfersWithThePasswordsAndShowsTheRecords) {
     EXPECT_TRUE(bank().FFundPassEdit->value().isEmpty());
     EXPECT_TRUE(bank().FBankPassEdit->value().isEmpty());
     // The answer shows, the records come again and the funds are asked again.
-    ASSERT_TRUE(pumpUntil([&] { return statusText().contains(QStringLiteral("成功")); }, 10000))
-        << statusText().toStdString();
+    const QString transferred = window->Comm().Replies().SuccessText(1011);
+    ASSERT_TRUE(pumpUntil([&] { return statusText() == transferred; }, 10000))
+        << statusText().toStdString() << " / " << transferred.toStdString();
     ASSERT_TRUE(pumpUntil([&] { return requests(1012) > recordsBefore; }, 10000));
     ASSERT_TRUE(pumpUntil([&] { return filledRows(*bank().AdvGridBankReq) >= 1; }, 10000));
     ASSERT_TRUE(pumpUntil([&] { return requests(1508) > fundsBeforeTransfer; }, 10000));
@@ -231,7 +233,7 @@ TEST_F(MainWindowBill, BillAtTheLastStepIsConfirmedAndTheBillPageQueries) {
 
     // The bill page: a query fills the memo; a second one within five seconds is refused.
     ASSERT_NO_FATAL_FAILURE(trigger("mnuEntrust7"));
-    EXPECT_EQ(window->ActiveTradePage(), 8);
+    EXPECT_EQ(window->ActiveTradePage(), TMainFrame::kBillPage);
     qint64 now = 100000;
     window->AccountServices().SetBillClock([&] { return now; });
     // The bill of the login already stands in the memo; a query replaces it.
