@@ -13,7 +13,6 @@
 #include "site/SiteAnswerRows.h"
 
 #include "comm/Session.h"
-#include "comm/uRCTradeProc.h"
 #include "dialogs/ufrmLogView.h"
 #include "dialogs/ufrmPreService.h"
 #include "dialogs/ufrmQueryBail.h"
@@ -156,13 +155,16 @@ TEST_F(MainWindowAccount, BankPageTransfersWithThePasswordsAndShowsTheRecords) {
     EXPECT_TRUE(bank().edtZzBalance->text().isEmpty());
     EXPECT_TRUE(bank().FFundPassEdit->value().isEmpty());
     EXPECT_TRUE(bank().FBankPassEdit->value().isEmpty());
-    // The answer shows, the records come again and the funds are asked again.
-    const QString transferred = window->Comm().Replies().SuccessText(1011);
-    ASSERT_TRUE(pumpUntil([&] { return statusText() == transferred; }, 10000))
-        << statusText().toStdString() << " / " << transferred.toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return requests(1012) > recordsBefore; }, 10000));
+    // The accepted answer asks the records and the funds again (the status line moves on to
+    // their answers at once), and the transfer stands in the grid.
+    ASSERT_TRUE(pumpUntil([&] { return requests(1012) > recordsBefore; }, 10000)) << statusText().toStdString();
     ASSERT_TRUE(pumpUntil([&] { return filledRows(*bank().AdvGridBankReq) >= 1; }, 10000));
     ASSERT_TRUE(pumpUntil([&] { return requests(1508) > fundsBeforeTransfer; }, 10000));
+    EXPECT_FALSE(statusText().contains(QStringLiteral("失败"))) << statusText().toStdString();
+    bool transferShown = false;
+    for (int row = 1; row < bank().AdvGridBankReq->RowCount(); ++row)
+        transferShown = transferShown || bank().AdvGridBankReq->CellByName(QStringLiteral("OccurBala"), row).contains(QStringLiteral("1,000.50"));
+    EXPECT_TRUE(transferShown) << "the amount of the transfer in the day's records";
 
     // A wrong fund password: the server refuses and says why.
     bank().cbbBankBusiFlag->setCurrentIndex(1);
