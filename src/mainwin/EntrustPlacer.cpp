@@ -6,6 +6,7 @@
 #include "comm/Session.h"
 #include "comm/WaitedRequest.h"
 #include "comm/uFuturesK3Comm.h"
+#include "comm/uOrderSender.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
@@ -55,7 +56,7 @@ QString TEntrustPlacer::OrderText(const TEntrustReqParam& o) {
            u':' + trimmedField(o.Price) + u'|' + dict(u"数量") + u':' + trimmedField(o.Amount);
 }
 
-TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation) {
+TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation, int marker) {
     TEntrustReqParam o = order;
     FillEntrustHeader(host_.EntrySession(), o);
 
@@ -74,7 +75,8 @@ TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool n
     }
     // A refused send has been shown in the status line by the sender; it must not be logged
     // as an order nor be taken for one by the caller.
-    if (!comm->SendEntrust(o).Ok())
+    const TSendResult sent = marker > 0 ? TCommOrderSender(*comm).SendMarkedEntrust(o, marker) : comm->SendEntrust(o);
+    if (!sent.Ok())
         return TPlaceOutcome::Failed;
 
     host_.WriteLog(1, QTime::currentTime().toString(QStringLiteral("HH:mm:ss zzz")) + QStringLiteral(" ->") +

@@ -35,7 +35,9 @@ public:
     // The order as the confirmation and the order log show it, fields joined by "|".
     static QString OrderText(const TEntrustReqParam& order);
 
-    TPlaceOutcome PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation);
+    // marker > 0 goes out as the order's route marker, so that the order answer binds the
+    // pending operation whose close this is.
+    TPlaceOutcome PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation, int marker = 0);
 
     // Open/close "6" on "F3": fetches the positions (waited, off the GUI thread), then places
     // a close-today order for the lots opened today and a close order for the rest. done(true)

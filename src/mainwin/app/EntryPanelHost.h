@@ -33,6 +33,12 @@ public:
 
     // DefaultAmount.csv of the account, read again after its editor closes.
     void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
+    // The dialogs of the position operations: what they wait for, the answers they take, and
+    // whether a reversal runs (its orders go without the confirmation).
+    void SetOperationDialogs(IOrderPanelSink* dialogs, std::function<bool()> reversalRunning) {
+        dialogs_ = dialogs;
+        reversalRunning_ = std::move(reversalRunning);
+    }
 
     Session& EntrySession() override;
     TFuturesK3Comm* TradeComm() override;
@@ -42,7 +48,7 @@ public:
     void WriteParamInteger(const QString& key, int value) override;
     void ShowReturnMsg(int kind, const QString& text) override;
     void WriteLog(int kind, const QString& text) override;
-    bool ReverseOpenRunning() const override { return false; }
+    bool ReverseOpenRunning() const override { return reversalRunning_ && reversalRunning_(); }
     bool OrderPageShowing() const override;
     void ShowOrderPage() override;
     void SelectPriceRow(const QString& code) override;
@@ -51,8 +57,10 @@ public:
     bool IsQuoteSubscribed(const QString& code) const override;
     QStringList PriceLinkLines() const override { return priceLinks_; }
     void PanelContractChecked(const TContractCheckAnswer& answer) override;
-    TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
-    IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
+    TOrderWindowsState OtherOrderWindowsState() const override {
+        return dialogs_ ? dialogs_->OrderWindowsState() : TOrderWindowsState{};
+    }
+    IOrderPanelSink* OtherOrderWindows() override { return dialogs_; }
 
 private:
     // The active price page's row of the contract (case ignored); -1 without one.
@@ -60,4 +68,6 @@ private:
 
     Parts parts_;
     QStringList priceLinks_;
+    IOrderPanelSink* dialogs_ = nullptr;
+    std::function<bool()> reversalRunning_;
 };

@@ -4,6 +4,7 @@
 #include "EntryPanelHost.h"
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
+#include "PositionOperationsHost.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
@@ -196,6 +197,13 @@ void TfrmMain::InitMainWindow() {
         *comm_, *frame_, *this, preferences_, [this] { return IsLinkUp(TLinkKind::Trade); },
         [this](const QString& cursor) { refresh_->QueryEntrust(cursor); },
         [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }});
+    operations_ = std::make_unique<TPositionOperationsHost>(TPositionOperationsHost::Parts{
+        *comm_, *frame_, *this, preferences_, orderBook_->Book(), *refresh_, [this] { return IsLinkUp(TLinkKind::Trade); },
+        [this] { return entryPanel_.get(); }, [this] { return queryGrid_.get(); }, [this] { return plugins_.get(); },
+        [this](const QString& code) {
+            if (entryHost_)
+                entryHost_->SelectPriceRow(code);
+        }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
     priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
@@ -226,7 +234,7 @@ void TfrmMain::InitMainWindow() {
 
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
-    hooks.ScanPendingOperations = [] {};
+    hooks.ScanPendingOperations = [this] { operations_->ScanPendingOperations(); };
     hooks.PopupNotice = [this](const QString& entry) { statusLine_->ShowReturnMsg(1, entry.mid(1)); };
     hooks.WriteLog = [this](int kind, const QString& text) { WriteLog(kind, text); };
     // The lock opens outside the timer's task, so the clock, the notices and the pending
@@ -488,6 +496,7 @@ void TfrmMain::BuildMainUI() {
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
+    operations_->ApplyPreferences();
     BuildEntryPanel();
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
@@ -569,6 +578,7 @@ void TfrmMain::BuildEntryPanel() {
     PriceLink::TDefaultAmountList amounts(accountFolder_);
     amounts.Load();
     entryHost_->SetPriceLinkLines(amounts.Lines());
+    entryHost_->SetOperationDialogs(operations_.get(), [this] { return operations_->ReversalRunning(); });
     entryPanel_ = std::make_unique<TEntryPanel>(*entryHost_, false, frame_->pnlEntrust);
     entryPanel_->setObjectName(QStringLiteral("EntryPanel"));
     if (!frame_->pnlEntrust->layout()) {
@@ -726,6 +736,7 @@ void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
 void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString&) {
     const TEntrustReturn r = readEntrustReturn(entrustReturn);
     orderSounds_->PlayStatusSound(r.EntrustStatus);
+    operations_->HandOverEntrustReturn(entrustReturn);
     comm_->RefreshThread().Request();
 }
 
@@ -738,6 +749,7 @@ void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QS
                                            std::llround(r.BusinessAmount), fieldText(r.ExchangeName).trimmed(),
                                            fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
     }
+    operations_->HandOverBusinessReturn(businessReturn);
     comm_->RefreshThread().Request();
 }
 
@@ -762,6 +774,10 @@ void TfrmMain::RefreshQueryPages() {
 
 int TfrmMain::ActiveTradePage() const {
     return frame_->TradePageNumber();
+}
+
+bool TfrmMain::LockHoldDialogShowing() const {
+    return operations_ && operations_->LockDialogShowing();
 }
 
 void TfrmMain::QueryEntrust(const QString& positionStr) {
@@ -978,11 +994,13 @@ void TfrmMain::ShutdownMainWindow() {
                 break;
             case TShutdownStep::FreeObjects:
                 FreeEntryPanel();
+                operations_->AbandonFetches();
                 // A close-today split still on its way uses the trade client.
                 {
                     QElapsedTimer waited;
                     waited.start();
-                    while (comm_->Runner().IsBusy(TEntrustPlacer::kSplitKey) && waited.elapsed() < 10000)
+                    while ((comm_->Runner().IsBusy(TEntrustPlacer::kSplitKey) || operations_->FetchesRunning()) &&
+                           waited.elapsed() < 10000)
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 }
                 comm_->FreeClients();

@@ -55,6 +55,7 @@ class TOrderBookWiring;
 class Sound;
 class TSoundManager;
 class TMainMenus;
+class TPositionOperationsHost;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -116,6 +117,7 @@ public:
     // The order-entry panel; null until the preferences of the login were loaded.
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     TOrderBookWiring& OrderBook() { return *orderBook_; }
+    TPositionOperationsHost& PositionOperations() { return *operations_; }
     TMainMenus& Menus() { return *menus_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
@@ -160,7 +162,7 @@ public:
     int ActiveTradePage() const override;
     bool ShowHoldInOrderBook() const override { return preferences_.EntrustShowHold; }
     bool BankPageVisible() const override { return false; }
-    bool LockHoldDialogShowing() const override { return false; }
+    bool LockHoldDialogShowing() const override;
     bool HistoryDialogShowing() const override { return false; }
     bool CancelAllInProgress() const override { return cancelAll_; }
     void ResetCancelAll() override { cancelAll_ = false; }
@@ -284,6 +286,7 @@ private:
     std::unique_ptr<TQueryRefreshHost> refreshHost_;
     std::unique_ptr<TQueryRefresh> refresh_;
     std::unique_ptr<TOrderBookWiring> orderBook_;
+    std::unique_ptr<TPositionOperationsHost> operations_;
     QElapsedTimer monotonic_; // the query rate checks' clock
     std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
     std::unique_ptr<TStatusLine> statusLine_;
