@@ -364,4 +364,32 @@ TEST_F(MainWindowPositionOperations, TheWindowTimerDropsAnOperationWhoseCloseNev
     EXPECT_EQ(orderCount(), before + 1);
 }
 
+TEST_F(MainWindowPositionOperations, DoubleClickOnAPositionFillsTheOrderPanelWithItsClose) {
+    const int row = clickHold(QStringLiteral("SR409"), kBuy);
+    ASSERT_GT(row, 0);
+    const QString lots = grid(kHoldPage)->CellByName(QStringLiteral("TotalEnable"), row).trimmed();
+    const int column = grid(kHoldPage)->ColumnByName(QStringLiteral("TotalEnable"));
+    ASSERT_GE(column, 0);
+    const QModelIndex index = grid(kHoldPage)->index(row - 1, column);
+    const std::size_t before = orderCount();
+    // The view takes a double-click on the cell it was pressed on.
+    const QPoint at = view(kHoldPage)->visualRect(index).center();
+    QTest::mouseClick(view(kHoldPage)->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view(kHoldPage)->viewport(), Qt::LeftButton, {}, at);
+
+    TEntryPanel* panel = window->EntryPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* amount = panel->findChild<QLineEdit*>(QStringLiteral("edtEntrustAmount"));
+    auto* price = panel->findChild<QLineEdit*>(QStringLiteral("edtEntrustPrice"));
+    ASSERT_TRUE(amount && price);
+    EXPECT_EQ(panel->ContractText(), QStringLiteral("SR409"));
+    EXPECT_EQ(panel->SideCode(), QStringLiteral("2"));
+    EXPECT_EQ(panel->DirectionCode(), QStringLiteral("2"));
+    EXPECT_EQ(amount->text(), lots);
+    // The contract check's answer brings the opposite best price; nothing is sent.
+    EXPECT_TRUE(pumpUntil([&] { return !price->text().trimmed().isEmpty(); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(orderCount(), before);
+}
+
 } // namespace
