@@ -10,6 +10,7 @@
 #include "mainwin/EntryPanel.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
+#include "plugins/ConditionTestSupport.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -390,6 +391,65 @@ TEST_F(MainWindowPositionOperations, DoubleClickOnAPositionFillsTheOrderPanelWit
     EXPECT_TRUE(pumpUntil([&] { return !price->text().trimmed().isEmpty(); }));
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(orderCount(), before);
+}
+
+// The stop loss goes to the condition plug-in: an account with the condition right and the
+// plug-in beside the program.
+class MainWindowStopLoss : public MainWindowPositionOperations {
+protected:
+    void SetUp() override {
+        MainWindowRig::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(installFixture(programFolder(), QStringLiteral("pl_trigger")));
+        ASSERT_TRUE(login(QStringLiteral("80003"), QStringLiteral("000000")));
+        ASSERT_TRUE(waitSteps());
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(window->Comm().routing.ConditionPluginActive);
+    }
+};
+
+TEST_F(MainWindowStopLoss, StopLossHandsThePositionToTheConditionPlugin) {
+    // A bought lot of SR409 at the ask: the account's one position.
+    TEntrustReqParam order{};
+    setFieldText(order.ContractCode, QStringLiteral("SR409"));
+    setFieldText(order.FuturesAccount, QStringLiteral("01080003"));
+    setFieldText(order.EntrustBS, QStringLiteral("1"));
+    setFieldText(order.FuturesDirection, QStringLiteral("1"));
+    setFieldText(order.Price, QStringLiteral("6001"));
+    setFieldText(order.Amount, QStringLiteral("2"));
+    setFieldText(order.HedgeType, QStringLiteral("0"));
+    ASSERT_NE(window->EntryPanel(), nullptr);
+    ASSERT_EQ(window->EntryPanel()->Placer().PlaceEntrust(order, true), TPlaceOutcome::Sent);
+    int row = -1;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            showPage(kHoldPage);
+            pumpUntil([] { return false; }, 300);
+            row = rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("SR409"),
+                           QStringLiteral("EntrustBS"), kBuy);
+            return row > 0;
+        },
+        10000));
+    clickRow(kHoldPage, row);
+
+    const FixtureView plugin(programFolder() + QStringLiteral("/pl_trigger.so"));
+    const std::size_t before = plugin.functions(cond::kStopLoss).size();
+    QMenu* menu = rightClick(kHoldPage, row);
+    EXPECT_EQ(item(TPositionOperationsHost::kStopHold)->text(), QStringLiteral("止损/盈"));
+    choose(menu, TPositionOperationsHost::kStopHold);
+    const auto calls = plugin.functions(cond::kStopLoss);
+    ASSERT_EQ(calls.size(), before + 1);
+    // The eight cells of the position joined by ";".
+    const QStringList cells = gbk::decode(calls.back().bytes).section(QChar(0), 0, 0).split(u';');
+    ASSERT_EQ(cells.size(), 8) << cells.join(u';').toStdString();
+    EXPECT_EQ(cells[0], QStringLiteral("SR409"));
+    EXPECT_EQ(cells[1], kBuy);
+    EXPECT_EQ(cells[6], QStringLiteral("F1"));
+    EXPECT_EQ(cells[7], QStringLiteral("01080003"));
+    EXPECT_EQ(orderCount(), 1u);
 }
 
 } // namespace
