@@ -31,7 +31,9 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -57,6 +59,7 @@ TPositionOperationsHost::TPositionOperationsHost(Parts parts, QObject* parent)
     operations_ = std::make_unique<TCompoundOperations>(*this, tick);
     actions_ = std::make_unique<TPositionActions>(*this, *operations_, tick);
     buildPopup();
+    buildButtons();
     for (int page : {TOrderBook::kEntrustPage, TOrderBook::kQueryEntrustPage, 4})
         attachGrid(parts_.frame.TradePages[page].View);
     if (TGridView* view = orderPageHoldView())
@@ -89,6 +92,39 @@ void TPositionOperationsHost::buildPopup() {
         connect(action, &QAction::triggered, this, handlers[i]);
         items_.insert(action->objectName(), action);
     }
+}
+
+void TPositionOperationsHost::buildButtons() {
+    // Below the position page's grid, in the order of the popup's position items.
+    QWidget* sheet = holdPageView()->parentWidget();
+    auto* panel = new QWidget(sheet);
+    panel->setObjectName(QStringLiteral("pnlHoldButtons"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(2, 2, 2, 2);
+    struct Button {
+        const char* name;
+        const char* caption;
+        const char* item;
+    };
+    constexpr Button kButtons[] = {{"btnQuickDrop", "快捷平仓", kQuickClose},
+                                   {"btnLockHold", "锁仓", kLockHold},
+                                   {"btnStopHold", "止损/盈", kStopHold},
+                                   {"btnQuickDropOpen", "市价反手", kMarketReverse},
+                                   {"btnDropOpen", "反向开仓", kReverseOpen}};
+    for (const Button& b : kButtons) {
+        auto* button = new QPushButton(TranslateText(QString::fromUtf8(b.caption), kTransMsg), panel);
+        button->setObjectName(QLatin1String(b.name));
+        QAction* action = items_.value(QLatin1String(b.item));
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    // The condition plug-in shows the stop-loss button when it starts.
+    panel->findChild<QPushButton*>(QStringLiteral("btnStopHold"))->hide();
+    if (LType() == kEnglishLType)
+        panel->findChild<QPushButton*>(QStringLiteral("btnLockHold"))->hide();
+    if (QLayout* layout = sheet->layout())
+        layout->addWidget(panel);
 }
 
 void TPositionOperationsHost::attachGrid(TGridView* view) {
@@ -161,6 +197,11 @@ void TPositionOperationsHost::holdDoubleClicked(TGridView* view, const QModelInd
 }
 
 void TPositionOperationsHost::ApplyPreferences() {
+    // Reverse open and market reverse only where the site allows them.
+    const bool dropOpen = parts_.comm.session.operatorRecord().ShowDropOpen;
+    for (const char* name : {"btnQuickDropOpen", "btnDropOpen"})
+        if (auto* button = parts_.frame.pcTrade->findChild<QPushButton*>(QLatin1String(name)))
+            button->setVisible(dropOpen);
     const TUserPreferences& p = parts_.preferences;
     parts_.comm.session.updateOperator([&p](TROperator& op) {
         op.DopOpenNeedConfirm = p.DopOpenNeedConfirm;

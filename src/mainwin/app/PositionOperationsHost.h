@@ -73,7 +73,8 @@ public:
     void PopupFor(TGridView* view, const QPoint& pos);
 
     // The operations read their preferences from the operator record (as the plug-ins that
-    // receive it do): copied there after the preferences were loaded or changed.
+    // receive it do): copied there after the preferences were loaded or changed. The
+    // reverse buttons show as the site allows.
     void ApplyPreferences();
     // The pending operations' time-out scan (the system timer's every third tick).
     void ScanPendingOperations();
@@ -135,6 +136,7 @@ protected:
 
 private:
     void buildPopup();
+    void buildButtons();
     void attachGrid(TGridView* view);
     // The position grids: the order page's (when the window has one) and the position page's.
     TGridView* orderPageHoldView() const;

@@ -329,7 +329,12 @@ TEST_F(MainWindowPositionOperations, MarketReverseOnF1ClosesAtPriceZero) {
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
     });
     const std::size_t before = orderCount();
-    choose(rightClick(kHoldPage, row), TPositionOperationsHost::kMarketReverse);
+    // The position page's button, beside the popup item.
+    auto* button = window->findChild<QPushButton*>(QStringLiteral("btnQuickDropOpen"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_FALSE(window->findChild<QPushButton*>(QStringLiteral("btnStopHold"))->isVisible()); // no plug-in
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(waitOrders(before + 1));
     const auto sent = orders(before);
     EXPECT_EQ(sent[0].field(QStringLiteral("futures_direction")), QStringLiteral("2"));
@@ -435,13 +440,19 @@ TEST_F(MainWindowStopLoss, StopLossHandsThePositionToTheConditionPlugin) {
         10000));
     clickRow(kHoldPage, row);
 
+    // The plug-in showed the position page's stop-loss button.
+    auto* stopButton = window->findChild<QPushButton*>(QStringLiteral("btnStopHold"));
+    ASSERT_NE(stopButton, nullptr);
+    EXPECT_TRUE(stopButton->isVisible());
     const FixtureView plugin(programFolder() + QStringLiteral("/pl_trigger.so"));
     const std::size_t before = plugin.functions(cond::kStopLoss).size();
     QMenu* menu = rightClick(kHoldPage, row);
     EXPECT_EQ(item(TPositionOperationsHost::kStopHold)->text(), QStringLiteral("止损/盈"));
     choose(menu, TPositionOperationsHost::kStopHold);
+    // The button does the same.
+    QTest::mouseClick(stopButton, Qt::LeftButton);
     const auto calls = plugin.functions(cond::kStopLoss);
-    ASSERT_EQ(calls.size(), before + 1);
+    ASSERT_EQ(calls.size(), before + 2);
     // The eight cells of the position joined by ";".
     const QStringList cells = gbk::decode(calls.back().bytes).section(QChar(0), 0, 0).split(u';');
     ASSERT_EQ(cells.size(), 8) << cells.join(u';').toStdString();
