@@ -152,6 +152,14 @@ protected:
     }
 };
 
+// The one-row entry strip stands between the price and the trade pages in the splitter; the
+// layout read at the login once gave the trade pages no height at all.
+TEST_F(MainWindowPositionOperations, TradePagesKeepTheirHeightBesideTheEntryStrip) {
+    QApplication::processEvents();
+    EXPECT_GE(window->Frame().pcTrade->height(), 100);
+    EXPECT_TRUE(view(kHoldPage)->parentWidget()->findChild<QPushButton*>(QStringLiteral("btnQuickDrop")));
+}
+
 TEST_F(MainWindowPositionOperations, ReverseOpenFromThePositionPopupClosesThenReopens) {
     const int row = clickHold(QStringLiteral("SR409"), kBuy);
     ASSERT_GT(row, 0);
