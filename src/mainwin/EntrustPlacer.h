@@ -9,8 +9,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <stop_token>
 
 class IEntryPanelHost;
+class TFuturesK3Comm;
 class Session;
 
 enum class TPlaceOutcome {
@@ -34,6 +37,11 @@ public:
 
     // The order as the confirmation and the order log show it, fields joined by "|".
     static QString OrderText(const TEntrustReqParam& order);
+
+    // The waited contract fetch (1002) as a worker's job: the contract's prices and amounts,
+    // or none when there is no client or no answer.
+    static std::function<std::optional<TContractPriceInfo>(std::stop_token)> ContractFetch(TFuturesK3Comm* comm,
+                                                                                           const QString& code);
 
     // marker > 0 goes out as the order's route marker, so that the order answer binds the
     // pending operation whose close this is.

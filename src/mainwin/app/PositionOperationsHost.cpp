@@ -17,6 +17,7 @@
 #include "foundation/BizPacket.h"
 #include "foundation/uTranslation.h"
 #include "mainwin/CompoundOperations.h"
+#include "mainwin/EntrustPlacer.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/OrderBook.h"
 #include "mainwin/PositionActions.h"
@@ -290,14 +291,8 @@ void TPositionOperationsHost::SendContractCheck(const QString& code) {
 }
 
 void TPositionOperationsHost::FetchContractPrices(const QString& code, PricesThen then) {
-    TFuturesK3Comm* trade = parts_.comm.Trade();
     using Fetched = std::optional<TContractPriceInfo>;
-    std::function<Fetched(std::stop_token)> work = [trade, code](std::stop_token) -> Fetched {
-        TContractPriceInfo info{};
-        if (trade && trade->SendCheckContractFetch(code, info))
-            return info;
-        return std::nullopt;
-    };
+    std::function<Fetched(std::stop_token)> work = TEntrustPlacer::ContractFetch(parts_.comm.Trade(), code);
     // The operation that asked keeps its own command busy until then runs; fetches of
     // different operations do not wait for each other.
     auto shared = std::make_shared<PricesThen>(std::move(then));
