@@ -31,7 +31,6 @@
 #include "plugins/PluginRecords.h"
 
 #include <QAction>
-#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -59,12 +58,19 @@ TPositionOperationsHost::TPositionOperationsHost(Parts parts, QObject* parent)
     const auto tick = [this] { return std::int64_t(clock_.elapsed()); };
     operations_ = std::make_unique<TCompoundOperations>(*this, tick);
     actions_ = std::make_unique<TPositionActions>(*this, *operations_, tick);
-    buildPopup();
+    handlers_ = {
+        {QLatin1String(kModifyPrice), [this] { operations_->ModifyEntrustPrice(); }},
+        {QLatin1String(kLockHold), [this] { actions_->LockHold(); }},
+        {QLatin1String(kStopHold), [this] { actions_->StopLoss(); }},
+        {QLatin1String(kQuickClose), [this] { actions_->QuickClose(); }},
+        {QLatin1String(kMarketReverse), [this] { operations_->MarketReverse(); }},
+        {QLatin1String(kReverseOpen), [this] { operations_->ReverseOpen(); }},
+    };
     buildButtons();
-    for (int page : {TOrderBook::kEntrustPage, TOrderBook::kQueryEntrustPage, 4})
-        attachGrid(parts_.frame.TradePages[page].View);
-    if (TGridView* view = orderPageHoldView())
-        attachGrid(view);
+    for (TGridView* view : {holdPageView(), orderPageHoldView()})
+        if (view)
+            connect(view, &QAbstractItemView::doubleClicked, this,
+                    [this, view](const QModelIndex& index) { holdDoubleClicked(view, index); });
 }
 
 // The window's shutdown abandoned the fetches and freed the runner before this goes.
@@ -77,22 +83,31 @@ void TPositionOperationsHost::AbandonFetches() {
             parts_.comm.Runner().Abandon(id);
 }
 
-// ---- popup menu and grids -------------------------------------------------------------------
+// ---- popup items, buttons and grids ----------------------------------------------------------
 
-void TPositionOperationsHost::buildPopup() {
-    popup_ = new QMenu(parts_.frame.pcTrade);
-    popup_->setObjectName(QStringLiteral("pmPositionOperations"));
-    const std::function<void()> handlers[] = {
-        [this] { operations_->ModifyEntrustPrice(); }, [this] { actions_->LockHold(); },
-        [this] { actions_->StopLoss(); },              [this] { actions_->QuickClose(); },
-        [this] { operations_->MarketReverse(); },      [this] { operations_->ReverseOpen(); },
-    };
-    for (std::size_t i = 0; i < std::size(kItems); ++i) {
-        auto* action = popup_->addAction(TranslateText(QString::fromUtf8(kItems[i].caption), kTransMsg));
-        action->setObjectName(QLatin1String(kItems[i].name));
-        connect(action, &QAction::triggered, this, handlers[i]);
+void TPositionOperationsHost::AddItemsTo(QMenu& popup) {
+    // Before the separator that leads to "总在最前", after the query pages' own items.
+    QAction* before = nullptr;
+    const QList<QAction*> existing = popup.actions();
+    for (int i = 0; i < existing.size(); ++i)
+        if (existing[i]->objectName() == u"mniNOnTop")
+            before = i > 0 && existing[i - 1]->isSeparator() ? existing[i - 1] : existing[i];
+    for (const Item& item : kItems) {
+        // The popup finds its items among its children by name.
+        auto* action = new QAction(TranslateText(QString::fromUtf8(item.caption), kTransMsg), &popup);
+        action->setObjectName(QLatin1String(item.name));
+        action->setVisible(false);
+        connect(action, &QAction::triggered, this, handlers_.value(action->objectName()));
+        popup.insertAction(before, action);
         items_.insert(action->objectName(), action);
     }
+}
+
+void TPositionOperationsHost::FillMenuState(QueryGridMenus::State& state) const {
+    const TCommRouting& routing = parts_.comm.routing;
+    state.ConditionPluginLoaded = routing.ConditionPluginActive;
+    state.ConditionServerOnly = !routing.ConditionPluginActive && routing.ConditionServerActive;
+    state.ShowDropOpen = parts_.comm.session.operatorRecord().ShowDropOpen;
 }
 
 void TPositionOperationsHost::buildButtons() {
@@ -115,8 +130,8 @@ void TPositionOperationsHost::buildButtons() {
     for (const Button& b : kButtons) {
         auto* button = new QPushButton(TranslateText(QString::fromUtf8(b.caption), kTransMsg), panel);
         button->setObjectName(QLatin1String(b.name));
-        QAction* action = items_.value(QLatin1String(b.item));
-        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        // The command itself: a popup item hidden while its grid lacks the focus cannot fire.
+        connect(button, &QPushButton::clicked, this, handlers_.value(QLatin1String(b.item)));
         row->addWidget(button);
     }
     row->addStretch(1);
@@ -128,55 +143,12 @@ void TPositionOperationsHost::buildButtons() {
         layout->addWidget(panel);
 }
 
-void TPositionOperationsHost::attachGrid(TGridView* view) {
-    if (!view)
-        return;
-    // The right click reaches the viewport first.
-    view->viewport()->installEventFilter(this);
-    const QString name = view->objectName();
-    if (name == u"AdvGridQueryHold" || name == u"AdvGridQueryHoldF")
-        connect(view, &QAbstractItemView::doubleClicked, this,
-                [this, view](const QModelIndex& index) { holdDoubleClicked(view, index); });
-}
-
 TGridView* TPositionOperationsHost::orderPageHoldView() const {
     return parts_.frame.pcTrade->findChild<TGridView*>(QStringLiteral("AdvGridQueryHoldF"));
 }
 
 TGridView* TPositionOperationsHost::holdPageView() const {
     return parts_.frame.TradePages[4].View;
-}
-
-bool TPositionOperationsHost::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ContextMenu) {
-        if (auto* view = qobject_cast<TGridView*>(watched->parent())) {
-            // Cancel-all collects from the grid the popup was opened on.
-            TOrderBook& book = parts_.orderBook;
-            auto* grid = qobject_cast<TGridModel*>(view->model());
-            if (grid && (book.Grid(TOrderBook::kEntrustPage) == grid || book.Grid(TOrderBook::kQueryEntrustPage) == grid))
-                book.SetPopupGrid(grid);
-            PopupFor(view, static_cast<QContextMenuEvent*>(event)->pos());
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TPositionOperationsHost::PopupFor(TGridView* view, const QPoint& pos) {
-    QueryGridMenus::State state;
-    state.English = LType() == kEnglishLType;
-    const TCommRouting& routing = parts_.comm.routing;
-    state.ConditionPluginLoaded = routing.ConditionPluginActive;
-    state.ConditionServerOnly = !routing.ConditionPluginActive && routing.ConditionServerActive;
-    state.ShowDropOpen = parts_.comm.session.operatorRecord().ShowDropOpen;
-    const QStringList shown = QueryGridMenus::ItemsOnEnter(view->objectName(), state);
-    bool any = false;
-    for (QAction* action : std::as_const(items_)) {
-        action->setVisible(shown.contains(action->objectName()));
-        any = any || action->isVisible();
-    }
-    if (any)
-        popup_->popup(view->viewport()->mapToGlobal(pos));
 }
 
 TGridRow TPositionOperationsHost::rowCells(const TGridModel& grid, int row) {

@@ -4,16 +4,16 @@
 // double-click on a position, and the pending operations they leave behind. It answers what
 // the operations ask of the window (orders through the order panel's one road, requests on
 // the trade client of the login, the selected rows, the hint line and logs), carries the
-// contract-check answers to their dialogs, builds the grids' popup items and runs the
+// contract-check answers to their dialogs, adds its items to the grids' popup menu and runs the
 // time-out scan from the system timer. GUI thread only.
 
 #include "comm/IOrderPanelSink.h"
 #include "mainwin/IPositionOperationsHost.h"
+#include "mainwin/QueryGridMenus.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,12 +65,11 @@ public:
 
     TCompoundOperations& Operations() { return *operations_; }
     TPositionActions& Actions() { return *actions_; }
-    // The popup menu of the order and position grids and its items.
-    QMenu* Popup() const { return popup_; }
+    // The grids' popup menu (the query pages'): the operations' items join it, and its item
+    // state learns what shows them.
+    void AddItemsTo(QMenu& popup);
+    void FillMenuState(QueryGridMenus::State& state) const;
     QAction* Action(const QString& name) const { return items_.value(name); }
-    // Opens the popup for the grid shown in view at pos (viewport coordinates), its items as
-    // that grid shows them; the menu shows without blocking.
-    void PopupFor(TGridView* view, const QPoint& pos);
 
     // The operations read their preferences from the operator record (as the plug-ins that
     // receive it do): copied there after the preferences were loaded or changed. The
@@ -131,13 +130,8 @@ public:
     void ReverseOpenApplyCheck(const QString& price, const TContractCheckAnswer& answer) override;
     void LockApplyCheck(const QString& price, const TContractCheckAnswer& answer) override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void buildPopup();
     void buildButtons();
-    void attachGrid(TGridView* view);
     // The position grids: the order page's (when the window has one) and the position page's.
     TGridView* orderPageHoldView() const;
     TGridView* holdPageView() const;
@@ -150,7 +144,7 @@ private:
     QElapsedTimer clock_; // the pending operations' ages
     std::unique_ptr<TCompoundOperations> operations_;
     std::unique_ptr<TPositionActions> actions_;
-    QMenu* popup_ = nullptr;
+    QHash<QString, std::function<void()>> handlers_; // the commands by item name
     QHash<QString, QAction*> items_;
     std::vector<std::uint64_t> fetches_;
     std::uint64_t fetchCount_ = 0;

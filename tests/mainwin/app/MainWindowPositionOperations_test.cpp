@@ -5,6 +5,7 @@
 #include "MainWindowRig.h"
 
 #include "PositionOperationsHost.h"
+#include "QueryPagesHost.h"
 #include "comm/uContractList.h"
 #include "dialogs/ufrmLockHold.h"
 #include "mainwin/EntryPanel.h"
@@ -100,7 +101,7 @@ protected:
         const QPoint at = cellCentre(page, row);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, view(page)->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view(page)->viewport(), &event);
-        QMenu* menu = operations().Popup();
+        QMenu* menu = window->QueryPages().Popup();
         EXPECT_TRUE(pumpUntil([&] { return menu->isVisible(); }));
         return menu;
     }
@@ -167,7 +168,8 @@ TEST_F(MainWindowPositionOperations, ReverseOpenFromThePositionPopupClosesThenRe
     ASSERT_FALSE(lots.isEmpty());
 
     QMenu* menu = rightClick(kHoldPage, row);
-    // The position grid's items; the order grids' reprice is not among them.
+    // The position grid's items beside the query pages' own; the order grids' reprice is not
+    // among them.
     EXPECT_FALSE(item(TPositionOperationsHost::kModifyPrice)->isVisible());
     for (const char* name : {TPositionOperationsHost::kQuickClose, TPositionOperationsHost::kLockHold,
                              TPositionOperationsHost::kMarketReverse, TPositionOperationsHost::kReverseOpen})
