@@ -80,9 +80,10 @@ void TWindowMenus::ShowPrice(bool shown) {
             ViewSwitches::TogglePrice(true, priceHeight_, window.height(), screenHeight);
         window.resize(window.width(), sizes.WindowHeight);
         panel->show();
-        QList<int> heights = parts_.frame.Split->sizes();
-        const int total = heights.value(0) + heights.value(1);
-        parts_.frame.Split->setSizes({sizes.PanelHeight, qMax(0, total - sizes.PanelHeight)});
+        // Price pages, the one-row order strip, trade pages: the strip keeps its height.
+        const QList<int> heights = parts_.frame.Split->sizes();
+        const int total = heights.value(0) + heights.value(2);
+        parts_.frame.Split->setSizes({sizes.PanelHeight, heights.value(1), qMax(0, total - sizes.PanelHeight)});
     }
     writeParam(QStringLiteral("ShowPrice"), shown);
 }

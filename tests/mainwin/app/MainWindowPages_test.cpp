@@ -152,9 +152,8 @@ protected:
 TEST_F(MainWindowPages, ScrollingAnExchangePageSendsExactlyTheSubscriptionDifferences) {
     ASSERT_NO_FATAL_FAILURE(loggedIn());
     window->Frame().pcPrice->setCurrentIndex(1);
-    // A price area of a few rows, so the exchange's contracts do not all fit (the hidden
-    // one-row order strip between them takes nothing).
-    window->Frame().Split->setSizes({140, 0, 600});
+    // A price area of a few rows, so the exchange's contracts do not all fit.
+    window->Frame().Split->setSizes({140, 0, 600}); // price pages, one-row strip, trade pages
     QScrollBar* bar = zzView().verticalScrollBar();
     ASSERT_TRUE(pumpUntil([&] { return bar->maximum() > 0; }, 5000)) << "more contracts than rows in view";
     ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(620001).empty(); }, 5000));
