@@ -459,6 +459,13 @@ void TCompoundOperations::CheckPendingTimeouts() {
     if (++timeoutCalls_ < 3)
         return;
     timeoutCalls_ = 0;
+    ScanPendingOperations();
+}
+
+void TCompoundOperations::ScanPendingOperations() {
+    Session& session = host_.OperationsSession();
+    if (session.pendingOperationCount() == 0)
+        return;
     const std::int64_t tick = tickMs_();
     std::vector<int> expiredKinds;
     bool waiting = false;

@@ -40,6 +40,9 @@ public:
     void HandOverBusinessReturn(const QByteArray& businessReturn);
     // Every tick of the 200 ms system timer; works on every third call while operations wait.
     void CheckPendingTimeouts();
+    // The scan itself, for a timer that already counts its ticks: drops the operations older
+    // than their life with their message and asks for the orders once for the others.
+    void ScanPendingOperations();
 
     // ---- what the contract-check answer needs (IOrderPanelSink) -------------------------------
     bool ReverseOpenRunning() const { return reverseOpenRunning_; }

@@ -6,6 +6,7 @@
 #include "comm/Session.h"
 #include "comm/WaitedRequest.h"
 #include "comm/uFuturesK3Comm.h"
+#include "comm/uOrderSender.h"
 #include "foundation/uBusinessToolKit.h"
 #include "foundation/uTranslation.h"
 #include "foundation/ui/PromptService.h"
@@ -55,7 +56,17 @@ QString TEntrustPlacer::OrderText(const TEntrustReqParam& o) {
            u':' + trimmedField(o.Price) + u'|' + dict(u"数量") + u':' + trimmedField(o.Amount);
 }
 
-TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation) {
+std::function<std::optional<TContractPriceInfo>(std::stop_token)> TEntrustPlacer::ContractFetch(TFuturesK3Comm* comm,
+                                                                                                const QString& code) {
+    return [comm, code](std::stop_token) -> std::optional<TContractPriceInfo> {
+        TContractPriceInfo info{};
+        if (comm && comm->SendCheckContractFetch(code, info))
+            return info;
+        return std::nullopt;
+    };
+}
+
+TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation, int marker) {
     TEntrustReqParam o = order;
     FillEntrustHeader(host_.EntrySession(), o);
 
@@ -74,7 +85,8 @@ TPlaceOutcome TEntrustPlacer::PlaceEntrust(const TEntrustReqParam& order, bool n
     }
     // A refused send has been shown in the status line by the sender; it must not be logged
     // as an order nor be taken for one by the caller.
-    if (!comm->SendEntrust(o).Ok())
+    const TSendResult sent = marker > 0 ? TCommOrderSender(*comm).SendMarkedEntrust(o, marker) : comm->SendEntrust(o);
+    if (!sent.Ok())
         return TPlaceOutcome::Failed;
 
     host_.WriteLog(1, QTime::currentTime().toString(QStringLiteral("HH:mm:ss zzz")) + QStringLiteral(" ->") +
@@ -87,12 +99,7 @@ bool TEntrustPlacer::SplitCloseTodayOrder(const TEntrustReqParam& order, std::fu
     TFuturesK3Comm* comm = host_.TradeComm();
     const QString code = trimmedField(order.ContractCode);
     using Fetched = std::optional<TContractPriceInfo>;
-    std::function<Fetched(std::stop_token)> work = [comm, code](std::stop_token) -> Fetched {
-        TContractPriceInfo info{};
-        if (comm && comm->SendCheckContractFetch(code, info))
-            return info;
-        return std::nullopt;
-    };
+    std::function<Fetched(std::stop_token)> work = ContractFetch(comm, code);
     std::function<void(Fetched)> then = [this, order, done](Fetched info) {
         if (!info) {
             PromptService::instance().warning(QStringLiteral("同步获取合约信息失败!"), QStringLiteral("操作提示"));

@@ -9,8 +9,11 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <stop_token>
 
 class IEntryPanelHost;
+class TFuturesK3Comm;
 class Session;
 
 enum class TPlaceOutcome {
@@ -35,7 +38,14 @@ public:
     // The order as the confirmation and the order log show it, fields joined by "|".
     static QString OrderText(const TEntrustReqParam& order);
 
-    TPlaceOutcome PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation);
+    // The waited contract fetch (1002) as a worker's job: the contract's prices and amounts,
+    // or none when there is no client or no answer.
+    static std::function<std::optional<TContractPriceInfo>(std::stop_token)> ContractFetch(TFuturesK3Comm* comm,
+                                                                                           const QString& code);
+
+    // marker > 0 goes out as the order's route marker, so that the order answer binds the
+    // pending operation whose close this is.
+    TPlaceOutcome PlaceEntrust(const TEntrustReqParam& order, bool noConfirmation, int marker = 0);
 
     // Open/close "6" on "F3": fetches the positions (waited, off the GUI thread), then places
     // a close-today order for the lots opened today and a close order for the rest. done(true)

@@ -3,7 +3,7 @@
 namespace QueryGridMenus {
 
 QStringList ItemsOnEnter(const QString& gridName, const State& state) {
-    const QStringList cancelItems{QStringLiteral("NWithDraw"), QStringLiteral("mniNWithDrawChangePrice"),
+    const QStringList cancelItems{QStringLiteral("NWithDraw"), QStringLiteral("NModiEntrustPrice"),
                                   QStringLiteral("mniNWithDrawAll")};
     if (gridName == QLatin1String("AdvGridEntrust"))
         return cancelItems;
@@ -17,11 +17,11 @@ QStringList ItemsOnEnter(const QString& gridName, const State& state) {
     if (!state.English) {
         items << QStringLiteral("mniNLockHold");
         if (state.ConditionPluginLoaded && !state.ConditionServerOnly)
-            items << QStringLiteral("mniNStopLoss");
+            items << QStringLiteral("mniNStopHold");
     }
-    items << QStringLiteral("mniNQuickClose");
+    items << QStringLiteral("mniNQuickDrop");
     if (state.ShowDropOpen)
-        items << QStringLiteral("mniNMarketReverse") << QStringLiteral("mniNReverseOpen");
+        items << QStringLiteral("mniNQuickDropOpen") << QStringLiteral("mniNDropOpen");
     return items;
 }
 

@@ -9,11 +9,11 @@
 namespace QueryGridMenus {
 
 // Every item a grid may show, by component name.
-inline const QStringList kAllItems{QStringLiteral("NWithDraw"),        QStringLiteral("mniNWithDrawChangePrice"),
+inline const QStringList kAllItems{QStringLiteral("NWithDraw"),        QStringLiteral("NModiEntrustPrice"),
                                    QStringLiteral("mniNWithDrawAll"),  QStringLiteral("mniNExportData"),
-                                   QStringLiteral("mniNLockHold"),     QStringLiteral("mniNStopLoss"),
-                                   QStringLiteral("mniNQuickClose"),   QStringLiteral("mniNMarketReverse"),
-                                   QStringLiteral("mniNReverseOpen")};
+                                   QStringLiteral("mniNLockHold"),     QStringLiteral("mniNStopHold"),
+                                   QStringLiteral("mniNQuickDrop"),   QStringLiteral("mniNQuickDropOpen"),
+                                   QStringLiteral("mniNDropOpen")};
 
 struct State {
     bool English = false;             // interface language 1033

@@ -95,6 +95,7 @@ TClientComm::TClientComm(const TClientSinks& sinks, QString programFolder, QStri
     TRecvOrders::Register(*replies_, answers);
     TRecvQueries::Register(*replies_, answers);
     TRecvQuotes::Register(*replies_, answers);
+    answers_ = std::make_unique<TTradeAnswerContext>(answers);
     loginHandler_ = std::make_unique<TRecvLogin>(*replies_, session);
     postLoginHandler_ = std::make_unique<TRecvPostLogin>(*replies_, session, *sinks.login, sinks.stepReceiver,
                                                          programFolder_);

@@ -39,6 +39,7 @@ class TRecvLogin;
 class TRecvPostLogin;
 class TSiteSwitch;
 class TTradeConnection;
+struct TTradeAnswerContext;
 
 struct TClientSinks {
     IMainWindowLink* link = nullptr;
@@ -79,6 +80,9 @@ public:
     // The trade client of the login; null before it and after the threads stopped.
     TFuturesK3Comm* Trade() const;
     TFuturesK3Comm* Push() const { return push_.get(); }
+    // What the answer handlers were given: the follow-up orders of the position operations
+    // go out through the same context.
+    const TTradeAnswerContext& AnswerContext() const { return *answers_; }
 
     // Connects the push channel off the GUI thread and polls it until ready; then runs on
     // the GUI thread with whether it came up (the error text is logged here).
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<TRecvBills> billHandler_;
     class CurrentTradeSender;
     std::unique_ptr<CurrentTradeSender> sender_;
+    std::unique_ptr<TTradeAnswerContext> answers_;
     std::unique_ptr<TTradeConnection> trade_;
     std::unique_ptr<TFuturesK3Comm> push_;
     std::unique_ptr<TSiteSwitch> switch_;

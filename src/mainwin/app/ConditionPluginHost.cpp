@@ -38,6 +38,13 @@ void TConditionPluginHost::SetPageTabVisible(TConditionPage page, bool visible) 
     tabs->setTabVisible(tabs->indexOf(window_.Frame().ConditionSheets[std::size_t(page)]), visible);
 }
 
+void TConditionPluginHost::SetStopLossButtonVisible(bool visible) {
+    stopLossButton_ = visible;
+    // The position page's button, when the position operations have built it.
+    if (auto* button = window_.Frame().pcTrade->findChild<QWidget*>(QStringLiteral("btnStopHold")))
+        button->setVisible(visible);
+}
+
 void TConditionPluginHost::ShowReturnMsg(int kind, const QString& text) {
     window_.ShowReturnMsg(kind, text);
 }

@@ -24,7 +24,7 @@ public:
     const TPluginTextList* ProductShortcuts() const override { return &productShortcuts_; }
     QWidget* ConditionPanel(TConditionPage page) override;
     void SetPageTabVisible(TConditionPage page, bool visible) override;
-    void SetStopLossButtonVisible(bool visible) override { stopLossButton_ = visible; }
+    void SetStopLossButtonVisible(bool visible) override;
     void ShowReturnMsg(int kind, const QString& text) override;
     void ShowHintMsg(int kind, const QString& text) override;
     void WriteLog(int kind, const QString& text) override;

@@ -4,6 +4,8 @@
 // line and logs, the trade pages, the active price page and the quote subscriptions. The
 // window makes it once its preferences are loaded and builds the panel on it.
 
+#include "OrderPanelSeam.h"
+
 #include "mainwin/IEntryPanelHost.h"
 
 #include <QStringList>
@@ -35,7 +37,13 @@ public:
     void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
     // The order windows besides the panel (the compact order window while it exists): the
     // answers meant for them pass through the panel to this sink; null for none.
-    void SetOtherOrderWindows(IOrderPanelSink* windows) { otherWindows_ = windows; }
+    void SetOtherOrderWindows(IOrderPanelSink* windows) { others_.Compact = windows; }
+    // The dialogs of the position operations: what they wait for, the answers they take, and
+    // whether a reversal runs (its orders go without the confirmation).
+    void SetOperationDialogs(IOrderPanelSink* dialogs, std::function<bool()> reversalRunning) {
+        others_.Dialogs = dialogs;
+        reversalRunning_ = std::move(reversalRunning);
+    }
 
     Session& EntrySession() override;
     TFuturesK3Comm* TradeComm() override;
@@ -45,7 +53,7 @@ public:
     void WriteParamInteger(const QString& key, int value) override;
     void ShowReturnMsg(int kind, const QString& text) override;
     void WriteLog(int kind, const QString& text) override;
-    bool ReverseOpenRunning() const override { return false; }
+    bool ReverseOpenRunning() const override { return reversalRunning_ && reversalRunning_(); }
     bool OrderPageShowing() const override;
     void ShowOrderPage() override;
     void SelectPriceRow(const QString& code) override;
@@ -55,9 +63,9 @@ public:
     QStringList PriceLinkLines() const override { return priceLinks_; }
     void PanelContractChecked(const TContractCheckAnswer& answer) override;
     TOrderWindowsState OtherOrderWindowsState() const override {
-        return otherWindows_ ? otherWindows_->OrderWindowsState() : TOrderWindowsState{};
+        return others_.OrderWindowsState();
     }
-    IOrderPanelSink* OtherOrderWindows() override { return otherWindows_; }
+    IOrderPanelSink* OtherOrderWindows() override { return others_.Any() ? &others_ : nullptr; }
 
 private:
     // The active price page's row of the contract (case ignored); -1 without one.
@@ -65,5 +73,6 @@ private:
 
     Parts parts_;
     QStringList priceLinks_;
-    IOrderPanelSink* otherWindows_ = nullptr;
+    TOtherOrderWindows others_;
+    std::function<bool()> reversalRunning_;
 };

@@ -174,6 +174,8 @@ TGridModel* TQueryPagesHost::gridOfView(const QObject* view) const {
 void TQueryPagesHost::showItemsFor(const QString& gridName) {
     QueryGridMenus::State state;
     state.English = parts_.english && parts_.english();
+    if (ItemState)
+        ItemState(state);
     const QStringList shown = QueryGridMenus::ItemsOnEnter(gridName, state);
     for (const QString& name : QueryGridMenus::kAllItems)
         if (QAction* action = popup_->findChild<QAction*>(name))

@@ -4,6 +4,8 @@
 // "区分投机套保"), the grids' popup menu whose items follow the grid with the focus
 // ("刷新", "撤单", "全部撤单", "数据导出", "总在最前"), and paging by key at the last row.
 
+#include "mainwin/QueryGridMenus.h"
+
 #include <QObject>
 #include <functional>
 
@@ -39,6 +41,9 @@ public:
     void ApplyPreferences();
 
     QMenu* Popup() const { return popup_; }
+    // What else decides the items shown (plug-ins loaded, reverse open allowed), filled in by
+    // the concern whose items depend on it.
+    std::function<void(QueryGridMenus::State&)> ItemState;
     QAction* OnTopItem() const { return onTop_; }
     // The grid the popup menu was last opened on; the order grid before any.
     TGridModel* PopupGrid() const { return popupGrid_; }

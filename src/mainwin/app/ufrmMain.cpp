@@ -9,6 +9,7 @@
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
 #include "ParkedOrders.h"
+#include "PositionOperationsHost.h"
 #include "PricePagesHost.h"
 #include "QueryPagesHost.h"
 #include "ConditionPluginHost.h"
@@ -210,6 +211,13 @@ void TfrmMain::InitMainWindow() {
         *comm_, *frame_, *this, preferences_, [this] { return IsLinkUp(TLinkKind::Trade); },
         [this](const QString& cursor) { refresh_->QueryEntrust(cursor); },
         [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }});
+    operations_ = std::make_unique<TPositionOperationsHost>(TPositionOperationsHost::Parts{
+        *comm_, *frame_, *this, preferences_, orderBook_->Book(), *refresh_, [this] { return IsLinkUp(TLinkKind::Trade); },
+        [this] { return entryPanel_.get(); }, [this] { return queryGrid_.get(); }, [this] { return plugins_.get(); },
+        [this](const QString& code) {
+            if (entryHost_)
+                entryHost_->SelectPriceRow(code);
+        }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
     parked_ = std::make_unique<TParkedOrders>(TParkedOrders::Parts{
@@ -252,6 +260,8 @@ void TfrmMain::InitMainWindow() {
     queryPages_ = std::make_unique<TQueryPagesHost>(TQueryPagesHost::Parts{
         *frame_, *refresh_, *orderBook_, preferences_, [this] { return prefsFile_.get(); },
         [this] { return queryGrid_.get(); }, [] { return LType() == kEnglishLType; }, {}});
+    operations_->AddItemsTo(*queryPages_->Popup());
+    queryPages_->ItemState = [this](QueryGridMenus::State& state) { operations_->FillMenuState(state); };
     windowMenus_ = std::make_unique<TWindowMenus>(TWindowMenus::Parts{
         *this, *frame_, *menus_, *refresh_, programFolder_, [this] { return prefsFile_.get(); },
         [this](bool onTop) {
@@ -268,7 +278,7 @@ void TfrmMain::InitMainWindow() {
 
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
-    hooks.ScanPendingOperations = [] {};
+    hooks.ScanPendingOperations = [this] { operations_->ScanPendingOperations(); };
     hooks.PopupNotice = [this](const QString& entry) { statusLine_->ShowReturnMsg(1, entry.mid(1)); };
     hooks.WriteLog = [this](int kind, const QString& text) { WriteLog(kind, text); };
     // The lock opens outside the timer's task, so the clock, the notices and the pending
@@ -559,6 +569,7 @@ void TfrmMain::BuildMainUI() {
     accountServices_->ApplyLogin({op.RightBankTransfer, comm_->TradeConnection().LoginOptions().TransferRemark,
                                   comm_->TradeConnection().LoginOptions().CommFlags[3], op.ShowPreService,
                                   op.ShowQueryHisData, op.RightAgentTrade && op.ShowSetProxy});
+    operations_->ApplyPreferences();
     BuildEntryPanel();
     parked_->Start(accountFolder_);
     compact_->LoadPosition(layout.MiniX, layout.MiniY);
@@ -646,6 +657,7 @@ void TfrmMain::BuildEntryPanel() {
     PriceLink::TDefaultAmountList amounts(accountFolder_);
     amounts.Load();
     entryHost_->SetPriceLinkLines(amounts.Lines());
+    entryHost_->SetOperationDialogs(operations_.get(), [this] { return operations_->ReversalRunning(); });
     entryPanel_ = std::make_unique<TEntryPanel>(*entryHost_, false, frame_->pnlEntrust);
     entryPanel_->setObjectName(QStringLiteral("EntryPanel"));
     if (!frame_->pnlEntrust->layout()) {
@@ -805,6 +817,7 @@ void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
 void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString&) {
     const TEntrustReturn r = readEntrustReturn(entrustReturn);
     orderSounds_->PlayStatusSound(r.EntrustStatus);
+    operations_->HandOverEntrustReturn(entrustReturn);
     comm_->RefreshThread().Request();
 }
 
@@ -817,6 +830,7 @@ void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QS
                                            std::llround(r.BusinessAmount), fieldText(r.ExchangeName).trimmed(),
                                            fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
     }
+    operations_->HandOverBusinessReturn(businessReturn);
     comm_->RefreshThread().Request();
 }
 
@@ -841,6 +855,10 @@ void TfrmMain::RefreshQueryPages() {
 
 int TfrmMain::ActiveTradePage() const {
     return frame_->TradePageNumber();
+}
+
+bool TfrmMain::LockHoldDialogShowing() const {
+    return operations_ && operations_->LockDialogShowing();
 }
 
 void TfrmMain::QueryEntrust(const QString& positionStr) {
@@ -1061,11 +1079,13 @@ void TfrmMain::ShutdownMainWindow() {
             case TShutdownStep::FreeObjects:
                 FreeEntryPanel();
                 accountServices_->WaitForRequests();
+                operations_->AbandonFetches();
                 // A close-today split still on its way uses the trade client.
                 {
                     QElapsedTimer waited;
                     waited.start();
-                    while (comm_->Runner().IsBusy(TEntrustPlacer::kSplitKey) && waited.elapsed() < 10000)
+                    while ((comm_->Runner().IsBusy(TEntrustPlacer::kSplitKey) || operations_->FetchesRunning()) &&
+                           waited.elapsed() < 10000)
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 }
                 comm_->FreeClients();

@@ -56,6 +56,7 @@ class TOrderBookWiring;
 class Sound;
 class TSoundManager;
 class TMainMenus;
+class TPositionOperationsHost;
 class TParkedOrders;
 class TCompactWindowHost;
 class TDepthFill;
@@ -127,6 +128,7 @@ public:
     // The order-entry panel; null until the preferences of the login were loaded.
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     TOrderBookWiring& OrderBook() { return *orderBook_; }
+    TPositionOperationsHost& PositionOperations() { return *operations_; }
     TMainMenus& Menus() { return *menus_; }
     TPricePagesHost& PricePages() { return *pricePages_; }
     TQueryPagesHost& QueryPages() { return *queryPages_; }
@@ -176,7 +178,7 @@ public:
     int ActiveTradePage() const override;
     bool ShowHoldInOrderBook() const override { return preferences_.EntrustShowHold; }
     bool BankPageVisible() const override;
-    bool LockHoldDialogShowing() const override { return false; }
+    bool LockHoldDialogShowing() const override;
     bool HistoryDialogShowing() const override;
     bool CancelAllInProgress() const override { return cancelAll_; }
     void ResetCancelAll() override { cancelAll_ = false; }
@@ -323,6 +325,7 @@ private:
     std::unique_ptr<TQueryRefresh> refresh_;
     std::unique_ptr<TOrderBookWiring> orderBook_;
     std::unique_ptr<TAccountServicesHost> accountServices_;
+    std::unique_ptr<TPositionOperationsHost> operations_;
     QElapsedTimer monotonic_; // the query rate checks' clock
     std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
     std::unique_ptr<TStatusLine> statusLine_;
