@@ -2,6 +2,12 @@
 
 #include "AutoCodeHook.h"
 #include "EntryPanelHost.h"
+#include "GridStyleHost.h"
+#include "HelpMenus.h"
+#include "MenuHotkeyHost.h"
+#include "StartupProgress.h"
+#include "SystemMessages.h"
+#include "WatchListEditorHost.h"
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
 #include "ConditionPluginHost.h"
@@ -272,11 +278,36 @@ void TfrmMain::InitMainWindow() {
         IniFile ini(clientIni);
         tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
     }
+    const auto onTop = [this] { return comm_->session.operatorRecord().OnTop; };
+    const auto accountFolder = [this] { return accountFolder_; };
+    sysMsg_ = std::make_unique<TSystemMessages>(
+        TSystemMessages::Parts{*this, comm_->session, accountFolder, [this] { PostNextStep(); }});
+    progress_ = std::make_unique<TStartupProgress>(*this);
+    helpMenus_ = std::make_unique<THelpMenus>(THelpMenus::Parts{
+        *this, programFolder_, programPath_, onTop, options_.OpenUrl, [this] { StartUpdater(); }});
+    watchListEditor_ = std::make_unique<TWatchListEditorHost>(TWatchListEditorHost::Parts{
+        *this, comm_->session, *priceGrid_, *frame_->PriceGrids[0], *frame_->PriceGrids[TRCPriceGrid::kArbiPage],
+        accountFolder, [this] { return comm_->Trade(); }, [this] { return refresh_->FillQueryHeader(); },
+        [this] { SubscribeShownPrices(); }, onTop});
+    gridStyles_ = std::make_unique<TGridStyleHost>(TGridStyleHost::Parts{
+        *this, *frame_, *priceGrid_, preferences_, [this] { return prefsFile_.get(); }, accountFolder,
+        [this] { return comm_->TradeConnection().LoginOptions().CommFlags; }, onTop,
+        [this] { orderBook_->ApplyPreferences(); }});
+    menuHotkeys_ = std::make_unique<TMenuHotkeyHost>(TMenuHotkeyHost::Parts{*this, *menus_, accountFolder, onTop});
     BindMenus();
 }
 
 void TfrmMain::BindMenus() {
     menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
+    helpMenus_->Bind(*menus_);
+    watchListEditor_->Bind(*menus_);
+    menuHotkeys_->Bind();
+    menus_->Bind(QStringLiteral("NShowSysMsg"), [this] {
+        if (isVisible())
+            sysMsg_->ShowSysMsgWindow(0);
+    });
+    menus_->Bind(QStringLiteral("NLockScreen"), [this] { LockScreen(); });
+    menus_->Bind(QStringLiteral("mniNExit"), [this] { close(); });
 }
 
 QString TfrmMain::Caption() const {
@@ -469,12 +500,14 @@ void TfrmMain::AccountSetup() {
 }
 
 void TfrmMain::BuildMainUI() {
+    progress_->Show();
     if (!QFile::exists(prefsFile_->Path()))
         prefsFile_->CopyDefaultSettings();
     const TROperator op = comm_->session.operatorRecord();
     const TWindowLayout layout = ReadWindowLayout(*prefsFile_, op.RightQuote);
     setGeometry(PlaceMainWindowOnScreens(layout));
     frame_->Split->setSizes({layout.PriceH * 2, qMax(120, layout.Height - layout.PriceH * 2)});
+    progress_->Stage(0);
 
     preferences_ = prefsFile_->LoadPreferences();
     orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
@@ -485,6 +518,7 @@ void TfrmMain::BuildMainUI() {
     priceGrid_->UseQuotationNet = preferences_.UseQuotationNet;
     priceGrid_->RiskRatioInverted = op.RiskRatioInverted;
     sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
+    progress_->Stage(1);
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
@@ -514,6 +548,12 @@ void TfrmMain::BuildMainUI() {
     ConnectPushServer([this] {
         frame_->pnlLevelPrice->setVisible(preferences_.ShowLevelPrice || true);
         frame_->pcPrice->setTabVisible(TRCPriceGrid::kArbiPage, comm_->session.operatorRecord().RightCommEntrust);
+        progress_->Stage(2);
+        progress_->Stage(3);
+        menus_->Action(QStringLiteral("mniNSelfArbiPriceSelect"))
+            ->setVisible(comm_->session.operatorRecord().RightCommEntrust);
+        gridStyles_->ApplyAllStyles();
+        progress_->Stage(4);
         tmrSys_.start();
         PostNextStep();
     });
@@ -539,8 +579,10 @@ void TfrmMain::ShowMainWindowStep() {
     frame_->pcTrade->setCurrentIndex(0);
     refreshSeconds_ = 0;
     tmrRefresh_.start();
+    progress_->Close();
     show();
     emit MainWindowShown();
+    menuHotkeys_->LoadShortcuts();
     PostNextStep();
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
@@ -776,6 +818,10 @@ void TfrmMain::QueryBailInfo(const QString& positionStr) {
     queries_->QueryBailInfo(positionStr);
 }
 
+void TfrmMain::RefreshArbiContracts() {
+    watchListEditor_->RefreshArbiContracts();
+}
+
 void TfrmMain::PlayOrderSound(TOrderSound sound) {
     orderSounds_->PlayStatusSound(sound == TOrderSound::Withdrawn ? QLatin1Char('6') : QLatin1Char('9'));
 }
@@ -807,10 +853,7 @@ void TfrmMain::RefreshShownData() {
 // ---- ILoginSink -------------------------------------------------------------------------
 
 void TfrmMain::ShowNotices() {
-    const TROperator op = comm_->session.operatorRecord();
-    for (const QString& text : {op.NoticeText, op.IdentityInfo})
-        if (!text.trimmed().isEmpty())
-            WriteLog(2, text);
+    sysMsg_->ShowNotices();
 }
 
 // ---- ILoginHost -------------------------------------------------------------------------
