@@ -4,6 +4,7 @@
 #include "comm/Session.h"
 #include "dialogs/ufrmSysMsg.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QTabWidget>
 
@@ -19,6 +20,9 @@ TSystemMessages::~TSystemMessages() {
 void TSystemMessages::ShowSysMsgWindow(int mode) {
     if (!window_) {
         window_ = new TfrmSysMsg(&parts_.owner);
+        // A notice arriving while the trader types an order must not take the keys: Enter
+        // would close the notice instead of sending the order.
+        window_->setAttribute(Qt::WA_ShowWithoutActivating);
         const Session& session = parts_.session;
         window_->SetOperatorSource([&session] { return session.operatorRecord(); });
         window_->SetOnClosed(parts_.postNextStep);
@@ -31,8 +35,12 @@ void TSystemMessages::ShowSysMsgWindow(int mode) {
             pages->setCurrentIndex(window_->Mode());
         window_->ShowMessages();
     }
+    QWidget* active = QApplication::activeWindow();
     window_->show();
     window_->raise();
+    // Where the platform activates every window it shows, the keys go back where they were.
+    if (active && active != window_ && !QApplication::activeModalWidget())
+        active->activateWindow();
 }
 
 void TSystemMessages::ShowNotices() {

@@ -908,6 +908,7 @@ void TfrmMain::HideForLock() {
 
 void TfrmMain::RestoreAfterLock() {
     lockedWindows_.RestoreAfterLock();
+    menuHotkeys_->LoadShortcuts();
     raise();
     activateWindow();
 }
