@@ -16,6 +16,7 @@
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
 #include "support/Screenshot.h"
+#include "foundation/ui/uWidgetToolKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -270,6 +271,17 @@ TEST_F(MainWindowEditors, ShortcutSetInTheEditorWorksAndComesBackWithTheNextLogi
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(dialogs.ran().count(QStringLiteral("frmAbout")), 1);
+
+    // While locked the menus keep no shortcuts; the unlock takes them from the file again.
+    dialogs.expect(QStringLiteral("frmLock"), [&](QDialog& d) {
+        TWidgetToolKit::ClearMenuHotkeys(window->Menus().ToolBar(), window->Menus().Actions());
+        d.findChild<QLineEdit*>("edtPass")->setText(kPassword);
+        click(d, "btnOk");
+    });
+    window->Menus().Action(QStringLiteral("NLockScreen"))->trigger();
+    ASSERT_TRUE(dialogs.ran().contains(QStringLiteral("frmLock")));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(about->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+A")));
 
     window.reset();
     ASSERT_TRUE(login());
