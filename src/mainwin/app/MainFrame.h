@@ -64,4 +64,7 @@ public:
     QLabel* pnlEntrustHint = nullptr;
     QLabel* pnlExchTime = nullptr;
     QLabel* pnlChangeSite = nullptr;
+    // The message icon: it flashes while a pushed message is new; a double click opens the
+    // personal messages.
+    QLabel* imgSysMsg = nullptr;
 };

@@ -3,12 +3,25 @@
 #include "comm/LogFiles.h"
 #include "comm/Session.h"
 #include "dialogs/ufrmSysMsg.h"
+#include "foundation/uTranslation.h"
+#include "foundation/ui/uCvFuMsgHint.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
+#include <QLabel>
 #include <QTabWidget>
 
-TSystemMessages::TSystemMessages(Parts parts) : parts_(std::move(parts)) {}
+TSystemMessages::TSystemMessages(Parts parts) : parts_(std::move(parts)), msgHint_(new TCvFuMsgHint(this)) {
+    msgHint_->Title = TranslateText(QStringLiteral("期货网上交易提示："), kTransMsg);
+    msgHint_->FlashImg = parts_.messageIcon;
+    // A click on a popup shows the messages it announced.
+    connect(msgHint_, &TCvFuMsgHint::clicked, this, [this] { ShowSysMsgWindow(TfrmSysMsg::PersonalPage); });
+    if (parts_.messageIcon) {
+        parts_.messageIcon->setToolTip(TranslateText(QStringLiteral("双击查看个人消息"), kTransMsg));
+        parts_.messageIcon->installEventFilter(this);
+    }
+}
 
 TSystemMessages::~TSystemMessages() {
     // The window belongs to the main window; its close must not post steps to a window
@@ -27,6 +40,7 @@ void TSystemMessages::ShowSysMsgWindow(int mode) {
         window_->SetOperatorSource([&session] { return session.operatorRecord(); });
         window_->SetOnClosed(parts_.postNextStep);
     }
+    msgHint_->StopFlash();
     window_->SetMsgLogFile(log_files::MsgLogPath(parts_.accountFolder(), QDate::currentDate()));
     window_->SetMode(mode);
     // An open window only refills; its page follows the mode through the page control.
@@ -41,6 +55,20 @@ void TSystemMessages::ShowSysMsgWindow(int mode) {
     // Where the platform activates every window it shows, the keys go back where they were.
     if (active && active != window_ && !QApplication::activeModalWidget())
         active->activateWindow();
+}
+
+void TSystemMessages::PopupNotice(const QString& entry) {
+    msgHint_->FlashImg = parts_.messageIcon;
+    msgHint_->Text = entry;
+    msgHint_->Popup();
+}
+
+bool TSystemMessages::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parts_.messageIcon && event->type() == QEvent::MouseButtonDblClick) {
+        ShowSysMsgWindow(TfrmSysMsg::PersonalPage);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TSystemMessages::ShowNotices() {

@@ -233,7 +233,7 @@ void TfrmMain::InitMainWindow() {
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
     hooks.ScanPendingOperations = [] {};
-    hooks.PopupNotice = [this](const QString& entry) { statusLine_->ShowReturnMsg(1, entry.mid(1)); };
+    hooks.PopupNotice = [this](const QString& entry) { sysMsg_->PopupNotice(entry); };
     hooks.WriteLog = [this](int kind, const QString& text) { WriteLog(kind, text); };
     // The lock opens outside the timer's task, so the clock, the notices and the pending
     // operations keep running while it shows.
@@ -281,7 +281,7 @@ void TfrmMain::InitMainWindow() {
     const auto onTop = [this] { return comm_->session.operatorRecord().OnTop; };
     const auto accountFolder = [this] { return accountFolder_; };
     sysMsg_ = std::make_unique<TSystemMessages>(
-        TSystemMessages::Parts{*this, comm_->session, accountFolder, [this] { PostNextStep(); }});
+        TSystemMessages::Parts{*this, comm_->session, accountFolder, [this] { PostNextStep(); }, frame_->imgSysMsg});
     progress_ = std::make_unique<TStartupProgress>(*this);
     helpMenus_ = std::make_unique<THelpMenus>(THelpMenus::Parts{
         *this, programFolder_, programPath_, onTop, options_.OpenUrl, [this] { StartUpdater(); }});

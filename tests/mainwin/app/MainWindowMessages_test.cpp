@@ -10,6 +10,7 @@
 #include "dialogs/ufrmCommonLink.h"
 #include "dialogs/ufrmSysMsg.h"
 #include "dialogs/ufrmWaitting2.h"
+#include "foundation/ui/uCvFuMsgHint.h"
 #include "platform/Gbk.h"
 #include "mainwin/app/MainMenus.h"
 #include "support/Screenshot.h"
@@ -97,6 +98,38 @@ TEST_F(MainWindowMessages, MessageWindowStaysOpenForTheTraderWhileTheStepsFinish
     pumpUntil([] { return false; }, 200);
     EXPECT_FALSE(messages->isVisible());
     EXPECT_EQ(window->Steps().Done(), done);
+}
+
+TEST_F(MainWindowMessages, PushedMessagePopsUpFlashesTheIconAndOpensThePersonalPage) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    if (TfrmSysMsg* shown = window->SystemMessages().Window())
+        shown->close();
+    TCvFuMsgHint& hint = window->SystemMessages().MsgHint();
+    const int before = hint.shownCount();
+    ASSERT_EQ(server->push().pushSystemMessage(kAccount, 2, QStringLiteral("交割月合约请及时平仓")), 1);
+    ASSERT_TRUE(pumpUntil([&] { return hint.shownCount() > before; }, 8000));
+    EXPECT_TRUE(hint.isFlashing());
+    ASSERT_FALSE(hint.popups().isEmpty());
+    EXPECT_TRUE(hint.popups().last()->lblText()->text().contains(QStringLiteral("交割月合约")));
+
+    QLabel* icon = window->Frame().imgSysMsg;
+    ASSERT_NE(icon, nullptr);
+    QTest::mouseDClick(icon, Qt::LeftButton);
+    TfrmSysMsg* messages = window->SystemMessages().Window();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->Mode(), TfrmSysMsg::PersonalPage);
+    EXPECT_FALSE(hint.isFlashing()) << "looked at";
+    // The day's message log, written by the message-log thread, read back unscrambled.
+    auto* memo = messages->findChild<QPlainTextEdit*>("mmoPersonMsg");
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            messages->ShowMessages();
+            return memo->toPlainText().contains(QStringLiteral("交割月合约请及时平仓"));
+        },
+        5000));
+    qmtest::SaveScreenshot(*messages, "mainwin_personal_messages");
 }
 
 TEST_F(MainWindowMessages, ProgressWindowShowsDuringTheBuildAndIsGoneWhenTheWindowShows) {
