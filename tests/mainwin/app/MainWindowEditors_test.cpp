@@ -169,6 +169,13 @@ TEST_F(MainWindowEditors, StyleEditorOkRestylesTheOrderGridAndItsStatusColours) 
         click(d, "btnFont");
         auto* states = d.findChild<QComboBox*>("CbbEntrustStatusColor");
         ASSERT_EQ(states->count(), TfrmGridStyleConfig::kStatusCount);
+        // The state colours show with the status column chosen.
+        auto* fields = d.findChild<QListWidget*>("chklstFiledSelect");
+        const QList<QListWidgetItem*> status = fields->findItems(QStringLiteral("状态"), Qt::MatchExactly);
+        ASSERT_EQ(status.size(), 1);
+        fields->setCurrentItem(status.first());
+        editor.chklstFiledSelectClick();
+        EXPECT_TRUE(states->isVisible());
         states->setCurrentIndex(3); // "已报"
         editor.pnlDemoStatusClick();
         qmtest::SaveScreenshot(d, "mainwin_grid_style_editor");
