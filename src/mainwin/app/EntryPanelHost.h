@@ -33,6 +33,9 @@ public:
 
     // DefaultAmount.csv of the account, read again after its editor closes.
     void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
+    // The order windows besides the panel (the compact order window while it exists): the
+    // answers meant for them pass through the panel to this sink; null for none.
+    void SetOtherOrderWindows(IOrderPanelSink* windows) { otherWindows_ = windows; }
 
     Session& EntrySession() override;
     TFuturesK3Comm* TradeComm() override;
@@ -51,8 +54,10 @@ public:
     bool IsQuoteSubscribed(const QString& code) const override;
     QStringList PriceLinkLines() const override { return priceLinks_; }
     void PanelContractChecked(const TContractCheckAnswer& answer) override;
-    TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
-    IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
+    TOrderWindowsState OtherOrderWindowsState() const override {
+        return otherWindows_ ? otherWindows_->OrderWindowsState() : TOrderWindowsState{};
+    }
+    IOrderPanelSink* OtherOrderWindows() override { return otherWindows_; }
 
 private:
     // The active price page's row of the contract (case ignored); -1 without one.
@@ -60,4 +65,5 @@ private:
 
     Parts parts_;
     QStringList priceLinks_;
+    IOrderPanelSink* otherWindows_ = nullptr;
 };

@@ -9,8 +9,10 @@
 #include <QString>
 #include <array>
 
+class QCheckBox;
 class QLabel;
 class QMainWindow;
+class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QWidget;
@@ -57,6 +59,9 @@ public:
     // Where the order-entry panel goes; empty until the panel is built into it.
     QWidget* pnlEntrust = nullptr;
     QWidget* pnlLevelPrice = nullptr;
+    // The one-row order-entry panel's place: across the window above the trade pages, hidden
+    // while the panel stands beside them.
+    QWidget* pnlEntrustHorizontal = nullptr;
     TFrameLevelPrice* LevelPrice = nullptr;
     QLabel* imgNet = nullptr;
     QLabel* imgInfoNet = nullptr;
@@ -64,6 +69,15 @@ public:
     QLabel* pnlEntrustHint = nullptr;
     QLabel* pnlExchTime = nullptr;
     QLabel* pnlChangeSite = nullptr;
+
+    // The parked orders' page "预埋挂单", after every other trade page so their numbers stay;
+    // hidden until the preferences ask for parked orders.
+    QWidget* tsPreEntrust = nullptr;
+    TGridModel* AdvGridPreEntrust = nullptr;
+    TGridView* AdvGridPreEntrustView = nullptr;
+    QCheckBox* chkSelectAll = nullptr;
+    QPushButton* btnDeletePreEntrust = nullptr;
+    QPushButton* btnSendPreEntrust = nullptr;
     // The message icon: it flashes while a pushed message is new; a double click opens the
     // personal messages.
     QLabel* imgSysMsg = nullptr;

@@ -56,6 +56,10 @@ class TOrderBookWiring;
 class Sound;
 class TSoundManager;
 class TMainMenus;
+class TParkedOrders;
+class TCompactWindowHost;
+class TDepthFill;
+class TEntryPreferenceDialogs;
 class TSystemMessages;
 class TStartupProgress;
 class THelpMenus;
@@ -314,6 +318,8 @@ private:
     // Freed before the communication whose runner its orders go through.
     std::unique_ptr<TEntryPanelHost> entryHost_;
     std::unique_ptr<TEntryPanel> entryPanel_;
+    std::unique_ptr<TParkedOrders> parked_;
+    std::unique_ptr<TCompactWindowHost> compact_;
     TSiteMenu* siteMenu_ = nullptr;
     TMainMenus* menus_ = nullptr;
     std::unique_ptr<TSystemMessages> sysMsg_;
@@ -327,4 +333,6 @@ private:
     TLoginSteps steps_;
     QTimer tmrSys_, tmrRefresh_, tmrReconn_;
     int refreshSeconds_ = 0;
+    std::unique_ptr<TDepthFill> depthFill_;
+    std::unique_ptr<TEntryPreferenceDialogs> entryDialogs_;
 };
