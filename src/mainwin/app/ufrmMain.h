@@ -60,6 +60,10 @@ class TParkedOrders;
 class TCompactWindowHost;
 class TDepthFill;
 class TEntryPreferenceDialogs;
+class TPricePagesHost;
+class TQueryPagesHost;
+class TWindowMenus;
+class TAccountSecurityHost;
 class TSystemMessages;
 class TStartupProgress;
 class THelpMenus;
@@ -130,6 +134,10 @@ public:
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     TOrderBookWiring& OrderBook() { return *orderBook_; }
     TMainMenus& Menus() { return *menus_; }
+    TPricePagesHost& PricePages() { return *pricePages_; }
+    TQueryPagesHost& QueryPages() { return *queryPages_; }
+    TWindowMenus& WindowMenus() { return *windowMenus_; }
+    TAccountSecurityHost& AccountSecurity() { return *accountSecurity_; }
     TSystemMessages& SystemMessages() { return *sysMsg_; }
     TStartupProgress& StartupProgress() { return *progress_; }
     // StyleConfig(gridName), and the "外观自定义" item for the grids' popup menus.
@@ -335,4 +343,8 @@ private:
     int refreshSeconds_ = 0;
     std::unique_ptr<TDepthFill> depthFill_;
     std::unique_ptr<TEntryPreferenceDialogs> entryDialogs_;
+    std::unique_ptr<TPricePagesHost> pricePages_;
+    std::unique_ptr<TQueryPagesHost> queryPages_;
+    std::unique_ptr<TWindowMenus> windowMenus_;
+    std::unique_ptr<TAccountSecurityHost> accountSecurity_;
 };
