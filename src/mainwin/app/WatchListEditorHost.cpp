@@ -8,7 +8,6 @@
 #include "dialogs/uDialogSupport.h"
 #include "dialogs/ufrmSelfPriceSelect.h"
 #include "foundation/ui/DialogRunner.h"
-#include "mainwin/WatchLists.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -44,12 +43,7 @@ bool TWatchListEditorHost::EditWatchList(TWatchListMode mode) {
     if (result != QDialog::Accepted)
         return false;
 
-    const TWatchLists lists(folder);
-    if (mode == TWatchListMode::Contracts)
-        lists.Load(TWatchLists::kContracts, parts_.priceLogic, parts_.contractsPage);
-    else
-        lists.Load(TWatchLists::kCombinations, parts_.priceLogic, parts_.combinationsPage);
-    parts_.subscribeShown();
+    parts_.reloadPage(mode == TWatchListMode::Combinations);
     return true;
 }
 

@@ -12,9 +12,7 @@ class QWidget;
 class Session;
 class TFuturesK3Comm;
 class TfrmSelfPriceSelect;
-class TGridModel;
 class TMainMenus;
-class TRCPriceGrid;
 struct TQueryReqParam;
 enum class TWatchListMode;
 
@@ -23,13 +21,12 @@ public:
     struct Parts {
         QWidget& owner; // the main window
         const Session& session;
-        TRCPriceGrid& priceLogic;
-        TGridModel& contractsPage;    // price page 0
-        TGridModel& combinationsPage; // price page 5
         std::function<QString()> accountFolder;
         std::function<TFuturesK3Comm*()> trade;
         std::function<TQueryReqParam()> queryHeader;
-        std::function<void()> subscribeShown; // the visible rows of the page shown
+        // Loads price page 0 (contracts) or 5 (combinations) from its list and subscribes
+        // what is in view.
+        std::function<void(bool combinations)> reloadPage;
         std::function<bool()> onTop;
     };
     explicit TWatchListEditorHost(Parts parts);

@@ -336,13 +336,26 @@ void TfrmMain::InitMainWindow() {
     helpMenus_ = std::make_unique<THelpMenus>(THelpMenus::Parts{
         *this, programFolder_, programPath_, onTop, options_.OpenUrl, [this] { StartUpdater(); }});
     watchListEditor_ = std::make_unique<TWatchListEditorHost>(TWatchListEditorHost::Parts{
-        *this, comm_->session, *priceGrid_, *frame_->PriceGrids[0], *frame_->PriceGrids[TRCPriceGrid::kArbiPage],
-        accountFolder, [this] { return comm_->Trade(); }, [this] { return refresh_->FillQueryHeader(); },
-        [this] { SubscribeShownPrices(); }, onTop});
+        *this, comm_->session, accountFolder, [this] { return comm_->Trade(); },
+        [this] { return refresh_->FillQueryHeader(); },
+        [this](bool combinations) {
+            pricePages_->LoadWatchList(combinations ? TWatchLists::kCombinations : TWatchLists::kContracts);
+        },
+        onTop});
     gridStyles_ = std::make_unique<TGridStyleHost>(TGridStyleHost::Parts{
         *this, *frame_, *priceGrid_, preferences_, [this] { return prefsFile_.get(); }, accountFolder,
         [this] { return comm_->TradeConnection().LoginOptions().CommFlags; }, onTop,
         [this] { orderBook_->ApplyPreferences(); }});
+    // Grid lines and highlighting changed in the style editor: the price pages follow.
+    connect(gridStyles_.get(), &TGridStyleHost::PriceSwitchesChanged, this, [this] { pricePages_->ApplyPreferences(); });
+    // "外观自定义" on the grids' popups: the query popup's grid, the price page shown.
+    gridStyles_->AddStyleConfigItem(*queryPages_->Popup(), TGridStyleHost::TPopup::QueryGrids, [this] {
+        return queryPages_->PopupGrid() ? queryPages_->PopupGrid()->Name() : QString();
+    });
+    gridStyles_->AddStyleConfigItem(*pricePages_->Popup(), TGridStyleHost::TPopup::PriceGrids, [this] {
+        const int page = frame_->pcPrice->currentIndex();
+        return page >= 0 && page < TMainFrame::kPricePages ? frame_->PriceGrids[page]->Name() : QString();
+    });
     menuHotkeys_ = std::make_unique<TMenuHotkeyHost>(TMenuHotkeyHost::Parts{*this, *menus_, accountFolder, onTop});
     BindMenus();
 }

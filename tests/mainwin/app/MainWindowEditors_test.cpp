@@ -6,6 +6,8 @@
 #include "MainWindowRig.h"
 
 #include "GridStyleHost.h"
+#include "PricePagesHost.h"
+#include "QueryPagesHost.h"
 #include "MenuHotkeyHost.h"
 #include "mainwin/app/MainMenus.h"
 #include "dialogs/ufrmGridStyleConfig.h"
@@ -141,10 +143,10 @@ TEST_F(MainWindowCombinations, CombinationEditorAsksTheServerAndItsOkSubscribesT
 TEST_F(MainWindowEditors, StyleEditorOkRestylesTheOrderGridAndItsStatusColours) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
-    QMenu popup;
-    QAction* item = window->GridStyles().AddStyleConfigItem(popup, TGridStyleHost::TPopup::QueryGrids,
-                                                            [] { return QStringLiteral("AdvGridEntrust"); });
-    EXPECT_EQ(item->objectName(), QStringLiteral("MenuStyleConfig"));
+    // The query grids' popup, opened on the order grid.
+    ASSERT_EQ(window->QueryPages().PopupGrid(), window->Frame().TradePages[0].Grid);
+    QAction* item = window->QueryPages().Popup()->findChild<QAction*>(QStringLiteral("MenuStyleConfig"));
+    ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("外观自定义"));
 
     const QColor bodyColour(0x80, 0, 0x80);
@@ -211,10 +213,18 @@ TEST_F(MainWindowEditors, StyleEditorOkRestylesTheOrderGridAndItsStatusColours) 
 TEST_F(MainWindowEditors, StyleEditorOkOnAPriceGridSwitchesGridLinesOnEveryPageAndHighlighting) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
-    QMenu popup;
-    QAction* item = window->GridStyles().AddStyleConfigItem(popup, TGridStyleHost::TPopup::PriceGrids,
-                                                            [] { return QStringLiteral("AdvGridPrice_ZZ"); });
-    EXPECT_EQ(item->objectName(), QStringLiteral("NStyleConfig"));
+    // The price grids' popup on the page shown.
+    window->Frame().pcPrice->setCurrentIndex(1);
+    QAction* item = window->PricePages().Popup()->findChild<QAction*>(QStringLiteral("NStyleConfig"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("外观自定义"));
+    QString styled;
+    dialogs.expect(QStringLiteral("frmGridStyleConfig"), [&](QDialog& d) {
+        styled = d.findChild<QListWidget*>("chklstFiledSelect")->item(0)->text();
+        click(d, "btnCancel");
+    });
+    item->trigger();
+    EXPECT_EQ(styled, window->Frame().PriceGrids[1]->Column(0).Header.trimmed()) << "the grid of the page shown";
     for (TGridModel* grid : window->Frame().PriceGrids)
         ASSERT_TRUE(grid->ShowGridLines);
     QSignalSpy switched(&window->GridStyles(), &TGridStyleHost::PriceSwitchesChanged);
@@ -230,8 +240,10 @@ TEST_F(MainWindowEditors, StyleEditorOkOnAPriceGridSwitchesGridLinesOnEveryPageA
         click(d, "btnOK");
     });
     item->trigger();
-    for (TGridModel* grid : window->Frame().PriceGrids)
+    for (TGridModel* grid : window->Frame().PriceGrids) {
         EXPECT_FALSE(grid->ShowGridLines) << grid->Name().toStdString();
+        EXPECT_FALSE(grid->RowOutline) << "the price pages took the new switches";
+    }
     EXPECT_TRUE(window->PriceGridLogic().UseHQFlash);
     EXPECT_FALSE(window->PriceGridLogic().UseQuotationNet);
     ASSERT_EQ(switched.count(), 1);
