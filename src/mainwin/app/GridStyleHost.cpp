@@ -58,6 +58,8 @@ void TGridStyleHost::ApplyAllStyles() {
     for (const TQueryPage& page : parts_.frame.TradePages)
         if (page.Grid)
             applyStyle(*page.Grid);
+    if (parts_.frame.AdvGridPreEntrust)
+        applyStyle(*parts_.frame.AdvGridPreEntrust);
 }
 
 bool TGridStyleHost::StyleConfig(const QString& gridName) {
