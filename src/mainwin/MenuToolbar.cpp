@@ -21,6 +21,9 @@ constexpr TMenuEntry kEntries[] = {
     {G::System, "mniNMenuHotKey", "菜单快捷键设置", ""},
     {G::System, "mniOnTop", "总在最前", "", true},
     {G::System, "NEntrustConfig", "委托参数", ""},
+    {G::System, "NShowSysMsg", "系统消息", ""},
+    {G::System, "NLockScreen", "锁屏", ""},
+    {G::System, "mniNExit", "退出系统", ""},
     {G::Trade, "mnuEntrust0", "F3委托挂单", "F3"},
     {G::Trade, "NWithDraw", "撤单", ""},
     {G::Trade, "mniNWithDrawAll", "全部撤单", ""},
@@ -53,6 +56,7 @@ constexpr TMenuEntry kEntries[] = {
     {G::Help, "NHelp", "使用说明", "F1"},
     {G::Help, "mniNPersonLink", "个性化链接", ""},
     {G::Help, "mniNAbout", "关于", ""},
+    {G::Help, "NUpdate", "在线升级", ""},
 };
 
 constexpr int kButtonWidth = 55;
@@ -90,7 +94,8 @@ QList<QAction*> TMenuToolbar::Build(QWidget* window, QToolBar* toolBar, const QL
         button->setPopupMode(QToolButton::InstantPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setFixedSize(kButtonWidth, kButtonHeight);
-        toolBar->addWidget(button);
+        // The button's action carries the menu's caption: the shortcut editor lists the menus by it.
+        toolBar->addWidget(button)->setText(menu->title());
         for (QAction* action : menu->actions()) {
             if (action->isSeparator() || action->menu())
                 continue;

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -200,6 +201,10 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pnlReturnMsg = statusPanel(bar, "pnlReturnMsg", 200, 2);
     pnlEntrustHint = statusPanel(bar, "pnlEntrustHint", 200, 2);
     pnlExchTime = statusPanel(bar, "pnlExchTime", 130, 0);
+    imgSysMsg = new QLabel(bar);
+    imgSysMsg->setObjectName(QStringLiteral("imgSysMsg"));
+    imgSysMsg->setPixmap(bar->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+    bar->addWidget(imgSysMsg);
 }
 
 int TMainFrame::TradePageNumber() const {

@@ -89,4 +89,7 @@ public:
     QCheckBox* chkSelectAll = nullptr;
     QPushButton* btnDeletePreEntrust = nullptr;
     QPushButton* btnSendPreEntrust = nullptr;
+    // The message icon: it flashes while a pushed message is new; a double click opens the
+    // personal messages.
+    QLabel* imgSysMsg = nullptr;
 };

@@ -6,6 +6,12 @@
 #include "AutoCodeHook.h"
 #include "CompactWindowHost.h"
 #include "EntryPanelHost.h"
+#include "GridStyleHost.h"
+#include "HelpMenus.h"
+#include "MenuHotkeyHost.h"
+#include "StartupProgress.h"
+#include "SystemMessages.h"
+#include "WatchListEditorHost.h"
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
 #include "ParkedOrders.h"
@@ -279,7 +285,7 @@ void TfrmMain::InitMainWindow() {
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
     hooks.ScanPendingOperations = [this] { operations_->ScanPendingOperations(); };
-    hooks.PopupNotice = [this](const QString& entry) { statusLine_->ShowReturnMsg(1, entry.mid(1)); };
+    hooks.PopupNotice = [this](const QString& entry) { sysMsg_->PopupNotice(entry); };
     hooks.WriteLog = [this](int kind, const QString& text) { WriteLog(kind, text); };
     // The lock opens outside the timer's task, so the clock, the notices and the pending
     // operations keep running while it shows.
@@ -344,6 +350,35 @@ void TfrmMain::InitMainWindow() {
                 ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
         },
         {}, {}, {}});
+    const auto onTop = [this] { return comm_->session.operatorRecord().OnTop; };
+    const auto accountFolder = [this] { return accountFolder_; };
+    sysMsg_ = std::make_unique<TSystemMessages>(
+        TSystemMessages::Parts{*this, comm_->session, accountFolder, [this] { PostNextStep(); }, frame_->imgSysMsg});
+    progress_ = std::make_unique<TStartupProgress>(*this);
+    helpMenus_ = std::make_unique<THelpMenus>(THelpMenus::Parts{
+        *this, programFolder_, programPath_, onTop, options_.OpenUrl, [this] { StartUpdater(); }});
+    watchListEditor_ = std::make_unique<TWatchListEditorHost>(TWatchListEditorHost::Parts{
+        *this, comm_->session, accountFolder, [this] { return comm_->Trade(); },
+        [this] { return refresh_->FillQueryHeader(); },
+        [this](bool combinations) {
+            pricePages_->LoadWatchList(combinations ? TWatchLists::kCombinations : TWatchLists::kContracts);
+        },
+        onTop});
+    gridStyles_ = std::make_unique<TGridStyleHost>(TGridStyleHost::Parts{
+        *this, *frame_, *priceGrid_, preferences_, [this] { return prefsFile_.get(); }, accountFolder,
+        [this] { return comm_->TradeConnection().LoginOptions().CommFlags; }, onTop,
+        [this] { orderBook_->ApplyPreferences(); }});
+    // Grid lines and highlighting changed in the style editor: the price pages follow.
+    connect(gridStyles_.get(), &TGridStyleHost::PriceSwitchesChanged, this, [this] { pricePages_->ApplyPreferences(); });
+    // "外观自定义" on the grids' popups: the query popup's grid, the price page shown.
+    gridStyles_->AddStyleConfigItem(*queryPages_->Popup(), TGridStyleHost::TPopup::QueryGrids, [this] {
+        return queryPages_->PopupGrid() ? queryPages_->PopupGrid()->Name() : QString();
+    });
+    gridStyles_->AddStyleConfigItem(*pricePages_->Popup(), TGridStyleHost::TPopup::PriceGrids, [this] {
+        const int page = frame_->pcPrice->currentIndex();
+        return page >= 0 && page < TMainFrame::kPricePages ? frame_->PriceGrids[page]->Name() : QString();
+    });
+    menuHotkeys_ = std::make_unique<TMenuHotkeyHost>(TMenuHotkeyHost::Parts{*this, *menus_, accountFolder, onTop});
     BindMenus();
 }
 
@@ -357,6 +392,15 @@ void TfrmMain::BindMenus() {
     menus_->Bind(QStringLiteral("mnuChangePass"), [this] { accountSecurity_->ChangePassword(); });
     menus_->Bind(QStringLiteral("mnuSetIdentityInfo"), [this] { accountSecurity_->SetIdentityInfo(); });
     accountServices_->BindMenus(*menus_);
+    helpMenus_->Bind(*menus_);
+    watchListEditor_->Bind(*menus_);
+    menuHotkeys_->Bind();
+    menus_->Bind(QStringLiteral("NShowSysMsg"), [this] {
+        if (isVisible())
+            sysMsg_->ShowSysMsgWindow(0);
+    });
+    menus_->Bind(QStringLiteral("NLockScreen"), [this] { LockScreen(); });
+    menus_->Bind(QStringLiteral("mniNExit"), [this] { close(); });
 }
 
 QString TfrmMain::Caption() const {
@@ -546,6 +590,7 @@ void TfrmMain::AccountSetup() {
 }
 
 void TfrmMain::BuildMainUI() {
+    progress_->Show();
     if (!QFile::exists(prefsFile_->Path()))
         prefsFile_->CopyDefaultSettings();
     const TROperator op = comm_->session.operatorRecord();
@@ -553,6 +598,7 @@ void TfrmMain::BuildMainUI() {
     setGeometry(PlaceMainWindowOnScreens(layout));
     // Price pages, the one-row order strip (hidden until that style is chosen), trade pages.
     frame_->Split->setSizes({layout.PriceH * 2, 0, qMax(120, layout.Height - layout.PriceH * 2)});
+    progress_->Stage(0);
 
     preferences_ = prefsFile_->LoadPreferences();
     orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
@@ -563,6 +609,7 @@ void TfrmMain::BuildMainUI() {
     priceGrid_->UseQuotationNet = preferences_.UseQuotationNet;
     priceGrid_->RiskRatioInverted = op.RiskRatioInverted;
     sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
+    progress_->Stage(1);
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
@@ -600,6 +647,12 @@ void TfrmMain::BuildMainUI() {
     comm_->subscriptions.SetOwnAccount(fieldText(comm_->session.loginInfo().FundAccount).trimmed(), op.BranchNo);
     ConnectPushServer([this] {
         frame_->pcPrice->setTabVisible(TRCPriceGrid::kArbiPage, comm_->session.operatorRecord().RightCommEntrust);
+        progress_->Stage(2);
+        progress_->Stage(3);
+        menus_->Action(QStringLiteral("mniNSelfArbiPriceSelect"))
+            ->setVisible(comm_->session.operatorRecord().RightCommEntrust);
+        gridStyles_->ApplyAllStyles();
+        progress_->Stage(4);
         tmrSys_.start();
         PostNextStep();
     });
@@ -625,8 +678,10 @@ void TfrmMain::ShowMainWindowStep() {
     frame_->pcTrade->setCurrentIndex(0);
     refreshSeconds_ = 0;
     tmrRefresh_.start();
+    progress_->Close();
     show();
     emit MainWindowShown();
+    menuHotkeys_->LoadShortcuts();
     PostNextStep();
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
@@ -873,6 +928,10 @@ void TfrmMain::QueryBailInfo(const QString& positionStr) {
     queries_->QueryBailInfo(positionStr);
 }
 
+void TfrmMain::RefreshArbiContracts() {
+    watchListEditor_->RefreshArbiContracts();
+}
+
 void TfrmMain::PlayOrderSound(TOrderSound sound) {
     orderSounds_->PlayStatusSound(sound == TOrderSound::Withdrawn ? QLatin1Char('6') : QLatin1Char('9'));
 }
@@ -906,10 +965,7 @@ void TfrmMain::RefreshShownData() {
 // ---- ILoginSink -------------------------------------------------------------------------
 
 void TfrmMain::ShowNotices() {
-    const TROperator op = comm_->session.operatorRecord();
-    for (const QString& text : {op.NoticeText, op.IdentityInfo})
-        if (!text.trimmed().isEmpty())
-            WriteLog(2, text);
+    sysMsg_->ShowNotices();
 }
 
 // ---- ILoginHost -------------------------------------------------------------------------
@@ -965,6 +1021,7 @@ void TfrmMain::HideForLock() {
 void TfrmMain::RestoreAfterLock() {
     lockedWindows_.RestoreAfterLock();
     menus_->RestoreShortcuts();
+    menuHotkeys_->LoadShortcuts();
     raise();
     activateWindow();
 }

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -66,6 +67,12 @@ class TQueryPagesHost;
 class TWindowMenus;
 class TAccountSecurityHost;
 class TAccountServicesHost;
+class TSystemMessages;
+class TStartupProgress;
+class THelpMenus;
+class TWatchListEditorHost;
+class TGridStyleHost;
+class TMenuHotkeyHost;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -86,6 +93,8 @@ struct TMainWindowOptions {
     bool TrayWanted = true;
     // Where the program's sounds play; empty: the speakers.
     std::function<std::unique_ptr<Sound>()> MakeSound;
+    // Opens help files and links; empty: the desktop's viewer.
+    std::function<bool(const QUrl&)> OpenUrl;
 };
 
 class TfrmMain : public QMainWindow,
@@ -134,6 +143,12 @@ public:
     TQueryPagesHost& QueryPages() { return *queryPages_; }
     TWindowMenus& WindowMenus() { return *windowMenus_; }
     TAccountSecurityHost& AccountSecurity() { return *accountSecurity_; }
+    TSystemMessages& SystemMessages() { return *sysMsg_; }
+    TStartupProgress& StartupProgress() { return *progress_; }
+    // StyleConfig(gridName), and the "外观自定义" item for the grids' popup menus.
+    TGridStyleHost& GridStyles() { return *gridStyles_; }
+    TWatchListEditorHost& WatchListEditor() { return *watchListEditor_; }
+    TMenuHotkeyHost& MenuHotkeys() { return *menuHotkeys_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -186,7 +201,7 @@ public:
     void QueryHold() override;
     void QueryBailInfo(const QString& positionStr) override;
     void ContractListLoaded() override;
-    void RefreshArbiContracts() override {}
+    void RefreshArbiContracts() override;
     void PlayOrderSound(TOrderSound sound) override;
     void SetCanDrawMoney(const QString& text) override;
     void HandFundAnswerToProfitModule(TBizUnpacker&) override {}
@@ -345,6 +360,12 @@ private:
     std::unique_ptr<TCompactWindowHost> compact_;
     TSiteMenu* siteMenu_ = nullptr;
     TMainMenus* menus_ = nullptr;
+    std::unique_ptr<TSystemMessages> sysMsg_;
+    std::unique_ptr<TStartupProgress> progress_;
+    std::unique_ptr<THelpMenus> helpMenus_;
+    std::unique_ptr<TWatchListEditorHost> watchListEditor_;
+    std::unique_ptr<TGridStyleHost> gridStyles_;
+    std::unique_ptr<TMenuHotkeyHost> menuHotkeys_;
     TTrayIcon* tray_ = nullptr;
     TCloseQuestion close_;
     TLoginSteps steps_;

@@ -109,6 +109,8 @@ TEST_F(MainWindowSession, PushLinkDroppedShowsDownReconnectsAndSubscribesAgain) 
     ASSERT_TRUE(waitSteps());
     ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(620001).empty(); }, 5000));
     const std::size_t subscriptions = server->control().requestsOf(620001).size();
+    // Refused until the test has seen the link down, however fast the client reconnects.
+    server->setRefuseConnections(sim::Channel::Push, true);
     server->dropConnections(sim::Channel::Push);
     ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Push); }, 20000));
     EXPECT_TRUE(pumpUntil([&] { return window->ReconnTimer().isActive(); }, 10000));
