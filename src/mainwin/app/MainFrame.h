@@ -34,6 +34,7 @@ public:
     static constexpr int kConditionPage = 9;
     static constexpr int kServerConditionPage = 11;
     static constexpr int kLoseGetPage = 12;
+    static constexpr int kBatchPage = 10;
 
     explicit TMainFrame(QMainWindow& window);
 
@@ -51,7 +52,7 @@ public:
     std::array<QWidget*, 3> ConditionPanels{};
     std::array<QWidget*, 3> ConditionSheets{};
     // The number of the trade page shown: its tab position for the five trade pages, the
-    // numbers above for the condition pages; -1 for none.
+    // numbers above for the condition and batch pages; -1 for none.
     int TradePageNumber() const;
     QSplitter* Split = nullptr;
     // Where the order-entry panel goes; empty until the panel is built into it.
@@ -64,4 +65,12 @@ public:
     QLabel* pnlEntrustHint = nullptr;
     QLabel* pnlExchTime = nullptr;
     QLabel* pnlChangeSite = nullptr;
+    // The module plug-ins' places: the batch-order page (tab hidden until the module
+    // shows it), the profit bar above the trade pages with the profit module's panel, and
+    // the centre panel agent ordering takes (hidden while it is off).
+    QWidget* tsBatch = nullptr;
+    QWidget* pnlBatchOrder = nullptr;
+    QWidget* pnlPL = nullptr;
+    QWidget* pnlRealPL = nullptr;
+    QWidget* pnlCenter = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "AutoCodeHook.h"
 #include "EntryPanelHost.h"
 #include "MainMenus.h"
+#include "ModuleWindowHost.h"
 #include "OrderBookWiring.h"
 #include "ConditionPluginHost.h"
 #include "QueryRefreshHost.h"
@@ -51,6 +52,7 @@
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/IniFile.h"
 #include "plugins/ConditionPlugins.h"
+#include "plugins/ModulePlugins.h"
 #include "plugins/IPluginBus.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -141,10 +143,8 @@ void TfrmMain::InitMainWindow() {
     sinks.switchWindow = this;
     sinks.stepReceiver = this;
     sinks.makePlugins = [this](TCommRouting& routing) -> IPluginBridges* {
-        pluginHost_ = std::make_unique<TConditionPluginHost>(*this);
-        pluginBus_ = std::make_unique<TPluginBusOnComm>([this] { return comm_ ? comm_->Trade() : nullptr; });
-        plugins_ = std::make_unique<TConditionPlugins>(programFolder_, *pluginHost_, *pluginBus_, routing);
-        return plugins_.get();
+        pluginHost_ = std::make_unique<TModuleWindowHost>(*this);
+        return pluginHost_->MakePlugins(routing);
     };
     comm_ = std::make_unique<TClientComm>(
         sinks, programFolder_, exeVersion_, [this] { return accountFolder_; }, [this] { return proxy_; });
@@ -276,7 +276,11 @@ void TfrmMain::InitMainWindow() {
 }
 
 void TfrmMain::BindMenus() {
-    menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
+    menus_->Bind(QStringLiteral("mnuFlash"), [this] {
+        if (!pluginHost_->Refresh())
+            refresh_->F5();
+    });
+    pluginHost_->BindMenus(*menus_);
 }
 
 QString TfrmMain::Caption() const {
@@ -390,10 +394,10 @@ void TfrmMain::UnifiedAuthStep() {
     PostNextStep();
 }
 
-void TfrmMain::OnUnifiedAuthReply(TBizUnpacker&) {
-    // Without the unified-authentication module there is no product list to hand it: the
-    // chain goes on.
-    PostNextStep();
+void TfrmMain::OnUnifiedAuthReply(TBizUnpacker& unpacker) {
+    // Without a product to authenticate the chain goes on; the module posts it once done.
+    if (!pluginHost_->StartUnifiedAuth(unpacker))
+        PostNextStep();
 }
 
 void TfrmMain::OnUnifiedAuthFail(const QString& text) {
@@ -548,10 +552,7 @@ void TfrmMain::ShowMainWindowStep() {
     if (entryPanel_)
         entryPanel_->ApplyEntrustOrder();
     // The plug-ins start after the window shows; a plug-in that fails stays off.
-    pluginHost_->RefreshLists();
-    plugins_->StartConditionPlugin();
-    plugins_->StartConditionServer();
-    plugins_->NotifyAllLoaded();
+    pluginHost_->StartPlugins();
 }
 
 void TfrmMain::BuildEntryPanel() {
@@ -599,6 +600,7 @@ void TfrmMain::ContractListLoaded() {
         priceGrid_->LoadCodeList(*frame_->PriceGrids[page], page, file);
     SubscribeShownPrices();
     RefreshShownData();
+    pluginHost_->ContractListComplete();
 }
 
 void TfrmMain::SubscribeShownPrices() {
@@ -717,10 +719,12 @@ void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
         entryPanel_->FollowMarketPrice(quote);
         entryPanel_->UpdateBidAskLabels(quote);
     }
+    pluginHost_->HandOverQuote(hqRecord);
 }
 
 void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
     quotes_->ArbiQuote(arbiHqRecord);
+    pluginHost_->HandOverArbiQuote(arbiHqRecord);
 }
 
 void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString&) {
@@ -739,6 +743,7 @@ void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QS
                                            fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
     }
     comm_->RefreshThread().Request();
+    pluginHost_->PositionsChanged();
 }
 
 void TfrmMain::HandOverConditionRecord(const QByteArray& conditionRecord) {
@@ -774,6 +779,10 @@ void TfrmMain::QueryHold() {
 
 void TfrmMain::QueryBailInfo(const QString& positionStr) {
     queries_->QueryBailInfo(positionStr);
+}
+
+void TfrmMain::HandFundAnswerToProfitModule(TBizUnpacker& rows) {
+    pluginHost_->HandFundAnswer(rows);
 }
 
 void TfrmMain::PlayOrderSound(TOrderSound sound) {
@@ -925,6 +934,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
         push->SendUnsubscribeQuote(QStringLiteral("*"), 16);
         push->SendUnsubscribeQuote(QStringLiteral("*"), 18);
     }
+    pluginHost_->WindowClosing();
     e->accept();
 }
 
@@ -940,7 +950,7 @@ void TfrmMain::ShutdownMainWindow() {
             case TShutdownStep::FreeQuoteCache:
                 break; // the price grids still point at it; it goes with them below
             case TShutdownStep::UnloadPlugins:
-                plugins_->Unload();
+                pluginHost_->UnloadAtShutdown();
                 break;
             case TShutdownStep::SendLogout:
                 comm_->Trade()->SendTerminalInfo(QLatin1Char('S'), QLatin1Char('O'), QStringLiteral("5.0Std Logout"));
