@@ -10,6 +10,7 @@
 #include <functional>
 
 class IMainWindowLink;
+class TAutoCode;
 class TClientComm;
 class TMainFrame;
 class TPreferencesFile;
@@ -33,6 +34,8 @@ public:
 
     // DefaultAmount.csv of the account, read again after its editor closes.
     void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
+    // The code-completion module's bridge; the panel uses it while it is loaded.
+    void SetCodeCompletion(TAutoCode* autoCode) { autoCode_ = autoCode; }
 
     Session& EntrySession() override;
     TFuturesK3Comm* TradeComm() override;
@@ -53,6 +56,9 @@ public:
     void PanelContractChecked(const TContractCheckAnswer& answer) override;
     TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
     IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
+    bool CodeCompletionLoaded() const override;
+    void HandKeyToCodeCompletion(int windowsKey) override;
+    void HandTextToCodeCompletion(const QString& text) override;
 
 private:
     // The active price page's row of the contract (case ignored); -1 without one.
@@ -60,4 +66,5 @@ private:
 
     Parts parts_;
     QStringList priceLinks_;
+    TAutoCode* autoCode_ = nullptr;
 };

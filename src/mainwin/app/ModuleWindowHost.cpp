@@ -19,7 +19,10 @@
 #include "plugins/IPluginBus.h"
 #include "plugins/ModulePlugins.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -93,6 +96,24 @@ IPluginBridges* TModuleWindowHost::MakePlugins(TCommRouting& routing) {
                            window_.frame_->pnlEntrust})
         panel->installEventFilter(fit);
     window_.installEventFilter(fit);
+    // While agent ordering is on the module follows the chosen price row.
+    for (TGridModel* grid : window_.frame_->PriceGrids)
+        QObject::connect(grid, &TGridModel::currentRowChanged, &window_, [this, grid](int row) {
+            if (modules() && row >= 1)
+                modules()->Host().PriceRowClicked(grid, row);
+        });
+    // The input hook's notices open and close the completion list.
+    QObject::connect(&window_, &TfrmMain::AutoCodeNotice, &window_, [this](int message) {
+        TAutoCode& autoCode = modules()->AutoCode();
+        if (!autoCode.Loaded())
+            return;
+        QWidget* under = QApplication::widgetAt(QCursor::pos());
+        QWidget* box = ContractBox();
+        if (message == WM_AUTOCODE_CLICK && under && box && (under == box || box->isAncestorOf(under)))
+            autoCode.ContractBoxClicked();
+        else if (message == WM_AUTOCODE_MOVE)
+            autoCode.MouseMoved(under, qobject_cast<QAbstractButton*>(under) != nullptr);
+    });
     return window_.plugins_.get();
 }
 

@@ -567,6 +567,7 @@ void TfrmMain::BuildEntryPanel() {
                                  [this] { return IsLinkUp(TLinkKind::Trade); },
                                  [this](const QString& code) { ShowInDepthFrame(code); }};
     entryHost_ = std::make_unique<TEntryPanelHost>(std::move(parts));
+    entryHost_->SetCodeCompletion(&modules_->AutoCode());
     PriceLink::TDefaultAmountList amounts(accountFolder_);
     amounts.Load();
     entryHost_->SetPriceLinkLines(amounts.Lines());

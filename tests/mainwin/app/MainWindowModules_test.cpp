@@ -13,9 +13,14 @@
 #include "comm/uReqParams.h"
 #include "foundation/BizPacket.h"
 #include "plugins/ConditionPlugins.h"
+#include "mainwin/EntryPanel.h"
+#include "platform/Gbk.h"
 #include "plugins/ModulePlugins.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QTabWidget>
 
@@ -320,4 +325,29 @@ TEST_F(MainWindowModules, ShutdownUnloadsTheModulesThenThePluginsInTheirOrder) {
     EXPECT_EQ(logLines(prefix), QStringList({"pl_livepnl", "pl_bulk", "pl_trigger", "pl_codehint"}));
     for (const char* name : {"pl_livepnl", "pl_bulk", "pl_codehint"})
         EXPECT_FALSE(module(QString::fromLatin1(name)).mapped()) << name;
+}
+
+TEST_F(MainWindowModules, CodeCompletionFillsTheContractBox) {
+    install(QStringLiteral("pl_codehint"));
+    ASSERT_TRUE(loginAndWait());
+    ASSERT_TRUE(window->Modules().AutoCode().Loaded());
+    auto* box = window->EntryPanel()->findChild<QComboBox*>(QStringLiteral("cbbEntrustCode"));
+    QWidget* list = window->EntryPanel()->findChild<QWidget*>(QStringLiteral("pnlautocode"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(list, nullptr);
+    ModuleFixture hint = module(QStringLiteral("pl_codehint"));
+    hint.reset();
+    box->setFocus();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("sr"));
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_FALSE(hint.deals(3).isEmpty());
+    EXPECT_TRUE(hint.deals(3).last().endsWith(QStringLiteral("|sr")));
+    QTest::keyClick(box->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(hint.deals(4).size(), 1);
+
+    // The module's choice: the code before the first comma goes into the box.
+    QByteArray choice = gbk::encode(QStringLiteral("SR409,白糖409"));
+    hint.callBack(choice.data(), int(choice.size()), 3, 0);
+    EXPECT_EQ(box->currentText(), QStringLiteral("SR409"));
+    EXPECT_FALSE(list->isVisible());
 }
