@@ -68,6 +68,9 @@ public:
     void ShortcutsChanged(bool codeShortcuts);
     void StatusColoursChanged();
     void EntryLayoutApplied();
+    // The always-on-top state changed (from any of its menu items): the operator record,
+    // the condition plug-ins and the batch and profit modules learn it.
+    void OnTopChanged(bool onTop) override;
 
     // ---- shutdown ----------------------------------------------------------------------
     // The close handler, after the quote subscriptions are cancelled: every hosted module.
@@ -125,9 +128,6 @@ public:
     void EndProgram() override;
 
     static constexpr char kUnloadedLine[] = "插件已卸载：";
-
-protected:
-    void OnTopChanged(bool onTop) override;
 
 private:
     TModulePlugins* modules() const;

@@ -9,8 +9,6 @@
 
 #include "MainMenus.h"
 #include "ModuleWindowHost.h"
-#include "comm/uPreParePack.h"
-#include "comm/uReqParams.h"
 #include "foundation/BizPacket.h"
 #include "plugins/ConditionPlugins.h"
 #include "mainwin/EntryPanel.h"
@@ -103,21 +101,7 @@ TEST_F(MainWindowModules, ConditionPageShowsThePluginsFormAndItsOrderReachesSimb
     EXPECT_EQ(frame.TradePageNumber(), TMainFrame::kConditionPage);
 
     // The plug-in's waited order goes out through the window's own trade client.
-    TEntrustReqParam o = zeroRecord<TEntrustReqParam>();
-    Session& session = window->Comm().session;
-    const TLoginInfo info = session.loginInfo();
-    std::memcpy(o.FundAccount, info.FundAccount, sizeof o.FundAccount);
-    std::memcpy(o.Password, info.Password, sizeof o.Password);
-    std::memcpy(o.Station, info.Station, sizeof o.Station);
-    setFieldText(o.ContractCode, QStringLiteral("SR409"));
-    setFieldText(o.EntrustBS, QStringLiteral("1"));
-    setFieldText(o.FuturesDirection, QStringLiteral("1"));
-    setFieldText(o.Price, QStringLiteral("6360"));
-    setFieldText(o.Amount, QStringLiteral("1"));
-    setFieldText(o.HedgeType, QStringLiteral("0"));
-    setFieldText(o.BranchNo, session.operatorRecord().BranchNo);
-    auto packer = CreatePacker(1);
-    TPreParePack::PackEntrust(*packer, o, session);
+    auto packer = orderPackerOf(window->Comm().session);
     TBizPacker* variable = packer.get();
     const TPluginData request{&variable, 0, 1004, 0, 0};
     TPluginAnswer answer{nullptr, -1, 0};
@@ -164,6 +148,14 @@ TEST_F(MainWindowModules, PluginsStartAfterTheWindowShowsInTheirOrder) {
     ASSERT_TRUE(pumpUntil([&] { return frame.pnlBatchOrder->findChild<QWidget*>("frmFixtureModule") &&
                                        frame.pnlBatchOrder->findChild<QWidget*>("frmFixtureModule")->isVisible(); }));
     qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_batch_page"));
+
+    // The always-on-top toggle reaches the batch and profit modules with its new state.
+    for (const char* name : {"pl_bulk", "pl_livepnl"})
+        module(QString::fromLatin1(name)).reset();
+    window->ModuleHost().ToggleOnTop();
+    for (const char* name : {"pl_bulk", "pl_livepnl"})
+        EXPECT_EQ(module(QString::fromLatin1(name)).deals(-2017), QStringList({"DllModuleDeal -2017 0 1"})) << name;
+    EXPECT_TRUE(window->Comm().session.operatorRecord().OnTop);
 }
 
 // The market moves with the clock, so quotes keep coming for the subscribed page.
