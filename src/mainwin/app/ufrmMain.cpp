@@ -732,6 +732,7 @@ void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QStr
     const TEntrustReturn r = readEntrustReturn(entrustReturn);
     orderSounds_->PlayStatusSound(r.EntrustStatus);
     comm_->RefreshThread().Request();
+    pluginHost_->OrderReturnArrived(QChar::fromLatin1(r.EntrustStatus));
 }
 
 void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QString&) {
@@ -744,7 +745,7 @@ void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QS
                                            fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
     }
     comm_->RefreshThread().Request();
-    pluginHost_->PositionsChanged();
+    pluginHost_->DealArrived();
 }
 
 void TfrmMain::HandOverConditionRecord(const QByteArray& conditionRecord) {

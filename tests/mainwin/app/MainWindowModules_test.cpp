@@ -172,6 +172,33 @@ TEST_F(ModulesWithMarket, QuotesOfThePushReachTheProfitModule) {
     EXPECT_TRUE(profit.deals(-2005).first().startsWith(QStringLiteral("DllModuleDeal -2005 308 0|")));
     // The funds answer of the login's queries was handed over too (code 2).
     ASSERT_TRUE(pumpUntil([&] { return !profit.deals(2).isEmpty(); }, 15000));
+
+    // A deal of the account: fresh funds for the module, then the profits recalculated.
+    profit.reset();
+    auto packer = orderPackerOf(window->Comm().session);
+    QByteArray whole;
+    ASSERT_TRUE(window->Comm().Trade()->SendPackerSync(*packer, 1004, whole));
+    ASSERT_TRUE(pumpUntil([&] { return !profit.deals(1).isEmpty() && !profit.deals(2).isEmpty(); }, 30000))
+        << profit.calls().join('\n').left(2000).toStdString();
+}
+
+TEST_F(MainWindowModules, TheBillIsPrintedThroughThePrintingHelper) {
+    install(QStringLiteral("pl_print"));
+    ASSERT_TRUE(loginAndWait());
+    QFile bill(window->AccountFolder() + QStringLiteral("/bill.prn"));
+    ASSERT_TRUE(bill.open(QIODevice::WriteOnly));
+    bill.write("bill lines\n");
+    bill.close();
+    EXPECT_TRUE(window->ModuleHost().PrintBill());
+    QFile printed(bill.fileName() + QStringLiteral(".printed"));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.readAll().endsWith("bill lines\n"));
+    EXPECT_FALSE(isMapped(programFolder() + QStringLiteral("/pl_print.so")));
+    // Without the helper the trader is told the library could not be called.
+    QFile::remove(programFolder() + QStringLiteral("/pl_print.so"));
+    EXPECT_FALSE(window->ModuleHost().PrintBill());
+    ASSERT_FALSE(prompts.prompts().isEmpty());
+    EXPECT_EQ(prompts.prompts().last().text, QStringLiteral("动态链接库调用失败！"));
 }
 
 class UnifiedAuthentication : public MainWindowModules {
