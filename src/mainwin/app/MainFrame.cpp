@@ -154,7 +154,7 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pcTrade->setTabVisible(batchIndex, false);
     pnlCenter = new QWidget(bottom);
     pnlCenter->setObjectName(QStringLiteral("pnlCenter"));
-    pnlCenter->setMinimumWidth(420);
+    pnlCenter->setMinimumWidth(240);
     pnlCenter->hide();
     bottomLayout->insertWidget(1, pnlCenter, 1);
     pnlPL = new QWidget;

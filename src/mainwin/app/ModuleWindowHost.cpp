@@ -45,6 +45,8 @@ public:
         QWidget* panel = module ? module->parentWidget() : nullptr;
         if (!panel)
             return;
+        // It takes the panel over: what the panel showed before stays out of sight.
+        module->setAutoFillBackground(true);
         module->setGeometry(panel->rect());
         module->show();
         module->raise();
@@ -522,6 +524,10 @@ void TModuleWindowHost::RefreshTradePage() {
 
 void TModuleWindowHost::SetAgentOrderingChecked(bool checked) {
     checkMenu("mniNCombineTrade", checked);
+    // The agent panel takes its room from the trade pages, never from the order panel.
+    QWidget* entrust = window_.frame_->pnlEntrust;
+    entrust->setMinimumWidth(checked ? std::max(kNormalEntrustMinWidth, entrust->sizeHint().width())
+                                     : kNormalEntrustMinWidth);
     window_.frame_->pnlCenter->setVisible(checked);
 }
 

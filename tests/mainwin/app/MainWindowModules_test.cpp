@@ -278,6 +278,7 @@ TEST_F(MainWindowModules, MenuItemsSwitchTheOrderingModes) {
     EXPECT_TRUE(frame.pnlCenter->isVisible());
     EXPECT_NE(frame.pnlCenter->findChild<QWidget*>("frmFixtureModule"), nullptr);
     EXPECT_FALSE(frame.pnlPL->isVisible()); // the profit bar hides while agent ordering is on
+    qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_agent_ordering"));
     // Chosen again while on: nothing changes.
     action("mniNCombineTrade")->trigger();
     EXPECT_TRUE(action("mniNCombineTrade")->isChecked());
@@ -294,6 +295,7 @@ TEST_F(MainWindowModules, MenuItemsSwitchTheOrderingModes) {
     EXPECT_TRUE(general->isVisible());
     EXPECT_TRUE(frame.pnlPL->isVisible());
     EXPECT_EQ(frame.pcTrade->currentIndex(), 0);
+    qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_general_ordering"));
 
     // Rows go to the module while general ordering is on.
     ModuleFixture genorder = module(QStringLiteral("pl_genorder"));
