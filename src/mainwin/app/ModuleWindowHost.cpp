@@ -6,12 +6,10 @@
 
 #include "comm/WindowMessages.h"
 #include "comm/uFuturesK3Comm.h"
-#include "comm/uHqCache.h"
 #include "foundation/BizPacket.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/OrderSounds.h"
 #include "mainwin/PriceSubscriptions.h"
-#include "mainwin/QueryRefresh.h"
 #include "mainwin/TradeConnection.h"
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/grid/TGridModel.h"
@@ -24,53 +22,47 @@
 #include <QApplication>
 #include <QCursor>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QLineEdit>
-#include <QPointer>
-#include <QSplitter>
 #include <QTabWidget>
 
 namespace {
 
 constexpr int kNormalEntrustMinWidth = 260; // the order panel of this window needs it
 
-// Keeps a module's window over the whole panel it was started in, as the panel resizes.
+// A module's window covers the whole panel it was started in and follows its size; it
+// paints its background, so what the panel showed before stays out of sight.
+constexpr char kFitted[] = "moduleWindowFitted";
+
+void fitToPanel(QWidget* module) {
+    if (QWidget* panel = module->parentWidget())
+        module->setGeometry(panel->rect());
+}
+
+void fitModuleWindow(QWidget* module) {
+    if (!module || !module->parentWidget())
+        return;
+    module->setProperty(kFitted, true);
+    module->setAutoFillBackground(true);
+    fitToPanel(module);
+    module->show();
+    module->raise();
+}
+
 class TModuleWindowFit : public QObject {
 public:
     explicit TModuleWindowFit(QObject* parent) : QObject(parent) {}
-
-    static void Fit(QWidget* module) {
-        QWidget* panel = module ? module->parentWidget() : nullptr;
-        if (!panel)
-            return;
-        // It takes the panel over: what the panel showed before stays out of sight.
-        module->setAutoFillBackground(true);
-        module->setGeometry(panel->rect());
-        module->show();
-        module->raise();
-    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize)
             for (QWidget* child : static_cast<QWidget*>(watched)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (child->property(kFitted).toBool())
-                    child->setGeometry(static_cast<QWidget*>(watched)->rect());
+                    fitToPanel(child);
         return false;
     }
-
-public:
-    static constexpr char kFitted[] = "moduleWindowFitted";
 };
-
-void fitModuleWindow(QWidget* module) {
-    if (!module)
-        return;
-    module->setProperty(TModuleWindowFit::kFitted, true);
-    TModuleWindowFit::Fit(module);
-}
 
 } // namespace
 

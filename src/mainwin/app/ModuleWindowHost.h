@@ -142,5 +142,4 @@ private:
     void logUnload(const QString& libName);
 
     QCheckBox* hedge_ = nullptr; // the address the profit module keeps (chkHedge)
-    QString normalEntrustWidth_;
 };
