@@ -248,6 +248,15 @@ void TEntryPanel::FocusFirstEntryField() {
         fields[firstField_ - 1]->setFocus(Qt::OtherFocusReason);
 }
 
+void TEntryPanel::ClearEntryData() {
+    cbbEntrustCode_->setEditText(QString());
+    edtEntrustPrice_->clear();
+    edtEntrustAmount_->clear();
+    cbbEntrustCode_->setFocus(Qt::OtherFocusReason);
+    FocusFirstEntryField();
+    clearInfo();
+}
+
 // ---- checking and sending ---------------------------------------------------------------------
 
 void TEntryPanel::error(const QString& text, QWidget* focus) {

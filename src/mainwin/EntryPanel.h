@@ -65,6 +65,9 @@ public:
     void ApplyEntrustOrder();
     int FirstField() const { return firstField_; }
     void FocusFirstEntryField();
+    // "清空委托数据": contract, price, amount and the information boxes emptied, the focus
+    // on the first entry field.
+    void ClearEntryData();
 
     // ---- checking and sending -------------------------------------------------------------
     // Checks the panel and fills order; on a fault shows it, focuses its field, answers false.

@@ -169,12 +169,15 @@ void TEntryPanel::FillFromDepth(const QString& contract, int row, const QString&
     const QStringList link = priceLinkLine(contract.trimmed(), true);
     if (!link.isEmpty()) {
         const Units offset = cellUnits(link[3]);
+        // A limit the frame does not know yet (0) bounds nothing: clamped to it, a buy would
+        // become a market order.
+        const Units up = cellUnits(upLimit), down = cellUnits(downLimit);
         if (row <= 4) {
             lots = link[1].trimmed();
-            price = std::min(price + offset, cellUnits(upLimit));
+            price = up > 0 ? std::min(price + offset, up) : price + offset;
         } else {
             lots = link[2].trimmed();
-            price = std::max(price - offset, cellUnits(downLimit));
+            price = down > 0 ? std::max(price - offset, down) : price - offset;
         }
     }
     setPriceText(EntryPrice::Format(price), false);

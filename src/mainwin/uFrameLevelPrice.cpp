@@ -80,6 +80,11 @@ TFrameLevelPrice::TFrameLevelPrice(QWidget* parent) : QWidget(parent) {
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->ApplyLook();
+    // The grid has no header row: the view's rows are the grid's.
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit LevelPriceClickCell(index.row());
+    });
 
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +96,12 @@ TFrameLevelPrice::TFrameLevelPrice(QWidget* parent) : QWidget(parent) {
     line(m_view->viewport(), "shp3", 200, 170);
     setMinimumHeight(24 + kRows * 20);
     Reset();
+}
+
+QString TFrameLevelPrice::PriceCell(int row) const {
+    if (row < 0 || row >= m_grid->RowCount())
+        return {};
+    return m_grid->Cell(1, row).trimmed();
 }
 
 void TFrameLevelPrice::Reset() {

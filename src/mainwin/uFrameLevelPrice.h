@@ -39,7 +39,14 @@ public:
     double FDownLimitPrice = 0;
 
     TGridModel& Grid() { return *m_grid; }
+    // The price shown in a row ("-" without one); empty for a row the frame does not have.
+    QString PriceCell(int row) const;
     void AdvGrid_LevelPriceGetCellColor(TGridModel& grid, int row, int pos, TCellColors& colors);
+
+signals:
+    // A click on a cell of the grid: rows 0-4 the sell levels 5 to 1, 5-9 the buy levels 1 to
+    // 5, then the last, open and settlement rows.
+    void LevelPriceClickCell(int row);
 
 private:
     void setLevel(int row, const QString& price, const QString& volume);

@@ -81,6 +81,13 @@ void TConditionPlugins::SettingsPageShown() {
     guard_.ProcessFunc(cond::kSettingsShown, nullptr);
 }
 
+void TConditionPlugins::SettingsPanelResized() {
+    if (TConditionBinding* target = active()) {
+        std::int32_t page = 1;
+        target->ProcessFunc(cond::kResized, &page);
+    }
+}
+
 void TConditionPlugins::SettingsAccepted() {
     if (TConditionBinding* target = active()) {
         target->SendOperator();

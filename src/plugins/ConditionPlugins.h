@@ -39,6 +39,8 @@ public:
     QWidget* SettingsDialogOpened(QWidget* pnlStopConfig);
     // The settings dialog switched to the plug-in's page (pl_guard: functions 8 and 9).
     void SettingsPageShown();
+    // The settings page's panel was resized while it shows (function 0, first member 1).
+    void SettingsPanelResized();
     // The settings dialog closed with OK: a fresh operator record, then function 7.
     void SettingsAccepted();
     // Either shortcut editor closed.

@@ -638,6 +638,25 @@ TEST_F(EntryPanelTest, DepthClickFillsSideDirectionAndPrice) {
     EXPECT_EQ(panel->SideCode(), QStringLiteral("2"));
 }
 
+// A frame without the contract's limits yet gives "0": clamped to it, a linked buy became a
+// market order.
+TEST_F(EntryPanelTest, DepthClickWithLimitsNotYetKnownKeepsTheLinkedPrice) {
+    host->priceLinks << QStringLiteral("SR409,3,2,4,4,1");
+    panel->FillFromDepth(QStringLiteral("SR409"), 4, QStringLiteral("6000"), QStringLiteral("5999"), QStringLiteral("0"),
+                         QStringLiteral("0"));
+    EXPECT_EQ(panel->SideCode(), QStringLiteral("1"));
+    EXPECT_EQ(priceEdit()->text(), QStringLiteral("6004"));
+    EXPECT_EQ(amountEdit()->text(), QStringLiteral("3"));
+    panel->FillFromDepth(QStringLiteral("SR409"), 5, QStringLiteral("5998"), QStringLiteral("5999"), QStringLiteral("0"),
+                         QStringLiteral("0"));
+    EXPECT_EQ(priceEdit()->text(), QStringLiteral("5994"));
+    EXPECT_EQ(amountEdit()->text(), QStringLiteral("2"));
+    // Known limits still hold the price.
+    panel->FillFromDepth(QStringLiteral("SR409"), 4, QStringLiteral("6000"), QStringLiteral("5999"),
+                         QStringLiteral("6002"), QStringLiteral("5640"));
+    EXPECT_EQ(priceEdit()->text(), QStringLiteral("6002"));
+}
+
 TEST_F(EntryPanelTest, DealOfAnOpeningOrderFillsItsClosingOrder) {
     const int no = placeOrder(order(QStringLiteral("SR409"), QStringLiteral("1"), QStringLiteral("1"),
                                     QStringLiteral("6360"), QStringLiteral("2")));

@@ -36,6 +36,9 @@ public:
     void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
     // The code-completion module's bridge; the panel uses it while it is loaded.
     void SetCodeCompletion(TAutoCode* autoCode) { autoCode_ = autoCode; }
+    // The order windows besides the panel (the compact order window while it exists): the
+    // answers meant for them pass through the panel to this sink; null for none.
+    void SetOtherOrderWindows(IOrderPanelSink* windows) { otherWindows_ = windows; }
 
     Session& EntrySession() override;
     TFuturesK3Comm* TradeComm() override;
@@ -54,8 +57,10 @@ public:
     bool IsQuoteSubscribed(const QString& code) const override;
     QStringList PriceLinkLines() const override { return priceLinks_; }
     void PanelContractChecked(const TContractCheckAnswer& answer) override;
-    TOrderWindowsState OtherOrderWindowsState() const override { return {}; }
-    IOrderPanelSink* OtherOrderWindows() override { return nullptr; }
+    TOrderWindowsState OtherOrderWindowsState() const override {
+        return otherWindows_ ? otherWindows_->OrderWindowsState() : TOrderWindowsState{};
+    }
+    IOrderPanelSink* OtherOrderWindows() override { return otherWindows_; }
     bool CodeCompletionLoaded() const override;
     void HandKeyToCodeCompletion(int windowsKey) override;
     void HandTextToCodeCompletion(const QString& text) override;
@@ -66,5 +71,6 @@ private:
 
     Parts parts_;
     QStringList priceLinks_;
+    IOrderPanelSink* otherWindows_ = nullptr;
     TAutoCode* autoCode_ = nullptr;
 };

@@ -4,10 +4,12 @@
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -142,9 +144,41 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         ConditionSheets[i] = pcTrade->widget(index);
         pcTrade->setTabVisible(index, false);
     }
+    {
+        auto* content = new QWidget;
+        content->setObjectName(QStringLiteral("pnlPreEntrust"));
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto* buttons = new QHBoxLayout;
+        buttons->setContentsMargins(4, 2, 4, 0);
+        chkSelectAll = new QCheckBox(QStringLiteral("全选"), content);
+        chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
+        btnDeletePreEntrust = new QPushButton(QStringLiteral("删除选中"), content);
+        btnDeletePreEntrust->setObjectName(QStringLiteral("btnDeletePreEntrust"));
+        btnSendPreEntrust = new QPushButton(QStringLiteral("发送选中"), content);
+        btnSendPreEntrust->setObjectName(QStringLiteral("btnSendPreEntrust"));
+        buttons->addWidget(chkSelectAll);
+        buttons->addWidget(btnDeletePreEntrust);
+        buttons->addWidget(btnSendPreEntrust);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        AdvGridPreEntrust = new TGridModel(QStringLiteral("AdvGridPreEntrust"), central);
+        AdvGridPreEntrustView = new TGridView(AdvGridPreEntrust);
+        AdvGridPreEntrustView->setObjectName(QStringLiteral("AdvGridPreEntrust"));
+        column->addWidget(AdvGridPreEntrustView, 1);
+        const int index = addSheet(pcTrade, "tsPreEntrust", "预埋挂单", content);
+        tsPreEntrust = pcTrade->widget(index);
+        pcTrade->setTabVisible(index, false);
+    }
     bottomLayout->addWidget(pcTrade, 1);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
+    pnlEntrustHorizontal = new QWidget;
+    pnlEntrustHorizontal->setObjectName(QStringLiteral("pnlEntrustHorizontal"));
+    (new QVBoxLayout(pnlEntrustHorizontal))->setContentsMargins(0, 0, 0, 0);
+    Split->insertWidget(1, pnlEntrustHorizontal);
+    pnlEntrustHorizontal->hide();
     window.setCentralWidget(central);
 
     pnlBatchOrder = new QWidget;

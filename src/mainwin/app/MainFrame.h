@@ -9,8 +9,10 @@
 #include <QString>
 #include <array>
 
+class QCheckBox;
 class QLabel;
 class QMainWindow;
+class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QWidget;
@@ -58,6 +60,9 @@ public:
     // Where the order-entry panel goes; empty until the panel is built into it.
     QWidget* pnlEntrust = nullptr;
     QWidget* pnlLevelPrice = nullptr;
+    // The one-row order-entry panel's place: across the window above the trade pages, hidden
+    // while the panel stands beside them.
+    QWidget* pnlEntrustHorizontal = nullptr;
     TFrameLevelPrice* LevelPrice = nullptr;
     QLabel* imgNet = nullptr;
     QLabel* imgInfoNet = nullptr;
@@ -65,6 +70,16 @@ public:
     QLabel* pnlEntrustHint = nullptr;
     QLabel* pnlExchTime = nullptr;
     QLabel* pnlChangeSite = nullptr;
+
+    // The parked orders' page "预埋挂单", after every other trade page so their numbers stay;
+    // hidden until the preferences ask for parked orders.
+    QWidget* tsPreEntrust = nullptr;
+    TGridModel* AdvGridPreEntrust = nullptr;
+    TGridView* AdvGridPreEntrustView = nullptr;
+    QCheckBox* chkSelectAll = nullptr;
+    QPushButton* btnDeletePreEntrust = nullptr;
+    QPushButton* btnSendPreEntrust = nullptr;
+
     // The module plug-ins' places: the batch-order page (tab hidden until the module
     // shows it), the profit bar above the trade pages with the profit module's panel, and
     // the centre panel agent ordering takes (hidden while it is off).

@@ -1,5 +1,6 @@
 #include "ModuleWindowHost.h"
 
+#include "EntryPanelPlacement.h"
 #include "MainMenus.h"
 #include "OrderBookWiring.h"
 #include "ufrmMain.h"
@@ -464,8 +465,10 @@ bool TModuleWindowHost::OneRowEntryStyle() const {
 void TModuleWindowHost::UseColumnEntryLayout() {
     // For this window only: the preferences file keeps the trader's style.
     window_.preferences_.EntrustStyle = 1;
-    if (window_.entryPanel_)
+    if (window_.entryPanel_) {
         window_.entryPanel_->ApplyEntrustOrder();
+        ArrangeEntrustPanel(*window_.frame_, *window_.entryPanel_, OneRowEntryStyle());
+    }
     EntryLayoutApplied();
 }
 
@@ -485,8 +488,10 @@ void TModuleWindowHost::RestoreNormalEntryLayout() {
         window_.preferences_.EntrustStyle = style;
         window_.comm_->session.updateOperator([style](TROperator& op) { op.EntrustRowStyle = style == 0; });
     }
-    if (window_.entryPanel_)
+    if (window_.entryPanel_) {
         window_.entryPanel_->ApplyEntrustOrder();
+        ArrangeEntrustPanel(*window_.frame_, *window_.entryPanel_, OneRowEntryStyle());
+    }
     EntryLayoutApplied();
     window_.frame_->pnlCenter->hide();
 }

@@ -1,11 +1,16 @@
 #include "ufrmMain.h"
 
 #include "AutoCodeHook.h"
+#include "CompactWindowHost.h"
 #include "EntryPanelHost.h"
 #include "MainMenus.h"
 #include "ModuleWindowHost.h"
 #include "OrderBookWiring.h"
+#include "ParkedOrders.h"
 #include "ConditionPluginHost.h"
+#include "DepthFill.h"
+#include "EntryPreferenceDialogs.h"
+#include "EntryPanelPlacement.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
@@ -198,6 +203,13 @@ void TfrmMain::InitMainWindow() {
         [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
+    parked_ = std::make_unique<TParkedOrders>(TParkedOrders::Parts{
+        *comm_, *frame_, *this, preferences_, [this] { return entryPanel_.get(); },
+        [this] { return IsLinkUp(TLinkKind::Trade); }, *menus_, this});
+    compact_ = std::make_unique<TCompactWindowHost>(TCompactWindowHost::Parts{
+        *this, *comm_, *menus_, [this] { return entryPanel_.get(); }, [this] { return entryHost_.get(); },
+        [this] { return prefsFile_.get(); }, [this] { return accountFolder_; },
+        [this] { refresh_->RefreshCurrentPage(); }});
     priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
         comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
     // The depth frame follows the contract of the chosen price row.
@@ -272,6 +284,28 @@ void TfrmMain::InitMainWindow() {
         IniFile ini(clientIni);
         tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
     }
+    depthFill_ = std::make_unique<TDepthFill>(TDepthFill::Parts{
+        *frame_, comm_->routing, preferences_, [this] { return entryPanel_.get(); }, {}});
+    entryDialogs_ = std::make_unique<TEntryPreferenceDialogs>(TEntryPreferenceDialogs::Parts{
+        *this, *comm_, preferences_, *soundManager_, *sound_, programFolder_, [this] { return accountFolder_; },
+        [this] { return prefsFile_.get(); }, [this] { return entryPanel_.get(); },
+        [this] { return entryHost_.get(); }, [this] { return plugins_.get(); },
+        [this] {
+            orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
+            priceGrid_->UseHQFlash = preferences_.UseHQFlash;
+            priceGrid_->FlashShowTime = preferences_.FlashShowTime;
+            sysTasks_->SetAutoLock(preferences_.UseAutoLock, preferences_.AutoLockTime);
+            SetMainCaption(comm_->session.operatorRecord().ClientName);
+            SetAppTitle(comm_->session.operatorRecord().ClientName);
+            orderBook_->ApplyPreferences();
+            if (queryGrid_)
+                queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
+            if (entryPanel_)
+                ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
+        },
+        [this] { pluginHost_->SettingsAccepted(); },
+        [this](bool products) { pluginHost_->ShortcutsChanged(!products); },
+        [this] { modules_->Host().Refresh(); }});
     BindMenus();
 }
 
@@ -280,6 +314,8 @@ void TfrmMain::BindMenus() {
         if (!pluginHost_->Refresh())
             refresh_->F5();
     });
+    compact_->BindMenus();
+    entryDialogs_->Bind(*menus_);
     pluginHost_->BindMenus(*menus_);
 }
 
@@ -493,6 +529,8 @@ void TfrmMain::BuildMainUI() {
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
     BuildEntryPanel();
+    parked_->Start(accountFolder_);
+    compact_->LoadPosition(layout.MiniX, layout.MiniY);
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
     queryGrid_->FAccountDir = accountFolder_;
@@ -549,8 +587,10 @@ void TfrmMain::ShowMainWindowStep() {
     if (IsLinkUp(TLinkKind::Push))
         SubscribePushTopics();
     close_.SetAskOnClose(true);
-    if (entryPanel_)
+    if (entryPanel_) {
         entryPanel_->ApplyEntrustOrder();
+        ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
+    }
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->StartPlugins();
 }
@@ -719,6 +759,7 @@ void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
         const THqRecord quote = readHqRecord(hqRecord);
         entryPanel_->FollowMarketPrice(quote);
         entryPanel_->UpdateBidAskLabels(quote);
+        compact_->HandOverQuote(quote);
     }
     pluginHost_->HandOverQuote(hqRecord);
 }

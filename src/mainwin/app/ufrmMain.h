@@ -57,6 +57,10 @@ class TOrderBookWiring;
 class Sound;
 class TSoundManager;
 class TMainMenus;
+class TParkedOrders;
+class TCompactWindowHost;
+class TDepthFill;
+class TEntryPreferenceDialogs;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -305,6 +309,8 @@ private:
     // Freed before the communication whose runner its orders go through.
     std::unique_ptr<TEntryPanelHost> entryHost_;
     std::unique_ptr<TEntryPanel> entryPanel_;
+    std::unique_ptr<TParkedOrders> parked_;
+    std::unique_ptr<TCompactWindowHost> compact_;
     TSiteMenu* siteMenu_ = nullptr;
     TMainMenus* menus_ = nullptr;
     TTrayIcon* tray_ = nullptr;
@@ -312,4 +318,6 @@ private:
     TLoginSteps steps_;
     QTimer tmrSys_, tmrRefresh_, tmrReconn_;
     int refreshSeconds_ = 0;
+    std::unique_ptr<TDepthFill> depthFill_;
+    std::unique_ptr<TEntryPreferenceDialogs> entryDialogs_;
 };

@@ -5,6 +5,9 @@
 #include "MainWindowRig.h"
 
 #include "OrderBookWiring.h"
+#include "DepthFill.h"
+#include "MainMenus.h"
+#include "mainwin/uEntryPrice.h"
 #include "foundation/ui/Sound.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/uFrameLevelPrice.h"
@@ -12,7 +15,11 @@
 #include "platform/grid/TGridView.h"
 #include "support/Screenshot.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -42,27 +49,29 @@ protected:
     // Logs in and types a buy order at the lower limit into the window's panel; the order
     // that reached simbroker.
     void typeOrderAtLowerLimit(sim::JournalEntry& sent, QString& code) {
+        ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+        EXPECT_TRUE(window->Frame().pnlEntrust->isAncestorOf(window->EntryPanel()));
+        // At the lower limit the order waits in the book instead of filling.
+        const QString price = window->Frame().PriceGrids[1]->CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
+        ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("1"), sent));
+    }
+
+    // Logs in; the code of the exchange page's first contract once its quote and limits are there.
+    void loginWithQuotes(QString& code) {
         ASSERT_TRUE(login());
         ASSERT_TRUE(waitSteps());
         ASSERT_NE(window->EntryPanel(), nullptr);
-        EXPECT_TRUE(window->Frame().pnlEntrust->isAncestorOf(window->EntryPanel()));
         window->resize(1280, 800);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-
-        // A contract with its quote, from the exchange page.
         TGridModel& page = *window->Frame().PriceGrids[1];
         ASSERT_TRUE(pumpUntil(
             [&] {
-                return page.RowCount() > 1 &&
-                       !page.CellByName(QStringLiteral("DownLimitPrice"), 1).isEmpty() &&
-                       page.CellByName(QStringLiteral("DownLimitPrice"), 1) != QStringLiteral("-");
+                const QString limit = page.RowCount() > 1 ? page.CellByName(QStringLiteral("DownLimitPrice"), 1) : QString();
+                return !limit.isEmpty() && limit != QStringLiteral("-");
             },
             8000));
         code = page.CellByName(QStringLiteral("Code"), 1).trimmed();
-        // At the lower limit the order waits in the book instead of filling.
-        const QString price = page.CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
-        ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("1"), sent));
     }
 
     // Types a buy-to-open order into the window's panel and sends it; the order that
@@ -167,6 +176,253 @@ TEST_F(MainWindowOrderEntry, DoubleClickOnAnOpenOrderCancelsItAfterTheQuestion) 
     };
     EXPECT_TRUE(pumpUntil(cancelled, 8000))
         << page.Grid->CellByName(QStringLiteral("Status"), row).toStdString();
+}
+
+// ---- the depth frame, the preference dialogs and the quick codes through the window's menus -----
+
+class MainWindowEntryPreferences : public MainWindowOrderEntry {
+protected:
+    // MyTrade.ini of the account before the login, made from Default.ini.
+    QString accountPrefs() {
+        EXPECT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
+        const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
+        if (!QFile::exists(prefs))
+            EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
+        return prefs;
+    }
+
+    void trigger(const char* entry) {
+        QAction* action = window->Menus().Action(QString::fromLatin1(entry));
+        ASSERT_NE(action, nullptr) << entry;
+        ASSERT_TRUE(action->isEnabled()) << entry;
+        action->trigger();
+        // The window takes the keys again once a dialog has closed.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    static void click(QDialog& d, const char* button) {
+        auto* b = d.findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Clicks the price cell of a row of the depth frame.
+    void clickDepthRow(int row) {
+        TFrameLevelPrice& depth = *window->Frame().LevelPrice;
+        auto* view = depth.findChild<TGridView*>();
+        ASSERT_NE(view, nullptr);
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    static EntryPrice::Units units(const QString& text) { return EntryPrice::Parse(text.trimmed()).value_or(-1); }
+    static EntryPrice::Units units(double price) { return EntryPrice::Parse(TDepthFill::LimitText(price)).value_or(-1); }
+
+    int questionsAsked() const {
+        int n = 0;
+        for (const auto& p : prompts.prompts())
+            n += p.kind == PromptService::Kind::Question;
+        return n;
+    }
+};
+
+TEST(DepthFillTexts, ModulesReceiveTheLevelWithItsSideAndTheFramesLimits) {
+    const struct {
+        int row;
+        const char* cell;
+        const char* last;
+        const char* text;
+    } cases[] = {
+        {0, "3001", "3000", "rb2410;1;3001;;3150;2850;"},
+        {4, "-", "3000", "rb2410;1;3000;;3150;2850;"},     // no price at the level: the last price
+        {5, "2999.5", "3000", "rb2410;2;2999.5;;3150;2850;"},
+        {9, "0.00005", "-", "rb2410;2;0;;3150;2850;"},       // neither gives a price: "0"
+        {10, "3000", "3000", "rb2410;1;3000;;3150;2850;"},   // the last-price row counts as side 1
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDepthFill::ModuleText(QStringLiteral("rb2410"), c.row,
+                                         TDepthFill::LevelPrice(QString::fromLatin1(c.cell), QString::fromLatin1(c.last)),
+                                         TDepthFill::LimitText(3150), TDepthFill::LimitText(2850)),
+                  QString::fromLatin1(c.text))
+            << c.row << " " << c.cell;
+    EXPECT_EQ(TDepthFill::LimitText(3150.4), QStringLiteral("3150.4"));
+    EXPECT_EQ(TDepthFill::LimitText(0), QStringLiteral("0"));
+    EXPECT_EQ(TDepthFill::LimitText(std::nan("")), QStringLiteral("0"));
+}
+
+// The quote-linked defaults entered in their dialog are used by the next depth click, whose
+// price is held to the frame's limits; the order sent carries what the panel shows.
+TEST_F(MainWindowEntryPreferences, DepthClickFillsThePanelWithTheNewDefaultsWithinTheLimitsAndTheOrderCarriesThem) {
+    QString code;
+    ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+
+    // The trader picks the contract's row on the price page: the depth frame follows it.
+    TGridView& prices = *window->Frame().PriceViews[1];
+    window->Frame().pcPrice->setCurrentIndex(1);
+    QApplication::processEvents();
+    // The page's first row is current from the start: the second contract is the one chosen.
+    QTest::mouseClick(prices.viewport(), Qt::LeftButton, {}, prices.visualRect(prices.model()->index(1, 0)).center());
+    code = window->Frame().PriceGrids[1]->CellByName(QStringLiteral("Code"), 2).trimmed();
+    TFrameLevelPrice& depth = *window->Frame().LevelPrice;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return depth.FCode().compare(code, Qt::CaseInsensitive) == 0 && units(depth.PriceCell(4)) > 0 &&
+                   depth.FUpLimitPrice > 0 && depth.FDownLimitPrice > 0;
+        },
+        8000))
+        << depth.FCode().toStdString() << " / " << code.toStdString() << " sell1 " << depth.PriceCell(4).toStdString()
+        << " limits " << depth.FUpLimitPrice << " " << depth.FDownLimitPrice;
+    const EntryPrice::Units up = units(depth.FUpLimitPrice), down = units(depth.FDownLimitPrice);
+    dialogs.expect(QStringLiteral("frmPriceLink"), [&](QDialog& d) {
+        click(d, "btnNew");
+        qmtest::SaveScreenshot(d, "mainwin_price_link");
+        click(d, "btnOK");
+    });
+    dialogs.expect(QStringLiteral("frmSetPriceLinkConfig"), [&](QDialog& d) {
+        d.findChild<QLineEdit*>("edtCodeName")->setText(code);
+        d.findChild<QLineEdit*>("edtBuyAmount")->setText(QStringLiteral("3"));
+        d.findChild<QLineEdit*>("edtSellAmount")->setText(QStringLiteral("2"));
+        // Far beyond any day's range: the limits must hold the price.
+        d.findChild<QLineEdit*>("edtPrice")->setText(QStringLiteral("100000"));
+        click(d, "btnOK");
+    });
+    ASSERT_NO_FATAL_FAILURE(trigger("NPriceLink"));
+    ASSERT_EQ(dialogs.pending(), 0);
+
+    auto* codeBox = panelChild<QComboBox>("cbbEntrustCode");
+    auto* sideBox = panelChild<QComboBox>("cbbEntrustBS");
+    auto* kpBox = panelChild<QComboBox>("cbbEntrustKP");
+    auto* priceEdit = panelChild<QLineEdit>("edtEntrustPrice");
+    auto* amountEdit = panelChild<QLineEdit>("edtEntrustAmount");
+    ASSERT_NO_FATAL_FAILURE(clickDepthRow(4)); // the best offer: a buy
+    EXPECT_EQ(codeBox->currentText().trimmed().compare(code, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(sideBox->currentIndex(), 0);
+    EXPECT_EQ(kpBox->currentIndex(), 0);
+    EXPECT_EQ(units(priceEdit->text()), up) << priceEdit->text().toStdString();
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("3"));
+
+    ASSERT_TRUE(pumpUntil([&] { return !window->EntryPanel()->ExchangeCode().isEmpty(); }, 5000));
+    prompts.answer(true); // the confirmation, when the preferences ask for it
+    const std::size_t before = server->control().requestsOf(1004).size();
+    QTest::mouseClick(panelChild<QPushButton>("btnEntrust"), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1004).size() > before; }, 5000));
+    const sim::JournalEntry sent = server->control().requestsOf(1004).back();
+    EXPECT_EQ(sent.field("contract_code").compare(code, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(sent.field("entrust_bs"), QStringLiteral("1"));
+    EXPECT_EQ(units(sent.field("futu_entrust_price")), up) << sent.field("futu_entrust_price").toStdString();
+    EXPECT_EQ(sent.field("entrust_amount"), QStringLiteral("3"));
+
+    ASSERT_TRUE(pumpUntil([&] { return !panelChild<QPushButton>("btnEntrust") || !window->EntryPanel()->IsSending(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickDepthRow(5)); // the best bid: a sell, held to the lower limit
+    EXPECT_EQ(sideBox->currentIndex(), 1);
+    EXPECT_EQ(units(priceEdit->text()), down) << priceEdit->text().toStdString();
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("2"));
+
+    // A combination needs the general-order window.
+    depth.SetCode(QStringLiteral("SP a2501&a2505"));
+    const int shown = prompts.prompts().size();
+    emit depth.LevelPriceClickCell(4);
+    ASSERT_EQ(prompts.prompts().size(), shown + 1);
+    EXPECT_EQ(prompts.prompts().back().text, QStringLiteral("请先打开通用委托界面！"));
+    EXPECT_EQ(codeBox->currentText().trimmed().compare(code, Qt::CaseInsensitive), 0);
+}
+
+// OK in the order-entry preferences changes what the panel does: the confirmation switched
+// off lets the next order go without the question; a new field order moves the first field
+// and the focus; Up and Down step the amount once they no longer move between the fields;
+// the row style lays the panel out in one row.
+TEST_F(MainWindowEntryPreferences, PreferencesOkSwitchesTheConfirmationOffAndReordersTheFields) {
+    IniFile(accountPrefs()).writeBool("Param", "ConfirmEntrust", true);
+    QString code;
+    ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+    ASSERT_TRUE(window->Preferences().ConfirmEntrust);
+    EXPECT_EQ(window->EntryPanel()->FirstField(), 1);
+    qmtest::SaveScreenshot(*window->EntryPanel(), "mainwin_entry_panel_vertical");
+    // Up and Down move between the fields.
+    auto* amountEdit = panelChild<QLineEdit>("edtEntrustAmount");
+    amountEdit->setText(QStringLiteral("1"));
+    amountEdit->setFocus();
+    QTest::keyClick(amountEdit, Qt::Key_Up);
+    EXPECT_NE(window->focusWidget(), amountEdit);
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("1"));
+
+    dialogs.expect(QStringLiteral("frmEntrustConfig"), [&](QDialog& d) {
+        auto* pages = d.findChild<QTabWidget*>("pgc1");
+        for (int i = 0; i < pages->count(); ++i) {
+            if (!pages->isTabVisible(i))
+                continue;
+            pages->setCurrentIndex(i);
+            qmtest::SaveScreenshot(d, QStringLiteral("mainwin_entrust_config_%1").arg(i));
+        }
+        d.findChild<QCheckBox*>("chkConfirmEntrust")->setChecked(false);
+        d.findChild<QCheckBox*>("chkUpDownTab")->setChecked(false);
+        auto* order = d.findChild<QListWidget*>("lstEntrustOrder");
+        order->setCurrentRow(3); // "价格" to the top
+        for (int i = 0; i < 3; ++i)
+            click(d, "btnUp");
+        click(d, "btnOk");
+    });
+    ASSERT_NO_FATAL_FAILURE(trigger("NEntrustConfig"));
+    ASSERT_EQ(dialogs.pending(), 0);
+    EXPECT_FALSE(window->Preferences().ConfirmEntrust);
+    EXPECT_EQ(window->EntryPanel()->FirstField(), 4);
+    EXPECT_EQ(window->focusWidget(), panelChild<QLineEdit>("edtEntrustPrice"));
+    // Up and Down now step the amount instead.
+    amountEdit->setText(QStringLiteral("1"));
+    amountEdit->setFocus();
+    QTest::keyClick(amountEdit, Qt::Key_Up);
+    EXPECT_EQ(window->focusWidget(), amountEdit);
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("2"));
+
+    const int questions = questionsAsked();
+    sim::JournalEntry sent;
+    const QString price = window->Frame().PriceGrids[1]->CellByName(QStringLiteral("DownLimitPrice"), 1).trimmed();
+    ASSERT_NO_FATAL_FAILURE(typeAndSend(code, price, QStringLiteral("1"), sent));
+    EXPECT_EQ(questionsAsked(), questions) << "no confirmation asked";
+    EXPECT_EQ(sent.field("contract_code").compare(code, Qt::CaseInsensitive), 0);
+
+    dialogs.expect(QStringLiteral("frmEntrustConfig"), [&](QDialog& d) {
+        d.findChildren<QRadioButton*>()[0]->click(); // "横向排列"
+        click(d, "btnOk");
+    });
+    ASSERT_NO_FATAL_FAILURE(trigger("NEntrustConfig"));
+    EXPECT_EQ(window->Preferences().EntrustStyle, 0);
+    QApplication::processEvents();
+    qmtest::SaveScreenshot(*window->EntryPanel(), "mainwin_entry_panel_horizontal");
+    qmtest::SaveScreenshot(*window, "mainwin_main_window_entry_horizontal");
+}
+
+// A quick contract entered in its editor expands in the contract box; "清空委托数据" empties it.
+TEST_F(MainWindowEntryPreferences, QuickCodeEnteredInItsEditorExpandsInTheContractBoxAndEscClearsIt) {
+    IniFile(accountPrefs()).writeBool("Param", "UseQuickCode", true);
+    QString code;
+    ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+    dialogs.expect(QStringLiteral("frmSetQuickCode"), [&](QDialog& d) {
+        click(d, "btnAdd");
+        qmtest::SaveScreenshot(d, "mainwin_quick_codes");
+    });
+    dialogs.expect(QStringLiteral("frmSetHotkey"), [&](QDialog& d) {
+        QTest::keyClicks(d.findChild<QLineEdit*>("edtKey"), QStringLiteral("7"));
+        d.findChild<QLineEdit*>("edtContent")->setText(code.toLower());
+        click(d, "btnOK");
+    });
+    ASSERT_NO_FATAL_FAILURE(trigger("NQuickCode"));
+    ASSERT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(window->Preferences().CodeShortcuts[7].compare(code, Qt::CaseInsensitive), 0);
+    EXPECT_EQ(IniFile(accountPrefs()).readString("quickcode", "7").compare(code, Qt::CaseInsensitive), 0);
+
+    auto* codeBox = panelChild<QComboBox>("cbbEntrustCode");
+    codeBox->setFocus();
+    codeBox->lineEdit()->selectAll();
+    QTest::keyClicks(codeBox->lineEdit(), QStringLiteral("7"));
+    EXPECT_EQ(codeBox->currentText().trimmed(), window->Preferences().CodeShortcuts[7]);
+
+    panelChild<QLineEdit>("edtEntrustAmount")->setText(QStringLiteral("4"));
+    ASSERT_NO_FATAL_FAILURE(trigger("mnuEntrust8"));
+    EXPECT_TRUE(codeBox->currentText().isEmpty());
+    EXPECT_TRUE(panelChild<QLineEdit>("edtEntrustAmount")->text().isEmpty());
 }
 
 } // namespace
