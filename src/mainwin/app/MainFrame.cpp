@@ -188,7 +188,7 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pcTrade->setTabVisible(batchIndex, false);
     pnlCenter = new QWidget(bottom);
     pnlCenter->setObjectName(QStringLiteral("pnlCenter"));
-    pnlCenter->setMinimumWidth(240);
+    pnlCenter->setMinimumWidth(160);
     pnlCenter->hide();
     bottomLayout->insertWidget(1, pnlCenter, 1);
     pnlPL = new QWidget;

@@ -523,7 +523,8 @@ void TModuleWindowHost::SetAgentOrderingChecked(bool checked) {
     checkMenu("mniNCombineTrade", checked);
     // The agent panel takes its room from the trade pages, never from the order panel.
     QWidget* entrust = window_.frame_->pnlEntrust;
-    entrust->setMinimumWidth(checked ? std::max(kNormalEntrustMinWidth, entrust->sizeHint().width())
+    const int used = entrust->childrenRect().right() + 1; // the depth frame and the order panel
+    entrust->setMinimumWidth(checked ? std::max({kNormalEntrustMinWidth, entrust->sizeHint().width(), used})
                                      : kNormalEntrustMinWidth);
     window_.frame_->pnlCenter->setVisible(checked);
 }

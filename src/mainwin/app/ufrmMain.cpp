@@ -514,7 +514,8 @@ void TfrmMain::BuildMainUI() {
     const TROperator op = comm_->session.operatorRecord();
     const TWindowLayout layout = ReadWindowLayout(*prefsFile_, op.RightQuote);
     setGeometry(PlaceMainWindowOnScreens(layout));
-    frame_->Split->setSizes({layout.PriceH * 2, qMax(120, layout.Height - layout.PriceH * 2)});
+    // Price pages, the one-row entry strip (hidden until that style is chosen), trade pages.
+    frame_->Split->setSizes({layout.PriceH * 2, 0, qMax(120, layout.Height - layout.PriceH * 2)});
 
     preferences_ = prefsFile_->LoadPreferences();
     orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
