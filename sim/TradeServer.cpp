@@ -94,7 +94,11 @@ void TradeServer::answerWith(const TradeRequest& request, const TradeDispatch::E
                         QStringLiteral("[%1]").arg(request.functionNo));
         return;
     }
-    const std::optional<TradeSession> session = sessions_.find(request.connectionId);
+    std::optional<TradeSession> session = sessions_.find(request.connectionId);
+    if (!session && (entry->guard & GuardSession) && request.has(QStringLiteral("fund_account")))
+        session = sessions_.resume(request.connectionId, request.busLoginName,
+                                   request.field(QStringLiteral("fund_account")),
+                                   request.field(QStringLiteral("check_field")));
     const auto refuse = [&answer](TradeCheckError error) {
         answer.fail(int(error), tradeCheckErrorText(error));
     };

@@ -11,7 +11,24 @@ void TradeSessions::open(const TradeSession& session) {
 
 void TradeSessions::close(int connectionId) {
     std::lock_guard lock(mutex_);
-    sessions_.erase(connectionId);
+    auto it = sessions_.find(connectionId);
+    if (it == sessions_.end())
+        return;
+    closed_[it->second.busLoginName] = it->second;
+    sessions_.erase(it);
+}
+
+std::optional<TradeSession> TradeSessions::resume(int connectionId, const QString& busLoginName,
+                                                  const QString& fundAccount, const QString& checkField) {
+    std::lock_guard lock(mutex_);
+    auto it = closed_.find(busLoginName);
+    if (it == closed_.end() || it->second.fundAccount.trimmed() != fundAccount.trimmed() ||
+        !checkFieldCarries(checkField, it->second.initDate))
+        return std::nullopt;
+    TradeSession session = it->second;
+    session.connectionId = connectionId;
+    sessions_[connectionId] = session;
+    return session;
 }
 
 std::optional<TradeSession> TradeSessions::find(int connectionId) const {

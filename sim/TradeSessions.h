@@ -1,7 +1,10 @@
 #pragma once
 // The logged-in sessions of the simulated trade server, one per bus connection: which
 // account logged in over which connection (and under which bus login name), and the trading
-// date that the check field of its requests must carry. Thread-safe.
+// date that the check field of its requests must carry. A client that lost its connection
+// reconnects without logging in again (every request carries its account, password and
+// check field), so the session of a closed connection can be resumed on the bus login's
+// next one. Thread-safe.
 
 #include <QString>
 #include <map>
@@ -23,13 +26,19 @@ struct TradeSession {
 class TradeSessions {
 public:
     void open(const TradeSession& session); // replaces the connection's session
+    // The session stays resumable under its bus login name.
     void close(int connectionId);
+    // The closed session of the bus login for the account, opened on connectionId when the
+    // check field carries its trading date; nothing otherwise.
+    std::optional<TradeSession> resume(int connectionId, const QString& busLoginName, const QString& fundAccount,
+                                       const QString& checkField);
     std::optional<TradeSession> find(int connectionId) const;
     std::vector<TradeSession> all() const;
 
 private:
     mutable std::mutex mutex_;
     std::map<int, TradeSession> sessions_;
+    std::map<QString, TradeSession> closed_; // by bus login name, the last one
 };
 
 // Whether a check field is the login's padded trading date: a digit, a group width G of 2

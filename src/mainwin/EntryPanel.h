@@ -108,6 +108,8 @@ public:
     QString SideCode() const { return bsCode_; }
     QString DirectionCode() const { return kpCode_; }
     QString ExchangeCode() const { return exchType_; }
+    // The contract whose check answer the panel's rules come from; empty until one came.
+    QString CheckedCode() const { return checkedCode_; }
 
     // ---- quote-linked prices --------------------------------------------------------------
     void FollowMarketPrice(const THqRecord& quote);

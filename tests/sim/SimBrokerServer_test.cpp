@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <set>
+#include <thread>
 
 using namespace simtest;
 
@@ -167,6 +168,51 @@ TEST_F(SimBrokerServerTest, RequestsMustMatchTheSession) {
     EXPECT_EQ(
         other.call(1508, headed(1508, kAccount, kPassword, check_, {S("money_type", 1, "0")})).errorNo(),
         int(sim::TradeCheckError::NotLoggedIn));
+}
+
+TEST_F(SimBrokerServerTest, AReconnectedClientResumesItsSessionWithItsCheckField) {
+    // The client reconnects a lost trade link without logging in again: its requests carry
+    // the account, password and check field of the login.
+    login(*trade_);
+    const QString busLogin = kAccount + QStringLiteral("_H_1");
+    trade_.reset();
+    const Answer money = [&] {
+        // The server notices the closed connection on its own thread.
+        for (int i = 0; i < 100; ++i) {
+            BusTestClient again;
+            EXPECT_TRUE(again.connect(server_->tradePort(), busLogin));
+            const Answer a = again.call(1508, headed(1508, kAccount, kPassword, check_, {S("money_type", 1, "0")}));
+            if (a.status == 0)
+                return a;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Answer{};
+    }();
+    EXPECT_EQ(money.status, 0);
+    EXPECT_EQ(money.field("pre_rights_balance"), QStringLiteral("1000000.00"));
+
+    struct Case {
+        const char* name;
+        QString busLogin, check;
+        sim::TradeCheckError error;
+    };
+    const Case cases[] = {
+        {"another bus login", QStringLiteral("other"), check_, sim::TradeCheckError::NotLoggedIn},
+        {"check field of another date", busLogin, TBusinessToolKit::PadWithRandomDigits(QStringLiteral("20240903")),
+         sim::TradeCheckError::NotLoggedIn},
+    };
+    for (const Case& c : cases) {
+        BusTestClient client;
+        ASSERT_TRUE(client.connect(server_->tradePort(), c.busLogin)) << c.name;
+        const Answer a = client.call(1508, headed(1508, kAccount, kPassword, c.check, {S("money_type", 1, "0")}));
+        EXPECT_EQ(a.errorNo(), int(c.error)) << c.name;
+    }
+    // The password is checked as on the first connection.
+    BusTestClient wrong;
+    ASSERT_TRUE(wrong.connect(server_->tradePort(), busLogin));
+    EXPECT_EQ(wrong.call(1508, headed(1508, kAccount, QStringLiteral("111112"), check_, {S("money_type", 1, "0")}))
+                  .errorNo(),
+              int(sim::TradeCheckError::PasswordMismatch));
 }
 
 TEST(CheckField, CarriesTheTradingDate) {

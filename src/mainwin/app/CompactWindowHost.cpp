@@ -54,25 +54,14 @@ QWidget* TCompactWindowHost::MainWindow() {
 
 void TCompactWindowHost::StepAside() {
     // Hidden, the main window must not answer its keys behind the user's back.
-    QToolBar* toolBar = parts_.menus.ToolBar();
-    shortcuts_.clear();
-    QList<QAction*> items = TWidgetToolKit::ToolBarMenuItems(toolBar);
-    for (QAction* action : parts_.menus.Actions())
-        if (!items.contains(action))
-            items << action;
-    for (QAction* action : items)
-        shortcuts_.append({QPointer<QAction>(action), action->shortcut()});
-    TWidgetToolKit::ClearMenuHotkeys(toolBar, parts_.menus.Actions());
+    parts_.menus.SuspendShortcuts();
     parts_.window.hide();
 }
 
 void TCompactWindowHost::StepBack() {
     // The shortcuts come back as they were, then as the user's file sets them: without the
     // file the built-in keys (F3, F5 ...) would otherwise be gone for the rest of the session.
-    for (const auto& [action, shortcut] : shortcuts_)
-        if (action)
-            action->setShortcut(shortcut);
-    shortcuts_.clear();
+    parts_.menus.RestoreShortcuts();
     TWidgetToolKit::LoadMenuHotkeys(parts_.menus.ToolBar(), parts_.menus.Actions(),
                                     QDir(parts_.accountFolder()).filePath(QStringLiteral("menuhotkeycfg.xml")));
     if (TEntryPanel* panel = parts_.panel())

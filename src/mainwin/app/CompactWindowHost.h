@@ -64,6 +64,4 @@ private:
     TfrmMiniEntrust* window_ = nullptr;
     int miniX_ = 0; // top
     int miniY_ = 0; // left
-    // The shortcuts the menu items had before the window took over, given back after it.
-    QList<QPair<QPointer<QAction>, QKeySequence>> shortcuts_;
 };

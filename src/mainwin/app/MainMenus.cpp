@@ -70,3 +70,18 @@ QStringList TMainMenus::Unbound() const {
             out << QString::fromLatin1(entry.Name);
     return out;
 }
+
+void TMainMenus::SuspendShortcuts() {
+    for (QAction* action : actions_) {
+        if (action->shortcut().isEmpty() || suspended_.contains(action))
+            continue;
+        suspended_.insert(action, action->shortcut());
+        action->setShortcut(QKeySequence());
+    }
+}
+
+void TMainMenus::RestoreShortcuts() {
+    for (auto it = suspended_.cbegin(); it != suspended_.cend(); ++it)
+        it.key()->setShortcut(it.value());
+    suspended_.clear();
+}

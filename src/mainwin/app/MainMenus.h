@@ -6,6 +6,7 @@
 #include "mainwin/MenuToolbar.h"
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,6 +34,10 @@ public:
     const QList<QAction*>& Actions() const { return actions_; }
     // The entries nobody answers.
     QStringList Unbound() const;
+    // While the screen is locked no key reaches a menu item: the shortcuts are taken off and
+    // given back as they were.
+    void SuspendShortcuts();
+    void RestoreShortcuts();
 
 private:
     QToolBar* toolBar_ = nullptr;
@@ -40,4 +45,5 @@ private:
     QHash<QString, QAction*> byName_;
     QHash<QString, QMetaObject::Connection> bindings_;
     QList<QAction*> actions_;
+    QHash<QAction*, QKeySequence> suspended_;
 };

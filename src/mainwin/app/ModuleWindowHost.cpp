@@ -154,16 +154,18 @@ void TModuleWindowHost::BindMenus(TMainMenus& menus) {
         fitModuleWindow(modules()->Host().FirstModuleWindow());
         checkMenu("mniNCombineTrade", modules()->Host().AgentOrdering());
     });
-    menus.Bind(QStringLiteral("mniNCommEntrust"), [this] {
-        modules()->Host().mniNCommEntrustClick();
-        fitModuleWindow(modules()->Host().FirstModuleWindow());
-        checkMenu("mniNCommEntrust", modules()->Host().GeneralOrdering());
-    });
+    menus.Bind(QStringLiteral("mniNCommEntrust"), [this] { GeneralOrderingClicked(); });
     menus.Bind(QStringLiteral("NNormalEntrust"), [this] { modules()->Host().NNormalEntrustClick(); });
     QObject::connect(window_.frame_->pcTrade, &QTabWidget::currentChanged, &window_, [this] {
         if (modules())
             modules()->Batch().TradePageChanged(ActiveTradePage() == TTradePage::Batch);
     });
+}
+
+void TModuleWindowHost::GeneralOrderingClicked() {
+    modules()->Host().mniNCommEntrustClick();
+    fitModuleWindow(modules()->Host().FirstModuleWindow());
+    checkMenu("mniNCommEntrust", modules()->Host().GeneralOrdering());
 }
 
 void TModuleWindowHost::checkMenu(const char* name, bool checked) {

@@ -40,6 +40,8 @@ public:
     void StartPlugins();
     // "代理委托", "通用委托" and "普通委托".
     void BindMenus(TMainMenus& menus);
+    // "通用委托" chosen (also by a double-click on a combination row while it is off).
+    void GeneralOrderingClicked();
 
     // ---- what the window hands over -----------------------------------------------------
     void HandOverQuote(const QByteArray& record);

@@ -1,5 +1,6 @@
 #include "ufrmMain.h"
 
+#include "AccountSecurityHost.h"
 #include "AutoCodeHook.h"
 #include "CompactWindowHost.h"
 #include "EntryPanelHost.h"
@@ -7,6 +8,8 @@
 #include "ModuleWindowHost.h"
 #include "OrderBookWiring.h"
 #include "ParkedOrders.h"
+#include "PricePagesHost.h"
+#include "QueryPagesHost.h"
 #include "ConditionPluginHost.h"
 #include "DepthFill.h"
 #include "EntryPreferenceDialogs.h"
@@ -15,6 +18,7 @@
 #include "QuoteHandover.h"
 #include "TradeQueries.h"
 #include "VersionCheck.h"
+#include "WindowMenus.h"
 
 #include "comm/SiteList.h"
 #include "comm/WindowMessages.h"
@@ -29,6 +33,7 @@
 #include "dialogs/uSoundManager.h"
 #include "foundation/md5.h"
 #include "foundation/uSDK.h"
+#include "foundation/uTranslation.h"
 #include "foundation/ui/DialogRunner.h"
 #include "foundation/ui/PromptService.h"
 #include "login/ProxySettings.h"
@@ -223,10 +228,6 @@ void TfrmMain::InitMainWindow() {
             ShowInDepthFrame(code);
         });
     }
-    connect(frame_->pcPrice, &QTabWidget::currentChanged, this, [this](int page) {
-        priceGrid_->SetActivePage(page);
-        SubscribeShownPrices();
-    });
     connect(frame_->pcTrade, &QTabWidget::currentChanged, this, [this] {
         if (loggedIn_)
             refresh_->PageChanged();
@@ -235,6 +236,24 @@ void TfrmMain::InitMainWindow() {
     sound_ = options_.MakeSound ? options_.MakeSound() : std::make_unique<MultimediaSound>();
     orderSounds_ = std::make_unique<TOrderSounds>(*sound_, SystemTickClock());
     soundManager_ = std::make_unique<TSoundManager>(*sound_, SystemTickClock(), programFolder_);
+    pricePages_ = std::make_unique<TPricePagesHost>(*this, preferences_, *priceSubscriptions_, *sound_);
+    queryPages_ = std::make_unique<TQueryPagesHost>(TQueryPagesHost::Parts{
+        *frame_, *refresh_, *orderBook_, preferences_, [this] { return prefsFile_.get(); },
+        [this] { return queryGrid_.get(); }, [] { return LType() == kEnglishLType; }, {}});
+    windowMenus_ = std::make_unique<TWindowMenus>(TWindowMenus::Parts{
+        *this, *frame_, *menus_, *refresh_, programFolder_, [this] { return prefsFile_.get(); },
+        [this](bool onTop) {
+            comm_->session.updateOperator([onTop](TROperator& op) { op.OnTop = onTop; });
+            plugins_->OnTopChanged(onTop);
+            modules_->OnTopChanged(onTop);
+        },
+        [this] {
+            close_.SetAskOnClose(false);
+            close();
+            close_.RestartProgram(programPath_);
+        }});
+    accountSecurity_ = std::make_unique<TAccountSecurityHost>(
+        TAccountSecurityHost::Parts{*comm_, *this, [this] { return IsLinkUp(TLinkKind::Trade); }});
 
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
@@ -316,6 +335,11 @@ void TfrmMain::BindMenus() {
     });
     compact_->BindMenus();
     entryDialogs_->Bind(*menus_);
+    windowMenus_->Bind({pricePages_->OnTopItem(), queryPages_->OnTopItem()});
+    menus_->Bind(QStringLiteral("NWithDraw"), [this] { orderBook_->CancelMarked(); });
+    menus_->Bind(QStringLiteral("mniNWithDrawAll"), [this] { orderBook_->CancelAll(); });
+    menus_->Bind(QStringLiteral("mnuChangePass"), [this] { accountSecurity_->ChangePassword(); });
+    menus_->Bind(QStringLiteral("mnuSetIdentityInfo"), [this] { accountSecurity_->SetIdentityInfo(); });
     pluginHost_->BindMenus(*menus_);
 }
 
@@ -514,7 +538,7 @@ void TfrmMain::BuildMainUI() {
     const TROperator op = comm_->session.operatorRecord();
     const TWindowLayout layout = ReadWindowLayout(*prefsFile_, op.RightQuote);
     setGeometry(PlaceMainWindowOnScreens(layout));
-    // Price pages, the one-row entry strip (hidden until that style is chosen), trade pages.
+    // Price pages, the one-row order strip (hidden until that style is chosen), trade pages.
     frame_->Split->setSizes({layout.PriceH * 2, 0, qMax(120, layout.Height - layout.PriceH * 2)});
 
     preferences_ = prefsFile_->LoadPreferences();
@@ -532,6 +556,8 @@ void TfrmMain::BuildMainUI() {
     BuildEntryPanel();
     parked_->Start(accountFolder_);
     compact_->LoadPosition(layout.MiniX, layout.MiniY);
+    pricePages_->ApplyPreferences();
+    windowMenus_->ApplyView(layout.ShowPrice, preferences_.ShowStatus);
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
     queryGrid_->FAccountDir = accountFolder_;
@@ -547,6 +573,7 @@ void TfrmMain::BuildMainUI() {
         }
         queryGrid_->SetGrid(page.DispatchNo, page.Grid);
     }
+    queryPages_->ApplyPreferences();
 
     // The account's watch lists on their price pages.
     const TWatchLists watchLists(accountFolder_);
@@ -555,7 +582,6 @@ void TfrmMain::BuildMainUI() {
 
     comm_->subscriptions.SetOwnAccount(fieldText(comm_->session.loginInfo().FundAccount).trimmed(), op.BranchNo);
     ConnectPushServer([this] {
-        frame_->pnlLevelPrice->setVisible(preferences_.ShowLevelPrice || true);
         frame_->pcPrice->setTabVisible(TRCPriceGrid::kArbiPage, comm_->session.operatorRecord().RightCommEntrust);
         tmrSys_.start();
         PostNextStep();
@@ -912,12 +938,13 @@ void TfrmMain::LockScreen() {
 }
 
 void TfrmMain::HideForLock() {
-    // The menu shortcuts come with the menus; until then every window of the client hides.
+    menus_->SuspendShortcuts();
     lockedWindows_.HideForLock();
 }
 
 void TfrmMain::RestoreAfterLock() {
     lockedWindows_.RestoreAfterLock();
+    menus_->RestoreShortcuts();
     raise();
     activateWindow();
 }

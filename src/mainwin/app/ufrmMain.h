@@ -61,6 +61,10 @@ class TParkedOrders;
 class TCompactWindowHost;
 class TDepthFill;
 class TEntryPreferenceDialogs;
+class TPricePagesHost;
+class TQueryPagesHost;
+class TWindowMenus;
+class TAccountSecurityHost;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -126,6 +130,10 @@ public:
     TEntryPanel* EntryPanel() { return entryPanel_.get(); }
     TOrderBookWiring& OrderBook() { return *orderBook_; }
     TMainMenus& Menus() { return *menus_; }
+    TPricePagesHost& PricePages() { return *pricePages_; }
+    TQueryPagesHost& QueryPages() { return *queryPages_; }
+    TWindowMenus& WindowMenus() { return *windowMenus_; }
+    TAccountSecurityHost& AccountSecurity() { return *accountSecurity_; }
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
@@ -320,4 +328,8 @@ private:
     int refreshSeconds_ = 0;
     std::unique_ptr<TDepthFill> depthFill_;
     std::unique_ptr<TEntryPreferenceDialogs> entryDialogs_;
+    std::unique_ptr<TPricePagesHost> pricePages_;
+    std::unique_ptr<TQueryPagesHost> queryPages_;
+    std::unique_ptr<TWindowMenus> windowMenus_;
+    std::unique_ptr<TAccountSecurityHost> accountSecurity_;
 };

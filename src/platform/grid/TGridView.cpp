@@ -83,7 +83,11 @@ void TGridView::scrollContentsBy(int dx, int dy) {
 void TGridView::reportVisibleWindow() {
     const int top = std::max(0, rowAt(0)) + (m_grid->FixedRows > 0 ? 1 : 0);
     const int height = std::max(1, m_grid->DefaultRowHeight);
+    const int topBefore = m_grid->TopRow();
+    const int rowsBefore = m_grid->VisibleRowCount();
     m_grid->SetVisibleWindow(top, viewport()->height() / height);
+    if (m_grid->TopRow() != topBefore || m_grid->VisibleRowCount() != rowsBefore)
+        emit visibleWindowChanged();
 }
 
 void TGridView::followModelRow(int row) {

@@ -17,6 +17,10 @@ public:
     // Re-reads widths, heights, lines and colours from the model.
     void ApplyLook();
 
+signals:
+    // The top row or the number of rows in view changed (scrolling, resizing, a new look).
+    void visibleWindowChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -156,6 +156,10 @@ TEST_F(MainWindowModules, PluginsStartAfterTheWindowShowsInTheirOrder) {
     for (const char* name : {"pl_bulk", "pl_livepnl"})
         EXPECT_EQ(module(QString::fromLatin1(name)).deals(-2017), QStringList({"DllModuleDeal -2017 0 1"})) << name;
     EXPECT_TRUE(window->Comm().session.operatorRecord().OnTop);
+    // The menu item "总在最前" tells them too.
+    module(QStringLiteral("pl_bulk")).reset();
+    action("mniOnTop")->trigger();
+    EXPECT_EQ(module(QStringLiteral("pl_bulk")).deals(-2017).size(), 1);
 }
 
 // The market moves with the clock, so quotes keep coming for the subscribed page.

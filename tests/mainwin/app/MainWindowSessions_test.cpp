@@ -3,6 +3,9 @@
 // site switch while one runs, the site's version-check modes, and the start-up folders.
 
 #include "MainWindowRig.h"
+#include "platform/grid/TGridModel.h"
+#include <QLabel>
+#include <QTabWidget>
 
 #include "comm/uSiteSwitch.h"
 #include "login/ufrmCA.h"
@@ -114,6 +117,23 @@ TEST_F(MainWindowSession, PushLinkDroppedShowsDownReconnectsAndSubscribesAgain) 
     ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Push); }, 20000));
     EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(620001).size() > subscriptions; }, 20000))
         << "the account's topics and the shown quotes are subscribed again";
+}
+
+TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    server->dropConnections(sim::Channel::Trade);
+    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Trade); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Trade); }, 30000));
+    // A query after the reconnection is answered into its page.
+    window->Frame().pcTrade->setCurrentIndex(4);
+    const std::size_t before = server->control().requestsOf(1503).size();
+    window->RefreshShownData();
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 10000));
+    const TGridModel& holds = *window->Frame().TradePages[4].Grid;
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
+        << window->Frame().pnlReturnMsg->text().toStdString();
 }
 
 TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
