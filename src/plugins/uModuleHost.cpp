@@ -24,6 +24,11 @@ TModulePlugin* TModuleHost::first() const {
     return modules_.empty() ? nullptr : modules_.front().Plugin.get();
 }
 
+QWidget* TModuleHost::FirstModuleWindow() const {
+    const TModulePlugin* module = first();
+    return module ? module->ModuleWindow() : nullptr;
+}
+
 void TModuleHost::publish() {
     routing_.ModuleLoaded = !modules_.empty();
 }

@@ -39,6 +39,8 @@ public:
     // the window can no longer take calls.
     void ReleaseAll();
     int ModuleCount() const { return int(modules_.size()); }
+    // The window the first module made in its panel; null without one.
+    QWidget* FirstModuleWindow() const;
 
     // ---- the ordering switches ---------------------------------------------------------------
     void mniNCombineTradeClick(); // "代理委托"

@@ -6,6 +6,9 @@
 #include "FixturePluginApi.h"
 #include "plugins/ConditionPlugins.h"
 #include "comm/CommRouting.h"
+#include "comm/Session.h"
+#include "comm/uPreParePack.h"
+#include "comm/uReqParams.h"
 #include "foundation/BizPacket.h"
 #include "foundation/BizValue.h"
 
@@ -272,6 +275,25 @@ protected:
     TCommRouting routing;
     std::unique_ptr<TConditionPlugins> plugins_;
 };
+
+// A marketable buy of SR409 for the session's account, packed as a plug-in packs its order.
+inline std::unique_ptr<TBizPacker> orderPackerOf(Session& session) {
+    TEntrustReqParam o = zeroRecord<TEntrustReqParam>();
+    const TLoginInfo info = session.loginInfo();
+    std::memcpy(o.FundAccount, info.FundAccount, sizeof o.FundAccount);
+    std::memcpy(o.Password, info.Password, sizeof o.Password);
+    std::memcpy(o.Station, info.Station, sizeof o.Station);
+    setFieldText(o.ContractCode, QStringLiteral("SR409"));
+    setFieldText(o.EntrustBS, QStringLiteral("1"));
+    setFieldText(o.FuturesDirection, QStringLiteral("1"));
+    setFieldText(o.Price, QStringLiteral("6360"));
+    setFieldText(o.Amount, QStringLiteral("1"));
+    setFieldText(o.HedgeType, QStringLiteral("0"));
+    setFieldText(o.BranchNo, session.operatorRecord().BranchNo);
+    auto packer = CreatePacker(1);
+    TPreParePack::PackEntrust(*packer, o, session);
+    return packer;
+}
 
 // A packer holding one field, as a plug-in fills one for a request.
 inline std::unique_ptr<TBizPacker> filledPacker(const char* value = "ag2412") {

@@ -112,23 +112,7 @@ protected:
     }
 
     // A marketable buy of SR409, packed as a plug-in packs its order.
-    std::unique_ptr<TBizPacker> orderPacker() {
-        TEntrustReqParam o = zeroRecord<TEntrustReqParam>();
-        const TLoginInfo info = session.loginInfo();
-        std::memcpy(o.FundAccount, info.FundAccount, sizeof o.FundAccount);
-        std::memcpy(o.Password, info.Password, sizeof o.Password);
-        std::memcpy(o.Station, info.Station, sizeof o.Station);
-        setFieldText(o.ContractCode, QStringLiteral("SR409"));
-        setFieldText(o.EntrustBS, QStringLiteral("1"));
-        setFieldText(o.FuturesDirection, QStringLiteral("1"));
-        setFieldText(o.Price, QStringLiteral("6360"));
-        setFieldText(o.Amount, QStringLiteral("1"));
-        setFieldText(o.HedgeType, QStringLiteral("0"));
-        setFieldText(o.BranchNo, session.operatorRecord().BranchNo);
-        auto packer = CreatePacker(1);
-        TPreParePack::PackEntrust(*packer, o, session);
-        return packer;
-    }
+    std::unique_ptr<TBizPacker> orderPacker() { return orderPackerOf(session); }
     // A query of the logged-in account, packed by pack.
     template <class Pack> std::unique_ptr<TBizPacker> queryPacker(Pack pack) {
         TQueryReqParam q = zeroRecord<TQueryReqParam>();

@@ -78,6 +78,7 @@ void TConditionPluginHost::ToggleOnTop() {
     window_.setWindowFlag(Qt::WindowStaysOnTopHint, onTop_);
     if (window_.LoggedIn())
         window_.show();
+    OnTopChanged(onTop_);
 }
 
 void TConditionPluginHost::BringConditionPageForward(bool hideEntryPanel) {

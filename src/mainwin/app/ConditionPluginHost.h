@@ -2,12 +2,13 @@
 // What the condition-order plug-ins reach of the main window: its records and lists, its
 // condition pages, its status and hint lines and logs, the price pages and the funds query.
 // The lists are the window's own copies, kept at one address until the window closes.
+// The module plug-ins' side of the window (TModuleWindowHost) derives from it.
 
-#include "plugins/IConditionHost.h"
+#include "plugins/IModuleWindow.h"
 
 class TfrmMain;
 
-class TConditionPluginHost : public IConditionHost {
+class TConditionPluginHost : public IModuleWindow {
 public:
     explicit TConditionPluginHost(TfrmMain& window) : window_(window) {}
 
@@ -32,6 +33,7 @@ public:
     void SubscribeQuote(const QString& code) override;
     bool OnTopChecked() const override { return onTop_; }
     void SetOnTopChecked(bool checked) override { onTop_ = checked; }
+    // Also tells the plug-ins: the condition plug-ins and the batch and profit modules.
     void ToggleOnTop() override;
     void BringConditionPageForward(bool hideEntryPanel) override;
     void OpenHelpTopic(const QString& topic) override;
@@ -40,8 +42,13 @@ public:
     // The stop-loss button belongs to the order panel; it reads this when it is built.
     bool StopLossButtonVisible() const { return stopLossButton_; }
 
-private:
+protected:
+    // The plug-ins learn of a changed always-on-top state.
+    virtual void OnTopChanged(bool onTop) = 0;
+
     TfrmMain& window_;
+
+private:
     TPluginTextList contracts_, codeShortcuts_, productShortcuts_;
     TPluginTradeCodeList tradeCodes_;
     bool stopLossButton_ = false;

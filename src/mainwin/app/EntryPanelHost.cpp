@@ -7,6 +7,7 @@
 #include "mainwin/PriceSubscriptions.h"
 #include "mainwin/UserPreferences.h"
 #include "platform/grid/TGridModel.h"
+#include "plugins/uAutoCode.h"
 
 #include <QTabWidget>
 
@@ -90,4 +91,18 @@ bool TEntryPanelHost::IsQuoteSubscribed(const QString& code) const {
 void TEntryPanelHost::PanelContractChecked(const TContractCheckAnswer& answer) {
     if (parts_.showInDepthFrame)
         parts_.showInDepthFrame(answer.ContractCode);
+}
+
+bool TEntryPanelHost::CodeCompletionLoaded() const {
+    return autoCode_ && autoCode_->Loaded();
+}
+
+void TEntryPanelHost::HandKeyToCodeCompletion(int windowsKey) {
+    if (autoCode_)
+        autoCode_->KeyPressed(std::uint16_t(windowsKey));
+}
+
+void TEntryPanelHost::HandTextToCodeCompletion(const QString& text) {
+    if (autoCode_)
+        autoCode_->ContractTextChanged(text);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 class IMainWindowLink;
+class TAutoCode;
 class TClientComm;
 class TMainFrame;
 class TPreferencesFile;
@@ -35,6 +36,8 @@ public:
 
     // DefaultAmount.csv of the account, read again after its editor closes.
     void SetPriceLinkLines(QStringList lines) { priceLinks_ = std::move(lines); }
+    // The code-completion module's bridge; the panel uses it while it is loaded.
+    void SetCodeCompletion(TAutoCode* autoCode) { autoCode_ = autoCode; }
     // The order windows besides the panel (the compact order window while it exists): the
     // answers meant for them pass through the panel to this sink; null for none.
     void SetOtherOrderWindows(IOrderPanelSink* windows) { others_.Compact = windows; }
@@ -66,6 +69,9 @@ public:
         return others_.OrderWindowsState();
     }
     IOrderPanelSink* OtherOrderWindows() override { return others_.Any() ? &others_ : nullptr; }
+    bool CodeCompletionLoaded() const override;
+    void HandKeyToCodeCompletion(int windowsKey) override;
+    void HandTextToCodeCompletion(const QString& text) override;
 
 private:
     // The active price page's row of the contract (case ignored); -1 without one.
@@ -75,4 +81,5 @@ private:
     QStringList priceLinks_;
     TOtherOrderWindows others_;
     std::function<bool()> reversalRunning_;
+    TAutoCode* autoCode_ = nullptr;
 };

@@ -189,6 +189,35 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pnlEntrustHorizontal->hide();
     window.setCentralWidget(central);
 
+    pnlBatchOrder = new QWidget;
+    pnlBatchOrder->setObjectName(QStringLiteral("pnlBatchOrder"));
+    const int batchIndex = addSheet(pcTrade, "tsBatch", "批量下单", pnlBatchOrder);
+    tsBatch = pcTrade->widget(batchIndex);
+    pcTrade->setTabVisible(batchIndex, false);
+    pnlCenter = new QWidget(bottom);
+    pnlCenter->setObjectName(QStringLiteral("pnlCenter"));
+    pnlCenter->setMinimumWidth(160);
+    pnlCenter->hide();
+    bottomLayout->insertWidget(1, pnlCenter, 1);
+    pnlPL = new QWidget;
+    pnlPL->setObjectName(QStringLiteral("pnlPL"));
+    auto* plLayout = new QVBoxLayout(pnlPL);
+    plLayout->setContentsMargins(0, 0, 0, 0);
+    pnlRealPL = new QWidget(pnlPL);
+    pnlRealPL->setObjectName(QStringLiteral("pnlRealPL"));
+    plLayout->addWidget(pnlRealPL);
+    pnlPL->hide();
+    // The profit bar stands over the trade pages, in one column with them.
+    auto* tradeColumn = new QWidget(bottom);
+    tradeColumn->setObjectName(QStringLiteral("pnlTradePages"));
+    bottomLayout->replaceWidget(pcTrade, tradeColumn);
+    bottomLayout->setStretchFactor(tradeColumn, 1);
+    auto* columnLayout = new QVBoxLayout(tradeColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(0);
+    columnLayout->addWidget(pnlPL);
+    columnLayout->addWidget(pcTrade, 1);
+
     QStatusBar* bar = window.statusBar();
     bar->setObjectName(QStringLiteral("sbMain"));
     imgNet = new QLabel(bar);
@@ -217,5 +246,7 @@ int TMainFrame::TradePageNumber() const {
         return kBankPage;
     if (shown && shown == tsQueryBill)
         return kBillPage;
+    if (shown == tsBatch)
+        return kBatchPage;
     return pcTrade->currentIndex();
 }

@@ -42,6 +42,7 @@ public:
     // the bill page by a number no refresh answers and no tab position takes.
     static constexpr int kBankPage = 7;
     static constexpr int kBillPage = 13;
+    static constexpr int kBatchPage = 10;
 
     explicit TMainFrame(QMainWindow& window);
 
@@ -64,7 +65,7 @@ public:
     QWidget* tsBankReq = nullptr;
     QWidget* tsQueryBill = nullptr;
     // The number of the trade page shown: its tab position for the five trade pages, the
-    // numbers above for the condition pages; -1 for none.
+    // numbers above for the condition and batch pages; -1 for none.
     int TradePageNumber() const;
     QSplitter* Split = nullptr;
     // Where the order-entry panel goes; empty until the panel is built into it.
@@ -92,4 +93,13 @@ public:
     // The message icon: it flashes while a pushed message is new; a double click opens the
     // personal messages.
     QLabel* imgSysMsg = nullptr;
+
+    // The module plug-ins' places: the batch-order page (tab hidden until the module
+    // shows it), the profit bar above the trade pages with the profit module's panel, and
+    // the centre panel agent ordering takes (hidden while it is off).
+    QWidget* tsBatch = nullptr;
+    QWidget* pnlBatchOrder = nullptr;
+    QWidget* pnlPL = nullptr;
+    QWidget* pnlRealPL = nullptr;
+    QWidget* pnlCenter = nullptr;
 };

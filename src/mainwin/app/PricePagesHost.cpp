@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "MainMenus.h"
+#include "ModuleWindowHost.h"
 #include "ufrmMain.h"
 
 #include "comm/Session.h"
@@ -257,6 +258,10 @@ void TPricePagesHost::SendToBatch(const QString& text) {
 
 void TPricePagesHost::SendToModule(const QString& text) {
     window_.Plugins().ModuleDeal(gbk::encode(text), -2004, 0);
+}
+
+void TPricePagesHost::SwitchGeneralOrderingOn() {
+    window_.ModuleHost().GeneralOrderingClicked();
 }
 
 void TPricePagesHost::FillOrderPanel(const TQuoteOrderFill& fill) {

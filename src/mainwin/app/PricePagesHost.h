@@ -55,7 +55,7 @@ public:
     void SendToCondition(const QString& text) override;
     void SendToBatch(const QString& text) override;
     void SendToModule(const QString& text) override;
-    void SwitchGeneralOrderingOn() override {}
+    void SwitchGeneralOrderingOn() override;
     void FillOrderPanel(const TQuoteOrderFill& fill) override;
 
 protected:

@@ -13,6 +13,7 @@
 #include "SystemMessages.h"
 #include "WatchListEditorHost.h"
 #include "MainMenus.h"
+#include "ModuleWindowHost.h"
 #include "OrderBookWiring.h"
 #include "ParkedOrders.h"
 #include "PositionOperationsHost.h"
@@ -71,6 +72,7 @@
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/IniFile.h"
 #include "plugins/ConditionPlugins.h"
+#include "plugins/ModulePlugins.h"
 #include "plugins/IPluginBus.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -162,10 +164,8 @@ void TfrmMain::InitMainWindow() {
     sinks.stepReceiver = this;
     sinks.account = this;
     sinks.makePlugins = [this](TCommRouting& routing) -> IPluginBridges* {
-        pluginHost_ = std::make_unique<TConditionPluginHost>(*this);
-        pluginBus_ = std::make_unique<TPluginBusOnComm>([this] { return comm_ ? comm_->Trade() : nullptr; });
-        plugins_ = std::make_unique<TConditionPlugins>(programFolder_, *pluginHost_, *pluginBus_, routing);
-        return plugins_.get();
+        pluginHost_ = std::make_unique<TModuleWindowHost>(*this);
+        return pluginHost_->MakePlugins(routing);
     };
     comm_ = std::make_unique<TClientComm>(
         sinks, programFolder_, exeVersion_, [this] { return accountFolder_; }, [this] { return proxy_; });
@@ -273,6 +273,7 @@ void TfrmMain::InitMainWindow() {
         [this](bool onTop) {
             comm_->session.updateOperator([onTop](TROperator& op) { op.OnTop = onTop; });
             plugins_->OnTopChanged(onTop);
+            modules_->OnTopChanged(onTop);
         },
         [this] {
             close_.SetAskOnClose(false);
@@ -349,7 +350,9 @@ void TfrmMain::InitMainWindow() {
             if (entryPanel_)
                 ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
         },
-        {}, {}, {}});
+        [this] { pluginHost_->SettingsAccepted(); },
+        [this](bool products) { pluginHost_->ShortcutsChanged(!products); },
+        [this] { modules_->Host().Refresh(); }});
     const auto onTop = [this] { return comm_->session.operatorRecord().OnTop; };
     const auto accountFolder = [this] { return accountFolder_; };
     sysMsg_ = std::make_unique<TSystemMessages>(
@@ -383,7 +386,10 @@ void TfrmMain::InitMainWindow() {
 }
 
 void TfrmMain::BindMenus() {
-    menus_->Bind(QStringLiteral("mnuFlash"), [this] { refresh_->F5(); });
+    menus_->Bind(QStringLiteral("mnuFlash"), [this] {
+        if (!pluginHost_->Refresh())
+            refresh_->F5();
+    });
     compact_->BindMenus();
     entryDialogs_->Bind(*menus_);
     windowMenus_->Bind({pricePages_->OnTopItem(), queryPages_->OnTopItem()});
@@ -401,6 +407,7 @@ void TfrmMain::BindMenus() {
     });
     menus_->Bind(QStringLiteral("NLockScreen"), [this] { LockScreen(); });
     menus_->Bind(QStringLiteral("mniNExit"), [this] { close(); });
+    pluginHost_->BindMenus(*menus_);
 }
 
 QString TfrmMain::Caption() const {
@@ -511,10 +518,10 @@ void TfrmMain::UnifiedAuthStep() {
     PostNextStep();
 }
 
-void TfrmMain::OnUnifiedAuthReply(TBizUnpacker&) {
-    // Without the unified-authentication module there is no product list to hand it: the
-    // chain goes on.
-    PostNextStep();
+void TfrmMain::OnUnifiedAuthReply(TBizUnpacker& unpacker) {
+    // Without a product to authenticate the chain goes on; the module posts it once done.
+    if (!pluginHost_->StartUnifiedAuth(unpacker))
+        PostNextStep();
 }
 
 void TfrmMain::OnUnifiedAuthFail(const QString& text) {
@@ -691,10 +698,7 @@ void TfrmMain::ShowMainWindowStep() {
         ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
     }
     // The plug-ins start after the window shows; a plug-in that fails stays off.
-    pluginHost_->RefreshLists();
-    plugins_->StartConditionPlugin();
-    plugins_->StartConditionServer();
-    plugins_->NotifyAllLoaded();
+    pluginHost_->StartPlugins();
 }
 
 void TfrmMain::BuildEntryPanel() {
@@ -709,6 +713,7 @@ void TfrmMain::BuildEntryPanel() {
                                  [this] { return IsLinkUp(TLinkKind::Trade); },
                                  [this](const QString& code) { ShowInDepthFrame(code); }};
     entryHost_ = std::make_unique<TEntryPanelHost>(std::move(parts));
+    entryHost_->SetCodeCompletion(&modules_->AutoCode());
     PriceLink::TDefaultAmountList amounts(accountFolder_);
     amounts.Load();
     entryHost_->SetPriceLinkLines(amounts.Lines());
@@ -744,6 +749,7 @@ void TfrmMain::ContractListLoaded() {
     SubscribeShownPrices();
     RefreshShownData();
     accountServices_->Dialogs().ContractListLoaded();
+    pluginHost_->ContractListComplete();
 }
 
 void TfrmMain::SubscribeShownPrices() {
@@ -863,10 +869,12 @@ void TfrmMain::HandOverQuote(const QByteArray& hqRecord) {
         entryPanel_->UpdateBidAskLabels(quote);
         compact_->HandOverQuote(quote);
     }
+    pluginHost_->HandOverQuote(hqRecord);
 }
 
 void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
     quotes_->ArbiQuote(arbiHqRecord);
+    pluginHost_->HandOverArbiQuote(arbiHqRecord);
 }
 
 void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString&) {
@@ -874,6 +882,7 @@ void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QStr
     orderSounds_->PlayStatusSound(r.EntrustStatus);
     operations_->HandOverEntrustReturn(entrustReturn);
     comm_->RefreshThread().Request();
+    pluginHost_->OrderReturnArrived(QChar::fromLatin1(r.EntrustStatus));
 }
 
 void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QString&) {
@@ -887,6 +896,7 @@ void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QS
     }
     operations_->HandOverBusinessReturn(businessReturn);
     comm_->RefreshThread().Request();
+    pluginHost_->DealArrived();
 }
 
 void TfrmMain::HandOverConditionRecord(const QByteArray& conditionRecord) {
@@ -930,6 +940,10 @@ void TfrmMain::QueryBailInfo(const QString& positionStr) {
 
 void TfrmMain::RefreshArbiContracts() {
     watchListEditor_->RefreshArbiContracts();
+}
+
+void TfrmMain::HandFundAnswerToProfitModule(TBizUnpacker& rows) {
+    pluginHost_->HandFundAnswer(rows);
 }
 
 void TfrmMain::PlayOrderSound(TOrderSound sound) {
@@ -1082,6 +1096,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
         push->SendUnsubscribeQuote(QStringLiteral("*"), 16);
         push->SendUnsubscribeQuote(QStringLiteral("*"), 18);
     }
+    pluginHost_->WindowClosing();
     e->accept();
 }
 
@@ -1097,7 +1112,7 @@ void TfrmMain::ShutdownMainWindow() {
             case TShutdownStep::FreeQuoteCache:
                 break; // the price grids still point at it; it goes with them below
             case TShutdownStep::UnloadPlugins:
-                plugins_->Unload();
+                pluginHost_->UnloadAtShutdown();
                 break;
             case TShutdownStep::SendLogout:
                 comm_->Trade()->SendTerminalInfo(QLatin1Char('S'), QLatin1Char('O'), QStringLiteral("5.0Std Logout"));

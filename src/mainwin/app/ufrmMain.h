@@ -49,6 +49,8 @@ class TIdleInputFilter;
 class TAutoCodeHook;
 class TConditionPluginHost;
 class TConditionPlugins;
+class TModulePlugins;
+class TModuleWindowHost;
 class TPluginBusOnComm;
 class TOrderSounds;
 class TEntryPanel;
@@ -108,6 +110,7 @@ class TfrmMain : public QMainWindow,
                  public IClientWindows,
                  public IAccountServiceSink {
     Q_OBJECT
+    friend class TModuleWindowHost; // the plug-ins' side of the window
 public:
     // Makes every long-lived object in its order (InitMainWindow); throws TStartupError
     // when the Log or res folder cannot be made.
@@ -132,6 +135,8 @@ public:
     TScreenLock& ScreenLock() { return *lock_; }
     TSiteMenu& SiteMenu() { return *siteMenu_; }
     TConditionPlugins& Plugins() { return *plugins_; }
+    TModulePlugins& Modules() { return *modules_; }
+    TModuleWindowHost& ModuleHost() { return *pluginHost_; }
     // The order-entry panel attaches here once it is built into Frame().pnlEntrust.
     void SetOrderPanel(IOrderPanelSink* panel) { panel_.SetTarget(panel); }
     // The order-entry panel; null until the preferences of the login were loaded.
@@ -204,7 +209,7 @@ public:
     void RefreshArbiContracts() override;
     void PlayOrderSound(TOrderSound sound) override;
     void SetCanDrawMoney(const QString& text) override;
-    void HandFundAnswerToProfitModule(TBizUnpacker&) override {}
+    void HandFundAnswerToProfitModule(TBizUnpacker& rows) override;
 
     // ---- IQueryGridSink -----------------------------------------------------------------
     void FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) override;
@@ -329,8 +334,9 @@ private:
     TOrderPanelForward panel_;
     std::unique_ptr<TClientComm> comm_;
     // After the communication: freed before it, when the bus clients are long gone.
-    std::unique_ptr<TConditionPluginHost> pluginHost_;
+    std::unique_ptr<TModuleWindowHost> pluginHost_;
     std::unique_ptr<TPluginBusOnComm> pluginBus_;
+    std::unique_ptr<TModulePlugins> modules_; // before the condition plug-ins, which pass it on
     std::unique_ptr<TConditionPlugins> plugins_;
     std::unique_ptr<TRCPriceGrid> priceGrid_;
     std::unique_ptr<TRCCommnGrid> queryGrid_;
