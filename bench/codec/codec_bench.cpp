@@ -1,9 +1,12 @@
 // Packing and reading an answer of 1000 rows x 20 fields in both packet versions, beside a
 // plain copy of the same bytes, in one run: repetitions interleaved at random, and at the
-// end each version's pack and unpack time against its copy as a ratio of medians.
+// end each version's pack and unpack time against its copy as a ratio of medians. Reading
+// goes through the fields (each cell as its type, or every cell as text) and through the
+// typed cursor (numbers and exact units straight from the bytes, texts as their bytes).
 // "row" is the time per row; bytes_per_second the packet's bytes per second. Values are
 // made before the timing, so the codec alone is measured. Readers and writers resolve
 // their field names once per dataset, as callers that read or write many rows do.
+#include "foundation/BizCursor.h"
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
 
@@ -113,9 +116,12 @@ struct Sums {
     }
 };
 
-// ByName: every cell's field looked up by its name, as callers did before they resolved
-// the names once per dataset.
-template <class Packer, class Unpacker, bool ByName> void BM_Unpack(benchmark::State& state) {
+// How the fields path reads: each cell as its type through fields resolved once; each cell's
+// field looked up by its name (as callers did before they resolved the names once per
+// dataset); or every cell as text, as a caller that shows or keeps everything as QString.
+enum class Reading { Resolved, ByName, AsText };
+
+template <class Packer, class Unpacker, Reading How> void BM_Unpack(benchmark::State& state) {
     const QByteArray body = packedAnswer<Packer>();
     const Answer& a = answer();
     Unpacker u;
@@ -126,10 +132,43 @@ template <class Packer, class Unpacker, bool ByName> void BM_Unpack(benchmark::S
             fields[f] = u.GetField(a.names[f]);
         Sums s;
         for (; !u.Eof(); u.Next()) {
-            for (int f = 0; f < kFields; ++f)
-                s.read(f, ByName ? u.GetField(a.names[f]) : fields[f]);
+            for (int f = 0; f < kFields; ++f) {
+                if (How == Reading::AsText)
+                    s.chars += fields[f]->AsString().size();
+                else
+                    s.read(f, How == Reading::ByName ? u.GetField(a.names[f]) : fields[f]);
+            }
         }
         s.keep();
+    }
+    perRow(state, body.size());
+}
+
+// The typed path of the hot readers: integers, prices in exact hundredths, texts as the
+// bytes they arrive in (compared or copied, not decoded).
+template <class Packer, class Unpacker> void BM_UnpackTyped(benchmark::State& state) {
+    const QByteArray body = packedAnswer<Packer>();
+    const Answer& a = answer();
+    Unpacker u;
+    for (auto _ : state) {
+        u.Open(body);
+        BizCursor rows(u);
+        std::array<int, kFields> columns{};
+        for (int f = 0; f < kFields; ++f)
+            columns[f] = rows.Column(a.names[f]);
+        std::int64_t sum = 0, units = 0;
+        qsizetype bytes = 0;
+        for (; !rows.AtEnd(); rows.Next()) {
+            for (int f = 0; f < kInts; ++f)
+                sum += rows.Int(columns[f]).value_or(0);
+            for (int f = kInts; f < kInts + kFloats; ++f)
+                units += rows.Units(columns[f], 2).value_or(0);
+            for (int f = kInts + kFloats; f < kFields; ++f)
+                bytes += rows.Bytes(columns[f]).size();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(units);
+        benchmark::DoNotOptimize(bytes);
     }
     perRow(state, body.size());
 }
@@ -145,12 +184,16 @@ template <class Packer> void BM_Copy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Pack<TBiz1Packer>)->Name("v1/pack");
-BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, false>)->Name("v1/unpack");
-BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, true>)->Name("v1/unpack_by_name");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::Resolved>)->Name("v1/unpack");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::ByName>)->Name("v1/unpack_by_name");
+BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::AsText>)->Name("v1/unpack_text");
+BENCHMARK(BM_UnpackTyped<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack_typed");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
-BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, false>)->Name("v2/unpack");
-BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, true>)->Name("v2/unpack_by_name");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::Resolved>)->Name("v2/unpack");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::ByName>)->Name("v2/unpack_by_name");
+BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::AsText>)->Name("v2/unpack_text");
+BENCHMARK(BM_UnpackTyped<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack_typed");
 BENCHMARK(BM_Copy<TBiz2Packer>)->Name("v2/memcpy");
 
 // Keeps the median time per iteration of every benchmark, for the ratios at the end.
@@ -212,7 +255,7 @@ int main(int argc, char** argv) {
         if (copy == ns.end() || copy->second <= 0)
             continue;
         std::printf("%s memcpy            %9.1f ns/row\n", version, copy->second / kRows);
-        for (const char* what : {"pack", "unpack", "unpack_by_name"}) {
+        for (const char* what : {"pack", "unpack", "unpack_by_name", "unpack_text", "unpack_typed"}) {
             const auto it = ns.find(std::string(version) + "/" + what);
             if (it != ns.end())
                 std::printf("%s %-16s %9.1f ns/row  %7.1fx\n", version, what, it->second / kRows,

@@ -4,7 +4,8 @@
 #include "IMainWindowLink.h"
 #include "IPluginBridges.h"
 #include "Session.h"
-#include "foundation/BizPacket.h"
+#include "foundation/BizCursor.h"
+#include "foundation/BizPacket2Impl.h"
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
 #include "uCommThread.h"
@@ -62,15 +63,14 @@ QByteArray rawField(TBizUnpacker& rows, const char* name) {
     return value.kind() == BizValue::Kind::Bytes ? value.toBytes() : value.toText();
 }
 
-// The same bytes as rawField, read in place where the reader allows it (valid until the
-// rows move); copied into keep otherwise. Quotes take this path: no allocation per quote.
-QByteArrayView rawFieldView(TBizUnpacker& rows, const char* name, QByteArray& keep) {
-    TBizField* field = rows.GetField(name);
-    if (!field)
-        return {};
-    QByteArrayView bytes;
-    if (field->ViewCellBytes(bytes))
-        return bytes;
+// The same bytes as rawField, read in place where the cell holds them as sent (valid until
+// the push's message goes); numbers are given as rawField gives them. Quotes take this
+// path: no allocation per quote.
+QByteArrayView rawCellView(TBizUnpacker& rows, const BizCursor& cells, int column, const char* name,
+                           QByteArray& keep) {
+    const char type = cells.Type(column);
+    if (type != 'I' && type != 'F')
+        return cells.Bytes(column);
     keep = rawField(rows, name);
     return keep;
 }
@@ -322,24 +322,31 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
 }
 
 void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
-    // One reader per version and receiving thread, opened again for every push: its copy
-    // and tables are reused.
-    thread_local std::unique_ptr<TBizUnpacker> readers[2];
+    // One reader per version and receiving thread, opened again for every push on the
+    // message's own bytes: its tables, and the field names of a layout that repeats, are
+    // reused.
+    thread_local std::unique_ptr<BizUnpackerBase> readers[2];
     thread_local bool readerBusy[2] = {false, false};
     const int version = IsBiz2Body(body) ? 1 : 0;
-    const ThreadReused<TBizUnpacker> rows(readers[version], readerBusy[version],
-                                          [body] { return CreateUnpackerFor(body); });
+    const ThreadReused<BizUnpackerBase> rows(readers[version], readerBusy[version],
+                                             [version]() -> std::unique_ptr<BizUnpackerBase> {
+                                                 if (version == 1)
+                                                     return std::make_unique<TBiz2Unpacker>();
+                                                 return std::make_unique<TBiz1Unpacker>();
+                                             });
     // What the rows give the plug-ins goes to the GUI thread in one post per push, and only
     // when a plug-in that takes it is loaded: with none loaded a quote costs no post at all.
     std::vector<std::function<void()>> forwards;
     try {
-        rows->Open(body);
+        rows->OpenInPlace(body);
         // Rows of no field carry no record, however many the header claims: walking up to
         // 2^31 of them would hold this link's thread and every push behind it.
         if (rows->GetFieldCount() == 0)
             return;
-        for (rows->First(); !rows->Eof(); rows->Next())
-            pushRow(pushType, status, *rows, forwards);
+        BizCursor cells(*rows);
+        const int rawColumn = pushType == 16 || pushType == 18 ? cells.Column(u"futu_hq_raw") : -1;
+        for (rows->First(); !rows->Eof(); rows->Next(), cells.Next())
+            pushRow(pushType, status, *rows, cells, rawColumn, forwards);
     } catch (const std::exception&) {
         // A push that cannot be read ends here; the next message is handled normally. The
         // rows read before it were queued, so their forwards still go.
@@ -356,7 +363,7 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
         });
 }
 
-void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows,
+void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows, const BizCursor& cells, int rawColumn,
                         std::vector<std::function<void()>>& forwards) {
     const TCommContext& c = owner_->Context;
     TCommRouting* routing = c.routing;
@@ -366,11 +373,11 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows,
 
     switch (pushType) {
     case 16: {
-        if (!rows.FieldExists("futu_hq_raw"))
+        if (rawColumn < 0)
             return;
         // The queue cuts and zero-fills the raw value to the record's size itself.
         QByteArray keep;
-        const QByteArrayView raw = rawFieldView(rows, "futu_hq_raw", keep);
+        const QByteArrayView raw = rawCellView(rows, cells, rawColumn, "futu_hq_raw", keep);
         if (threads && threads->MarketThread())
             threads->MarketThread()->PutTyped(raw, TQueueKind::Quote);
         // Decided here, before anything is posted; looked at again on the GUI thread, since
@@ -432,10 +439,10 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows,
         return;
     }
     case 18: {
-        if (!rows.FieldExists("futu_hq_raw"))
+        if (rawColumn < 0)
             return;
         QByteArray keep;
-        const QByteArrayView raw = rawFieldView(rows, "futu_hq_raw", keep);
+        const QByteArrayView raw = rawCellView(rows, cells, rawColumn, "futu_hq_raw", keep);
         if (threads && threads->MarketThread())
             threads->MarketThread()->PutTyped(raw, TQueueKind::ArbiQuote);
         if (plugins && triggerActive) {

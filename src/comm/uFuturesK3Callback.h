@@ -7,6 +7,8 @@
 
 #include "platform/k3sdk/K3SDK.h"
 
+class BizCursor;
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <functional>
@@ -31,7 +33,8 @@ public:
 private:
     bool isMine(const k3sdk::IConnectionInterface* connection) const;
     void dispatchPush(int pushType, int status, QByteArrayView body);
-    void pushRow(int pushType, int status, TBizUnpacker& rows, std::vector<std::function<void()>>& forwards);
+    void pushRow(int pushType, int status, TBizUnpacker& rows, const BizCursor& cells, int rawColumn,
+                 std::vector<std::function<void()>>& forwards);
 
     std::shared_ptr<const TCommShared> owner_;
     TChannel channel_;

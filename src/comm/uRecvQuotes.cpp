@@ -5,6 +5,7 @@
 #include "comm/IPluginBridges.h"
 #include "comm/uAnswerFields.h"
 #include "comm/uRCTradeProc.h"
+#include "foundation/BizCursor.h"
 #include "foundation/BizPacket.h"
 
 #include <cstring>
@@ -19,11 +20,22 @@ void snapshots(const TTradeAnswerContext& c, TReplyAnswer& answer, TQueueKind ki
     TBizField* field = AnswerFields::column(rows, "futu_hq_raw");
     if (!field)
         return;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
+    // The cells are read in place: a raw cell's bytes, or the text a version-1 answer
+    // carries them as. A field declared as a number gives its value as text, as it did.
+    BizCursor cells(rows);
+    const int column = field->GetIndex();
+    const char type = cells.Type(column);
+    const bool inPlace = type != 'I' && type != 'F';
+    if (!inPlace)
+        rows.First();
+    for (; !cells.AtEnd(); cells.Next()) {
         try {
-            QByteArray raw = field->AsBytes();
-            if (raw.isEmpty() && field->GetFieldType() != 'R')
-                raw = field->GetValue().toText(); // a version-1 answer carries the bytes as text
+            QByteArray number;
+            if (!inPlace)
+                number = field->GetValue().toText();
+            const QByteArrayView raw = inPlace ? cells.Bytes(column) : QByteArrayView(number);
+            if (!inPlace)
+                rows.Next();
             if (raw.isEmpty())
                 continue;
             const QByteArray record = TRecvQuotes::RecordOf(raw, recordSize);
@@ -48,9 +60,10 @@ void TRecvQuotes::Register(TProcessRecvData& replies, const TTradeAnswerContext&
     replies.RegisterHandler(620201, [context](TReplyAnswer& a) { RecvQueryArbiQuotes(context, a); });
 }
 
-QByteArray TRecvQuotes::RecordOf(const QByteArray& raw, qsizetype recordSize) {
+QByteArray TRecvQuotes::RecordOf(QByteArrayView raw, qsizetype recordSize) {
     QByteArray record(recordSize, '\0');
-    std::memcpy(record.data(), raw.constData(), size_t(std::min(raw.size(), recordSize)));
+    if (!raw.isEmpty())
+        std::memcpy(record.data(), raw.data(), size_t(std::min(raw.size(), recordSize)));
     return record;
 }
 

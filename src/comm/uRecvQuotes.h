@@ -17,5 +17,5 @@ public:
 
     // A record of its full size built fresh from a raw value: cut to the size, the rest
     // zero, never bytes of an earlier row.
-    static QByteArray RecordOf(const QByteArray& raw, qsizetype recordSize);
+    static QByteArray RecordOf(QByteArrayView raw, qsizetype recordSize);
 };

@@ -168,7 +168,14 @@ void TBiz2Unpacker::Open(const void* buffer, int length) {
     current_ = nullptr;
     if (!buffer || length < 3)
         return;
-    const char* base = copyIn(buffer, length);
+    parse(copyIn(buffer, length), length);
+}
+
+void TBiz2Unpacker::parse(const char* base, int length) {
+    datasetCount_ = 0;
+    current_ = nullptr;
+    if (!base || length < 3)
+        return;
     const auto version = static_cast<unsigned char>(base[0]);
     if (version < 0x21 || version > 0x2F)
         return;
@@ -185,13 +192,14 @@ void TBiz2Unpacker::Open(const void* buffer, int length) {
 }
 
 bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end, int declared) {
+    biz_scan::LowByteScanner nuls(base, end, 1);
     for (int i = 0; pos < end; ++i) {
         if (i >= declared)
             return false;
         const qsizetype nameEnd = nulFrom(base, pos, end);
         if (nameEnd < 0 || end - (nameEnd + 1) < 16)
             return false;
-        const QString name = gbk::decode(QByteArrayView(base + pos, nameEnd - pos));
+        const QByteArrayView nameBytes(base + pos, nameEnd - pos);
         const char* header = base + nameEnd + 1;
         const std::int32_t fieldCount = bigEndian32(header);
         const std::int32_t recordCount = bigEndian32(header + 4);
@@ -207,30 +215,35 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
             std::int64_t(fieldCount) * recordCount > dataLength - std::int64_t(fieldCount) * 7)
             return false;
         auto& ds = static_cast<TBiz2DatasetImpl&>(*datasets_[i]);
-        ds.Init(name, i, fieldCount, recordCount, datasetCode, dataLength, base);
-        columns_.clear();
-        for (int f = 0; f < fieldCount; ++f) {
-            const qsizetype fieldNameEnd = nulFrom(base, pos, datasetEnd);
-            if (fieldNameEnd < 0 || datasetEnd - (fieldNameEnd + 1) < 6)
-                return false;
-            const char* d = base + fieldNameEnd + 1;
-            ds.DefineField(f, gbk::decode(QByteArrayView(base + pos, fieldNameEnd - pos)), d[0],
-                           bigEndian32(d + 1), static_cast<std::uint8_t>(d[5]));
-            columns_.push_back(Column{d[0], bigEndian32(d + 1)});
-            pos = fieldNameEnd + 1 + 6;
+        const bool same = ds.SameLayout(i, nameBytes, fieldCount, base + pos, datasetEnd - pos);
+        ds.Init(same ? QString() : gbk::decode(nameBytes), i, fieldCount, recordCount, datasetCode, dataLength,
+                base, same);
+        if (same) {
+            pos += ds.LayoutLength();
+        } else {
+            const qsizetype descriptorsFrom = pos;
+            for (int f = 0; f < fieldCount; ++f) {
+                const qsizetype fieldNameEnd = nulFrom(base, pos, datasetEnd);
+                if (fieldNameEnd < 0 || datasetEnd - (fieldNameEnd + 1) < 6)
+                    return false;
+                const char* d = base + fieldNameEnd + 1;
+                ds.DefineField(f, gbk::decode(QByteArrayView(base + pos, fieldNameEnd - pos)), d[0],
+                               bigEndian32(d + 1), static_cast<std::uint8_t>(d[5]));
+                pos = fieldNameEnd + 1 + 6;
+            }
+            ds.KeepLayout(nameBytes, QByteArrayView(base + descriptorsFrom, pos - descriptorsFrom));
         }
         qsizetype cell = 0;
         // Rows without fields take no bytes: billions of them cost nothing to skip.
         const std::int32_t rows = fieldCount > 0 ? recordCount : 0;
         for (std::int32_t r = 0; r < rows; ++r) {
             for (int f = 0; f < fieldCount; ++f, ++cell) {
-                const Column& column = columns_[std::size_t(f)];
-                const char type = column.type;
+                const char type = ds.FieldTypeAt(f);
                 if (type == 'R') {
                     if (datasetEnd - pos < 4)
                         return false;
                     const std::int32_t l = bigEndian32(base + pos);
-                    if (l < 0 || l > column.width || datasetEnd - pos - 4 < std::int64_t(l) + 1)
+                    if (l < 0 || l > ds.FieldWidthAt(f) || datasetEnd - pos - 4 < std::int64_t(l) + 1)
                         return false;
                     ds.SetCell(cell, static_cast<std::uint32_t>(pos + 4), static_cast<std::uint32_t>(l));
                     pos += 4 + std::int64_t(l) + 1;
@@ -240,8 +253,8 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
                     ds.SetCell(cell, static_cast<std::uint32_t>(pos), 1);
                     pos += 2;
                 } else {
-                    const qsizetype nul = nulFrom(base, pos, datasetEnd);
-                    if (nul < 0)
+                    const qsizetype nul = nuls.next(pos);
+                    if (nul < 0 || nul >= datasetEnd)
                         return false;
                     ds.SetCell(cell, static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(nul - pos));
                     pos = nul + 1;

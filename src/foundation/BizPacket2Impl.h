@@ -17,8 +17,8 @@ using TBiz2FieldImpl = TBizFieldImpl;
 class TBiz2DatasetImpl final : public TBizDatasetImpl {
 public:
     void Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
-              int dataLength, const char* packetBase) {
-        TBizDatasetImpl::Init(name, index, fieldCount, recordCount, datasetCode, packetBase);
+              int dataLength, const char* packetBase, bool keepFields = false) {
+        TBizDatasetImpl::Init(name, index, fieldCount, recordCount, datasetCode, packetBase, keepFields);
         dataLength_ = dataLength;
     }
     int GetDataLength() const { return dataLength_; }
@@ -54,12 +54,6 @@ public:
     void Open(const void* buffer, int length) override;
 
 private:
+    void parse(const char* base, int length) override;
     bool ParseDatasets(const char* base, qsizetype start, qsizetype end, int declared);
-
-    // Type and width of each field of the dataset being parsed, kept for the next packet.
-    struct Column {
-        char type;
-        std::int32_t width;
-    };
-    std::vector<Column> columns_;
 };

@@ -41,6 +41,25 @@ const char* firstByteBelow(const char* p, const char* stop, unsigned char limit)
     return nullptr;
 }
 
+void LowByteScanner::load(qsizetype from) {
+    block_ = from;
+    mask_ = 0;
+    const char* p = base_ + from;
+    const qsizetype n = std::min<qsizetype>(64, end_ - from);
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(limit_));
+    qsizetype i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned below =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bound), v))) ^ 0xFFFFu;
+        mask_ |= std::uint64_t(below) << i;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) < limit_)
+            mask_ |= std::uint64_t(1) << i;
+    }
+}
+
 } // namespace biz_scan
 
 // ---- TBizFieldImpl ----
@@ -168,20 +187,28 @@ TBizDatasetImpl::TBizDatasetImpl() {
 }
 
 void TBizDatasetImpl::Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
-                           const char* packetBase) {
-    name_ = name;
+                           const char* packetBase, bool keepFields) {
+    if (!keepFields) // a kept layout keeps its name too
+        name_ = name;
     index_ = index;
     fieldCount_ = fieldCount;
     recordCount_ = recordCount;
     datasetCode_ = datasetCode;
     base_ = packetBase;
-    while (static_cast<int>(fields_.size()) < fieldCount)
-        fields_.push_back(std::make_unique<TBizFieldImpl>());
+    if (static_cast<int>(fields_.size()) < fieldCount) {
+        while (static_cast<int>(fields_.size()) < fieldCount)
+            fields_.push_back(std::make_unique<TBizFieldImpl>());
+        types_.resize(fields_.size(), 'S');
+        widths_.resize(fields_.size(), 0);
+    }
     // Callers check fieldCount x recordCount against the packet's size first.
     const auto cells = static_cast<std::size_t>(fieldCount) * static_cast<std::size_t>(recordCount);
     if (cells_.size() < cells)
         cells_.resize(cells);
-    names_.clear();
+    if (!keepFields) {
+        names_.clear();
+        layoutIndex_ = -1;
+    }
     bof_ = eof_ = true;
     recNo_ = 0;
 }
@@ -189,27 +216,52 @@ void TBizDatasetImpl::Init(const QString& name, int index, int fieldCount, int r
 void TBizDatasetImpl::DefineField(int index, const QString& name, char fieldType, int width,
                                   std::uint8_t scale) {
     fields_[index]->Init(name, index, fieldType, width, scale);
+    types_[std::size_t(index)] = fieldType;
+    widths_[std::size_t(index)] = width;
     names_.insert(name, index);
 }
 
+bool TBizDatasetImpl::SameLayout(int index, QByteArrayView nameBytes, int fieldCount, const char* layout,
+                                 qsizetype available) const {
+    const auto same = [](const std::vector<char>& kept, const char* bytes) {
+        return kept.empty() || std::memcmp(kept.data(), bytes, kept.size()) == 0;
+    };
+    return layoutIndex_ == index && layoutFields_ == fieldCount &&
+           qsizetype(layoutName_.size()) == nameBytes.size() && same(layoutName_, nameBytes.data()) &&
+           qsizetype(layout_.size()) <= available && same(layout_, layout);
+}
+
+void TBizDatasetImpl::KeepLayout(QByteArrayView nameBytes, QByteArrayView layout) {
+    layoutIndex_ = index_;
+    layoutFields_ = fieldCount_;
+    layoutName_.assign(nameBytes.begin(), nameBytes.end());
+    layout_.assign(layout.begin(), layout.end());
+}
+
 void TBizDatasetImpl::LoadRow() {
-    const Cell* row = cells_.data() + static_cast<std::size_t>(recNo_) * fieldCount_;
+    const BizCell* row = cells_.data() + static_cast<std::size_t>(recNo_) * fieldCount_;
     for (int f = 0; f < fieldCount_; ++f)
         fields_[f]->LoadCell(base_ + row[f].offset, static_cast<int>(row[f].length));
 }
 
 int TBizDatasetImpl::IndexOfField(QAnyStringView name) const {
-    return names_.find(name);
+    // The index may hold the names of a layout kept from an earlier packet.
+    const int i = names_.find(name);
+    return i < fieldCount_ ? i : -1;
 }
 
 void TBizDatasetImpl::Release() {
     for (auto& field : fields_)
         field->ForgetCell();
     fieldCount_ = recordCount_ = 0;
-    names_.clear();
     bof_ = eof_ = true;
     recNo_ = 0;
     base_ = nullptr;
+}
+
+bool TBizDatasetImpl::GetCellTable(BizCellTable& table) const {
+    table = BizCellTable{base_, fieldCount_, rowsToWalk(), cells_.data(), types_.data(), &names_};
+    return true;
 }
 
 TBizField* TBizDatasetImpl::GetField(QAnyStringView name) {
@@ -491,12 +543,29 @@ void TBiz1Packer::EndPack() {
 // ---- BizUnpackerBase ----
 
 const char* BizUnpackerBase::copyIn(const void* buffer, int length) {
-    for (auto& dataset : datasets_)
-        dataset->Release();
+    releaseDatasets();
     if (static_cast<int>(copy_.size()) < length)
         copy_.resize(static_cast<std::size_t>(length));
     std::memcpy(copy_.data(), buffer, static_cast<std::size_t>(length));
     return copy_.data();
+}
+
+void BizUnpackerBase::releaseDatasets() {
+    for (auto& dataset : datasets_)
+        dataset->Release();
+    datasetCount_ = 0;
+    current_ = nullptr;
+}
+
+void BizUnpackerBase::OpenInPlace(QByteArrayView body) {
+    releaseDatasets();
+    if (body.size() > std::numeric_limits<int>::max())
+        return;
+    parse(body.data(), static_cast<int>(body.size()));
+}
+
+bool BizUnpackerBase::GetCellTable(BizCellTable& table) const {
+    return current_ && current_->GetCellTable(table);
 }
 
 void BizUnpackerBase::select(TBizDatasetImpl* dataset) {
@@ -591,26 +660,24 @@ struct V1Cursor {
     const char* base;
     qsizetype pos;
     qsizetype end;
+    biz_scan::LowByteScanner low{base, end, 2}; // 0x00 or 0x01
 
     // The bytes up to the next 0x01, which is stepped over; false when there is none.
     // textLength: the item's text as the original reads it in place, up to its first NUL.
-    // Items are short: one pass over their bytes finds both ends.
     bool item(qsizetype& start, qsizetype& length, qsizetype& textLength) {
-        const char* from = base + pos;
-        const char* stop = base + end;
-        const char* low = biz_scan::firstByteBelow(from, stop, 2); // 0x00 or 0x01
-        if (!low)
+        const qsizetype first = low.next(pos);
+        if (first < 0)
             return false;
-        const char* sep = low;
-        if (*low == '\0') {
-            sep = static_cast<const char*>(std::memchr(low, '\x01', static_cast<std::size_t>(stop - low)));
-            if (!sep)
+        qsizetype sep = first;
+        while (base[sep] != '\x01') {
+            sep = low.next(sep + 1);
+            if (sep < 0)
                 return false;
         }
         start = pos;
-        length = sep - from;
-        textLength = low - from;
-        pos += length + 1;
+        length = sep - pos;
+        textLength = first - pos;
+        pos = sep + 1;
         return true;
     }
 
@@ -642,7 +709,15 @@ void TBiz1Unpacker::Open(const void* buffer, int length) {
     current_ = nullptr;
     if (!buffer || length <= 0)
         return;
-    V1Cursor in{copyIn(buffer, length), 0, length};
+    parse(copyIn(buffer, length), length);
+}
+
+void TBiz1Unpacker::parse(const char* base, int length) {
+    datasetCount_ = 0;
+    current_ = nullptr;
+    if (!base || length <= 0)
+        return;
+    V1Cursor in{base, 0, length};
     while (in.pos < in.end) {
         int fieldCount = 0, recordCount = 0;
         if (!in.count(fieldCount) || !in.count(recordCount))
@@ -657,12 +732,21 @@ void TBiz1Unpacker::Open(const void* buffer, int length) {
                 datasets_.push_back(std::make_unique<TBizDatasetImpl>());
         }
         TBizDatasetImpl& ds = *datasets_[datasetCount_];
-        ds.Init(QString::number(datasetCount_), datasetCount_, fieldCount, recordCount, 0, in.base);
+        // Version 1 names a dataset by its position; the layout is the names' bytes.
+        const bool same = ds.SameLayout(datasetCount_, {}, fieldCount, in.base + in.pos, left);
+        ds.Init(same ? QString() : QString::number(datasetCount_), datasetCount_, fieldCount, recordCount, 0,
+                in.base, same);
         qsizetype start = 0, itemLength = 0, textLength = 0;
-        for (int f = 0; f < fieldCount; ++f) {
-            if (!in.item(start, itemLength, textLength))
-                throw BizOpenFail();
-            ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, textLength)), 'S', 0, 0);
+        if (same) {
+            in.pos += ds.LayoutLength();
+        } else {
+            const qsizetype namesFrom = in.pos;
+            for (int f = 0; f < fieldCount; ++f) {
+                if (!in.item(start, itemLength, textLength))
+                    throw BizOpenFail();
+                ds.DefineField(f, gbk::decode(QByteArrayView(in.base + start, textLength)), 'S', 0, 0);
+            }
+            ds.KeepLayout({}, QByteArrayView(in.base + namesFrom, in.pos - namesFrom));
         }
         const qsizetype cells = qsizetype(fieldCount) * recordCount;
         for (qsizetype i = 0; i < cells; ++i) {

@@ -6,6 +6,7 @@
 // as text + 0x01, row by row. Types, widths, dataset names and codes are not sent; readers
 // name the datasets "0", "1", ... and define every field as 'S'.
 
+#include "foundation/BizCursor.h"
 #include "foundation/BizNameIndex.h"
 #include "foundation/BizPacket.h"
 
@@ -16,6 +17,35 @@ namespace biz_scan {
 // Cells are a few bytes long: a scan of its own beats a call to memchr per cell, and finds
 // a version-1 item's separator and a NUL before it in one pass.
 const char* firstByteBelow(const char* p, const char* stop, unsigned char limit);
+
+// Finds one byte below a limit after another in one region, 64 bytes at a time: a reader
+// walks thousands of short cells, and a scan started afresh for each would load the same
+// bytes again and pay its set-up per cell.
+class LowByteScanner {
+public:
+    LowByteScanner(const char* base, qsizetype end, unsigned char limit) : base_(base), end_(end), limit_(limit) {}
+    // The first position from pos on (before end) whose byte is below the limit; -1 when none.
+    qsizetype next(qsizetype pos) {
+        while (pos < end_) {
+            if (block_ < 0 || pos < block_ || pos >= block_ + 64)
+                load(pos);
+            const std::uint64_t bits = mask_ >> (pos - block_);
+            if (bits)
+                return pos + __builtin_ctzll(bits);
+            pos = block_ + 64;
+        }
+        return -1;
+    }
+
+private:
+    void load(qsizetype from);
+
+    const char* base_;
+    qsizetype end_;
+    unsigned char limit_;
+    qsizetype block_ = -1;  // start of the 64 bytes that mask_ describes
+    std::uint64_t mask_ = 0; // bit i: byte block_ + i is below the limit (never past end)
+};
 } // namespace biz_scan
 
 // One field of a writer or a reader. A reader's field points at its cell in the reader's
@@ -61,20 +91,33 @@ private:
     mutable QString text_; // the last text read from a cell; its storage serves the next
 };
 
-// One dataset of a reader: fields, the cell table (row-major views into the reader's copy)
+// One dataset of a reader: fields, the cell table (row-major views into the reader's packet)
 // and the cursor.
 class TBizDatasetImpl : public TBizDataset {
 public:
     TBizDatasetImpl();
+    // keepFields: the packet repeats the layout this dataset was defined with last time
+    // (SameLayout), so the fields, their names and the name index stay as they are.
     void Init(const QString& name, int index, int fieldCount, int recordCount, int datasetCode,
-              const char* packetBase);
+              const char* packetBase, bool keepFields = false);
     void DefineField(int index, const QString& name, char fieldType, int width, std::uint8_t scale);
-    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) { cells_[std::size_t(i)] = Cell{offset, length}; }
+    void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) { cells_[std::size_t(i)] = BizCell{offset, length}; }
     void LoadRow();
     int IndexOfField(QAnyStringView name) const;
-    // Empties the dataset before the reader's copy is replaced, so that no field a caller
-    // still holds points into the old copy.
+    // Empties the dataset before the reader's packet is replaced, so that no field a caller
+    // still holds points into the old one. The layout is kept for SameLayout.
     void Release();
+
+    // Receivers get the same layout packet after packet (a quote push is one raw field):
+    // decoding and indexing its names again each time would cost more than its cells. The
+    // layout is the bytes that define the fields (with the dataset's name bytes and index),
+    // compared byte for byte, so a match defines exactly what a fresh parse would.
+    bool SameLayout(int index, QByteArrayView nameBytes, int fieldCount, const char* layout,
+                    qsizetype available) const;
+    void KeepLayout(QByteArrayView nameBytes, QByteArrayView layout);
+    qsizetype LayoutLength() const { return qsizetype(layout_.size()); }
+    char FieldTypeAt(int index) const { return types_[std::size_t(index)]; }
+    std::int32_t FieldWidthAt(int index) const { return widths_[std::size_t(index)]; }
 
     QString GetName() const override { return name_; }
     int GetIndex() const override { return index_; }
@@ -93,14 +136,11 @@ public:
     void Last() override;
     void Next() override;
     void Prior() override;
+    // The parsed cells for typed reading (BizCursor).
+    bool GetCellTable(BizCellTable& table) const;
 
 private:
     int rowsToWalk() const;
-
-    struct Cell {
-        std::uint32_t offset;
-        std::uint32_t length;
-    };
 
     QString name_;
     int index_ = 0;
@@ -109,12 +149,19 @@ private:
     int datasetCode_ = 0;
     TBizFieldImpl nullField_;
     std::vector<std::unique_ptr<TBizFieldImpl>> fields_;
+    std::vector<char> types_;
+    std::vector<std::int32_t> widths_;
     BizNameIndex names_;
     bool bof_ = true;
     bool eof_ = true;
     int recNo_ = 0;
     const char* base_ = nullptr;
-    std::vector<Cell> cells_;
+    std::vector<BizCell> cells_;
+    // The layout the fields were defined from; layoutIndex_ -1 until there is one.
+    int layoutIndex_ = -1;
+    int layoutFields_ = 0;
+    std::vector<char> layoutName_;
+    std::vector<char> layout_;
 };
 
 // What both writers share: the growing buffer, the declared fields of the current
@@ -204,10 +251,20 @@ public:
     void Last() override;
     void Next() override;
     void Prior() override;
+    // The current dataset's cells for typed reading (BizCursor); false without one.
+    bool GetCellTable(BizCellTable& table) const;
+
+    // Reads a body where it stands, without the copy Open makes. The caller keeps the bytes
+    // alive and unchanged until the next Open or the reader's destruction: for a receiving
+    // thread that reads a message it owns and is done with it before the next.
+    void OpenInPlace(QByteArrayView body);
 
 protected:
     const char* copyIn(const void* buffer, int length);
+    void releaseDatasets();
     void select(TBizDatasetImpl* dataset);
+    // Parses length bytes at base (the reader's copy or the caller's bytes).
+    virtual void parse(const char* base, int length) = 0;
 
     std::vector<char> copy_;
     std::vector<std::unique_ptr<TBizDatasetImpl>> datasets_;
@@ -222,4 +279,7 @@ public:
     using BizUnpackerBase::Open;
     int GetVersion() const override { return 0x10; }
     void Open(const void* buffer, int length) override;
+
+private:
+    void parse(const char* base, int length) override;
 };

@@ -2,6 +2,7 @@
 // Walks every dataset an unpacker holds in every direction and reads each field in every
 // form: what the biz unpack fuzz targets ask of any body, whichever version opened it.
 
+#include "foundation/BizCursor.h"
 #include "foundation/BizPacket.h"
 
 #include <cstdlib>
@@ -21,6 +22,24 @@ inline void walkEveryWay(TBizUnpacker& u) {
                 (void)field->GetValue();
                 if (u.GetField(field->GetName())->GetIndex() > f)
                     std::abort(); // a name finds its first field
+            }
+        }
+        // The typed reading of the same cells: never a byte outside the cell, and the same
+        // bytes the field gives in place.
+        BizCursor cells(u);
+        if (cells.FieldCount() != fields)
+            std::abort();
+        u.First();
+        for (int r = 0; !cells.AtEnd() && r < 300; cells.Next(), u.Next(), ++r) {
+            for (int f = -1; f <= fields; ++f) {
+                const QByteArrayView bytes = cells.Bytes(f);
+                (void)cells.Int(f);
+                (void)cells.Units(f, 3);
+                (void)cells.Text(f);
+                QByteArrayView inPlace;
+                if (f >= 0 && f < fields && u.GetField(f)->ViewCellBytes(inPlace) &&
+                    (inPlace.size() != bytes.size() || (bytes.size() > 0 && inPlace.data() != bytes.data())))
+                    std::abort();
             }
         }
         u.MoveBy(-3);
