@@ -37,6 +37,7 @@ constexpr TMenuEntry kEntries[] = {
     {G::Query, "NShowCodeBailInfo", "合约保证金信息", ""},
     {G::Query, "mniNHisQuery", "历史查询", ""},
     {G::Query, "mniNEntrustLog", "委托日志", ""},
+    {G::Query, "mniNPreService", "预约服务", ""},
     {G::Quote, "NSelfPriceSelect", "自选普通行情", ""},
     {G::Quote, "mniNSelfArbiPriceSelect", "自选组合行情", ""},
     {G::Quote, "NPriceLink", "行情关联下单", ""},

@@ -11,54 +11,13 @@
 
 #include <QWidget>
 
-namespace {
-
-constexpr int kChangePass = 201;
-constexpr int kSetIdentityInfo = 1057;
-
-} // namespace
 
 TAccountSecurityHost::TAccountSecurityHost(Parts parts, QObject* parent)
     : QObject(parent), parts_(std::move(parts)), sender_([this] { return parts_.comm.Trade(); }),
       security_(parts_.comm.session, sender_) {
-    takeAnswersNobodyHandles();
 }
 
-TAccountSecurityHost::~TAccountSecurityHost() {
-    if (ownsAnswers_) {
-        parts_.comm.Replies().UnregisterHandler(kChangePass);
-        parts_.comm.Replies().UnregisterHandler(kSetIdentityInfo);
-    }
-}
-
-void TAccountSecurityHost::takeAnswersNobodyHandles() {
-    TProcessRecvData& replies = parts_.comm.Replies();
-    if (replies.HasHandler(kChangePass) || replies.HasHandler(kSetIdentityInfo))
-        return;
-    ownsAnswers_ = true;
-    replies.RegisterHandler(kChangePass, [this](TReplyAnswer& answer) {
-        if (answer.Status != 0) {
-            OnChangePasswordReply(false, TProcessRecvData::ServerErrorText(answer.Unpacker));
-            return;
-        }
-        OnChangePasswordReply(true, QString());
-        MarkPasswordChanged();
-    });
-    replies.RegisterHandler(kSetIdentityInfo, [this](TReplyAnswer& answer) {
-        Session& session = parts_.comm.session;
-        QString phrase;
-        session.updateAccountServiceState([&](TAccountServiceState& s) {
-            phrase = s.PendingIdentityInfo;
-            s.PendingIdentityInfo.clear();
-        });
-        if (answer.Status != 0) {
-            parts_.comm.Replies().ReportFailure(answer);
-            return;
-        }
-        session.updateOperator([&](TROperator& op) { op.IdentityInfo = phrase; });
-        parts_.comm.Replies().ReportSuccess(answer);
-    });
-}
+TAccountSecurityHost::~TAccountSecurityHost() = default;
 
 void TAccountSecurityHost::ChangePassword() {
     if (!parts_.window.isVisible() || parts_.window.windowOpacity() <= 0.0)

@@ -37,14 +37,9 @@ public:
     TfrmSetIdentityInfo* IdentityDialog() const { return identity_; }
 
 private:
-    // Until the account answers are handled for the whole window, the two answers of these
-    // dialogs are taken here.
-    void takeAnswersNobodyHandles();
-
     Parts parts_;
     TBusAccountSecuritySender sender_;
     TAccountSecurity security_;
     QPointer<TfrmChangePass> changePass_;
     TfrmSetIdentityInfo* identity_ = nullptr;
-    bool ownsAnswers_ = false;
 };

@@ -1,5 +1,6 @@
 #include "ClientComm.h"
 
+#include "comm/IAccountRequests.h"
 #include "comm/IMainWindowLink.h"
 #include "comm/IOrderSender.h"
 #include "comm/uCommThread.h"
@@ -7,6 +8,8 @@
 #include "comm/uOrderSender.h"
 #include "comm/uRCTradeProc.h"
 #include "comm/uReconnect.h"
+#include "comm/uRecvAccount.h"
+#include "comm/uRecvBills.h"
 #include "comm/uRecvContracts.h"
 #include "comm/uRecvLogin.h"
 #include "comm/uRecvOrders.h"
@@ -16,6 +19,7 @@
 #include "comm/uSiteSwitch.h"
 #include "comm/uThreadRefresh.h"
 #include "comm/uTradeAnswerContext.h"
+#include "foundation/BizPacket.h"
 #include "foundation/uSDK.h"
 #include "mainwin/TradeConnection.h"
 
@@ -38,6 +42,19 @@ public:
     bool SendEntrust(const TEntrustReqParam& order) override {
         TFuturesK3Comm* trade = comm_.Trade();
         return trade && TCommOrderSender(*trade).SendEntrust(order);
+    }
+
+private:
+    TClientComm& comm_;
+};
+
+// The agent-group query of the account answers goes through the trade client of the login.
+class TClientComm::CurrentTradeAccountRequests : public IAccountRequests {
+public:
+    explicit CurrentTradeAccountRequests(TClientComm& comm) : comm_(comm) {}
+    std::unique_ptr<TBizUnpacker> SendQueryAgentGroup(TSendResult* result) override {
+        TFuturesK3Comm* trade = comm_.Trade();
+        return trade ? TAccountRequestsOnBus(*trade).SendQueryAgentGroup(result) : nullptr;
     }
 
 private:
@@ -81,6 +98,11 @@ TClientComm::TClientComm(const TClientSinks& sinks, QString programFolder, QStri
     loginHandler_ = std::make_unique<TRecvLogin>(*replies_, session);
     postLoginHandler_ = std::make_unique<TRecvPostLogin>(*replies_, session, *sinks.login, sinks.stepReceiver,
                                                          programFolder_);
+    if (sinks.account) {
+        accountRequests_ = std::make_unique<CurrentTradeAccountRequests>(*this);
+        accountHandler_ = std::make_unique<TRecvAccount>(*replies_, session, *sinks.account, *accountRequests_);
+        billHandler_ = std::make_unique<TRecvBills>(*replies_, session, *sinks.account);
+    }
 
     TCommContext context;
     context.session = &session;

@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+class IAccountRequests;
+class IAccountServiceSink;
 class ICommHandover;
 class IMainWindowLink;
 class ILoginSink;
@@ -31,6 +33,8 @@ class TProcessRecvData;
 class TRCThreadManager;
 class TRCThreadRefresh;
 class TReconnect;
+class TRecvAccount;
+class TRecvBills;
 class TRecvLogin;
 class TRecvPostLogin;
 class TSiteSwitch;
@@ -46,6 +50,7 @@ struct TClientSinks {
     ISiteSwitchWindow* switchWindow = nullptr;
     IPluginBridges* plugins = nullptr;
     QObject* stepReceiver = nullptr; // WM_LOGIN_STEP
+    IAccountServiceSink* account = nullptr;
     // Makes the plug-in bridges once the routing exists; the maker keeps them.
     std::function<IPluginBridges*(TCommRouting&)> makePlugins;
 };
@@ -98,6 +103,10 @@ private:
     std::unique_ptr<TProcessRecvData> replies_;
     std::unique_ptr<TRecvLogin> loginHandler_;
     std::unique_ptr<TRecvPostLogin> postLoginHandler_;
+    class CurrentTradeAccountRequests;
+    std::unique_ptr<CurrentTradeAccountRequests> accountRequests_;
+    std::unique_ptr<TRecvAccount> accountHandler_;
+    std::unique_ptr<TRecvBills> billHandler_;
     class CurrentTradeSender;
     std::unique_ptr<CurrentTradeSender> sender_;
     std::unique_ptr<TTradeConnection> trade_;

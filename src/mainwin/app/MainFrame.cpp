@@ -1,5 +1,8 @@
 #include "MainFrame.h"
 
+#include "BankPage.h"
+#include "BillPage.h"
+
 #include "mainwin/uFrameLevelPrice.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -171,6 +174,10 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         tsPreEntrust = pcTrade->widget(index);
         pcTrade->setTabVisible(index, false);
     }
+    BankPage = new TBankPage;
+    tsBankReq = pcTrade->widget(addSheet(pcTrade, "tsBankReq", "F9银期转账", BankPage));
+    BillPage = new TBillPage;
+    tsQueryBill = pcTrade->widget(addSheet(pcTrade, "tsQueryBill", "结算单查询", BillPage));
     bottomLayout->addWidget(pcTrade, 1);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
@@ -201,5 +208,9 @@ int TMainFrame::TradePageNumber() const {
     for (int i = 0; i < 3; ++i)
         if (shown == ConditionSheets[i])
             return kConditionNumbers[i];
+    if (shown && shown == tsBankReq)
+        return kBankPage;
+    if (shown && shown == tsQueryBill)
+        return kBillPage;
     return pcTrade->currentIndex();
 }

@@ -19,6 +19,8 @@ class QWidget;
 class TFrameLevelPrice;
 class TGridModel;
 class TGridView;
+class TBankPage;
+class TBillPage;
 
 struct TQueryPage {
     int DispatchNo = 0; // the answer that fills its grid
@@ -36,6 +38,10 @@ public:
     static constexpr int kConditionPage = 9;
     static constexpr int kServerConditionPage = 11;
     static constexpr int kLoseGetPage = 12;
+    // The account pages, after the condition pages: the bank page as the refresh knows it,
+    // the bill page by a number no refresh answers and no tab position takes.
+    static constexpr int kBankPage = 7;
+    static constexpr int kBillPage = 13;
 
     explicit TMainFrame(QMainWindow& window);
 
@@ -52,6 +58,11 @@ public:
     // tsCondition/pnlCondition, tsServerCondition/pnlServerCon, tsLoseGet/pnlLoseGet.
     std::array<QWidget*, 3> ConditionPanels{};
     std::array<QWidget*, 3> ConditionSheets{};
+    // tsBankReq ("F9银期转账") and tsQueryBill ("结算单查询"), after the condition pages.
+    TBankPage* BankPage = nullptr;
+    TBillPage* BillPage = nullptr;
+    QWidget* tsBankReq = nullptr;
+    QWidget* tsQueryBill = nullptr;
     // The number of the trade page shown: its tab position for the five trade pages, the
     // numbers above for the condition pages; -1 for none.
     int TradePageNumber() const;

@@ -47,3 +47,7 @@ void TQueryRefreshHost::RefreshConditionServer(int page) {
 void TQueryRefreshHost::ResetRefreshCount() {
     window_.ResetRefreshCount();
 }
+
+void TQueryRefreshHost::RefreshBankPage() {
+    window_.RefreshBankPage();
+}

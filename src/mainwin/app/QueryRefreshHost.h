@@ -24,7 +24,7 @@ public:
     void LayoutPanelsFor(int) override {}
     void TellBatchPageShown(bool shown) override;
     void ModuleRefresh() override {}
-    void RefreshBankPage() override {}
+    void RefreshBankPage() override;
     void RefreshBatchPage() override {}
     void RefreshConditionServer(int page) override;
     void ResetRefreshCount() override;

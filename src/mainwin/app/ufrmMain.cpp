@@ -1,6 +1,8 @@
 #include "ufrmMain.h"
 
 #include "AccountSecurityHost.h"
+#include "AccountDialogsHost.h"
+#include "AccountServicesHost.h"
 #include "AutoCodeHook.h"
 #include "CompactWindowHost.h"
 #include "EntryPanelHost.h"
@@ -43,6 +45,7 @@
 #include "mainwin/EntryPanel.h"
 #include "mainwin/IdleInputFilter.h"
 #include "mainwin/LinkIcons.h"
+#include "mainwin/OrderBook.h"
 #include "mainwin/OrderSounds.h"
 #include "mainwin/PriceSubscriptions.h"
 #include "mainwin/QueryRefresh.h"
@@ -150,6 +153,7 @@ void TfrmMain::InitMainWindow() {
     sinks.login = this;
     sinks.switchWindow = this;
     sinks.stepReceiver = this;
+    sinks.account = this;
     sinks.makePlugins = [this](TCommRouting& routing) -> IPluginBridges* {
         pluginHost_ = std::make_unique<TConditionPluginHost>(*this);
         pluginBus_ = std::make_unique<TPluginBusOnComm>([this] { return comm_ ? comm_->Trade() : nullptr; });
@@ -215,6 +219,14 @@ void TfrmMain::InitMainWindow() {
         *this, *comm_, *menus_, [this] { return entryPanel_.get(); }, [this] { return entryHost_.get(); },
         [this] { return prefsFile_.get(); }, [this] { return accountFolder_; },
         [this] { refresh_->RefreshCurrentPage(); }});
+    accountServices_ = std::make_unique<TAccountServicesHost>(TAccountServicesHost::Parts{
+        *comm_, *frame_, *this, programFolder_, [this] { return IsLinkUp(TLinkKind::Trade); },
+        [this] { return accountFolder_; }, [this] { return prefsFile_ ? prefsFile_->Path() : QString(); },
+        [this] { return queryGrid_.get(); }, [this] { return refresh_->FillQueryHeader(); },
+        [this] { return refresh_->CheckQueryRate(); }, [this] { refresh_->QueryFund(); },
+        [this](int kind, const QString& text) { ShowReturnMsg(kind, text); }, [this] { PostNextStep(); },
+        [this](const QString& status) { return TOrderBook::StatusColor(preferences_.StatusColours, status); },
+        [this] { return comm_->routing.AgentOrdering.load(); }});
     priceSubscriptions_ = std::make_unique<TPriceSubscriptions>(
         comm_->subscriptions, [this] { return comm_->Push(); }, [this] { return IsLinkUp(TLinkKind::Push); });
     // The depth frame follows the contract of the chosen price row.
@@ -334,6 +346,7 @@ void TfrmMain::BindMenus() {
     menus_->Bind(QStringLiteral("mniNWithDrawAll"), [this] { orderBook_->CancelAll(); });
     menus_->Bind(QStringLiteral("mnuChangePass"), [this] { accountSecurity_->ChangePassword(); });
     menus_->Bind(QStringLiteral("mnuSetIdentityInfo"), [this] { accountSecurity_->SetIdentityInfo(); });
+    accountServices_->BindMenus(*menus_);
 }
 
 QString TfrmMain::Caption() const {
@@ -427,10 +440,7 @@ void TfrmMain::DoLoginStep() {
             else
                 PostNextStep();
         });
-        steps_.SetAction(QStringLiteral("1521"), [this] {
-            // The bill confirmation is the bill page's (account pages); the chain goes on.
-            PostNextStep();
-        });
+        steps_.SetAction(QStringLiteral("1521"), [this] { accountServices_->BillConfirmationStep(); });
     }
     steps_.RunNext();
     if (steps_.Remaining().isEmpty())
@@ -546,6 +556,9 @@ void TfrmMain::BuildMainUI() {
     SetMainCaption(op.ClientName);
     SetAppTitle(op.ClientName);
     orderBook_->ApplyPreferences();
+    accountServices_->ApplyLogin({op.RightBankTransfer, comm_->TradeConnection().LoginOptions().TransferRemark,
+                                  comm_->TradeConnection().LoginOptions().CommFlags[3], op.ShowPreService,
+                                  op.ShowQueryHisData, op.RightAgentTrade && op.ShowSetProxy});
     BuildEntryPanel();
     parked_->Start(accountFolder_);
     compact_->LoadPosition(layout.MiniX, layout.MiniY);
@@ -663,6 +676,7 @@ void TfrmMain::ContractListLoaded() {
         priceGrid_->LoadCodeList(*frame_->PriceGrids[page], page, file);
     SubscribeShownPrices();
     RefreshShownData();
+    accountServices_->Dialogs().ContractListLoaded();
 }
 
 void TfrmMain::SubscribeShownPrices() {
@@ -846,6 +860,8 @@ void TfrmMain::PlayOrderSound(TOrderSound sound) {
 }
 
 void TfrmMain::FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) {
+    if (accountServices_->Dialogs().FillHistoryGrid(dispatchNo, rows, cursor))
+        return;
     if (queryGrid_)
         queryGrid_->FillGrid(dispatchNo, rows, cursor);
 }
@@ -1044,6 +1060,7 @@ void TfrmMain::ShutdownMainWindow() {
                 break;
             case TShutdownStep::FreeObjects:
                 FreeEntryPanel();
+                accountServices_->WaitForRequests();
                 // A close-today split still on its way uses the trade client.
                 {
                     QElapsedTimer waited;
@@ -1065,4 +1082,99 @@ void TfrmMain::ShutdownMainWindow() {
             // One failing part does not keep the others from running.
         }
     }
+}
+
+// ---- account services -------------------------------------------------------------------
+
+bool TfrmMain::BankPageVisible() const {
+    return accountServices_->BankPageVisible();
+}
+
+bool TfrmMain::HistoryDialogShowing() const {
+    return accountServices_->Dialogs().HistoryDialogShowing();
+}
+
+void TfrmMain::SetCanDrawMoney(const QString& text) {
+    accountServices_->SetCanDrawMoney(text);
+}
+
+void TfrmMain::OpenCfmmcSite(int mode) {
+    accountServices_->OpenCfmmcSite(mode);
+}
+
+void TfrmMain::SetBillDayDate(const QDate& date) {
+    accountServices_->SetBillDayDate(date);
+}
+
+void TfrmMain::ClearBankCombo() {
+    accountServices_->ClearBankCombo();
+}
+
+void TfrmMain::AddBankAccount(const QString& line) {
+    accountServices_->AddBankAccount(line);
+}
+
+void TfrmMain::RequeryFund() {
+    accountServices_->RequeryFund();
+}
+
+void TfrmMain::QueryTransferRecords() {
+    accountServices_->QueryTransferRecords();
+}
+
+void TfrmMain::QueryTransferRecordsPage(const QString& position) {
+    accountServices_->QueryTransferRecordsPage(position);
+}
+
+void TfrmMain::FillBankRequestGrid(TBizUnpacker& unpacker, bool firstPage) {
+    accountServices_->FillBankRequestGrid(unpacker, firstPage);
+}
+
+void TfrmMain::SetFundPassPanel(bool show) {
+    accountServices_->SetFundPassPanel(show);
+}
+
+void TfrmMain::RefreshBankPage() {
+    accountServices_->RefreshBankPage();
+}
+
+QObject* TfrmMain::AppointmentDialog() {
+    return accountServices_->AppointmentDialog();
+}
+
+bool TfrmMain::AppointmentDialogShowing() {
+    return accountServices_->AppointmentDialogShowing();
+}
+
+void TfrmMain::AddAppointmentDialogBank(int list, const QString& bankNo, const QString& bankAccount,
+                                        const QString& bankName) {
+    accountServices_->AddAppointmentDialogBank(list, bankNo, bankAccount, bankName);
+}
+
+void TfrmMain::AddAppointmentBank(const QString& line) {
+    accountServices_->AddAppointmentBank(line);
+}
+
+void TfrmMain::FillAppointmentGrid(TBizUnpacker& unpacker) {
+    accountServices_->FillAppointmentGrid(unpacker);
+}
+
+void TfrmMain::AppendBillText(const QString& chunk) {
+    accountServices_->AppendBillText(chunk);
+}
+
+void TfrmMain::QueryBill(const QString& position) {
+    accountServices_->QueryBill(position);
+}
+
+void TfrmMain::OnAgentGroupReply(TBizUnpacker& unpacker, bool failed) {
+    accountServices_->OnAgentGroupReply(unpacker, failed);
+}
+
+void TfrmMain::OnChangePasswordReply(bool success, const QString& text) {
+    accountSecurity_->OnChangePasswordReply(success, text);
+}
+
+void TfrmMain::MarkPasswordChanged() {
+    accountSecurity_->MarkPasswordChanged();
 }

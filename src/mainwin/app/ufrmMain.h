@@ -10,6 +10,7 @@
 #include "MainFrame.h"
 #include "OrderPanelSeam.h"
 
+#include "comm/IAccountServiceSink.h"
 #include "comm/ICommHandover.h"
 #include "comm/ILoginSink.h"
 #include "comm/IMainWindowLink.h"
@@ -63,6 +64,7 @@ class TPricePagesHost;
 class TQueryPagesHost;
 class TWindowMenus;
 class TAccountSecurityHost;
+class TAccountServicesHost;
 
 // A folder the program cannot run without could not be made; the text is its path.
 class TStartupError : public std::runtime_error {
@@ -93,7 +95,8 @@ class TfrmMain : public QMainWindow,
                  public ISiteSwitchWindow,
                  public ILoginSink,
                  public ILoginHost,
-                 public IClientWindows {
+                 public IClientWindows,
+                 public IAccountServiceSink {
     Q_OBJECT
 public:
     // Makes every long-lived object in its order (InitMainWindow); throws TStartupError
@@ -132,6 +135,7 @@ public:
     QTimer& SysTimer() { return tmrSys_; }
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
+    TAccountServicesHost& AccountServices() { return *accountServices_; }
 
     // The timers' handlers (also for tests that step them).
     void tmrSysTimer();
@@ -171,9 +175,9 @@ public:
     // ---- ITradeWindowSink ---------------------------------------------------------------
     int ActiveTradePage() const override;
     bool ShowHoldInOrderBook() const override { return preferences_.EntrustShowHold; }
-    bool BankPageVisible() const override { return false; }
+    bool BankPageVisible() const override;
     bool LockHoldDialogShowing() const override { return false; }
-    bool HistoryDialogShowing() const override { return false; }
+    bool HistoryDialogShowing() const override;
     bool CancelAllInProgress() const override { return cancelAll_; }
     void ResetCancelAll() override { cancelAll_ = false; }
     void QueryEntrust(const QString& positionStr) override;
@@ -182,7 +186,7 @@ public:
     void ContractListLoaded() override;
     void RefreshArbiContracts() override {}
     void PlayOrderSound(TOrderSound sound) override;
-    void SetCanDrawMoney(const QString&) override {}
+    void SetCanDrawMoney(const QString& text) override;
     void HandFundAnswerToProfitModule(TBizUnpacker&) override {}
 
     // ---- IQueryGridSink -----------------------------------------------------------------
@@ -196,9 +200,9 @@ public:
 
     // ---- ILoginSink ---------------------------------------------------------------------
     void ShowNotices() override;
-    void OpenCfmmcSite(int) override {}
+    void OpenCfmmcSite(int mode) override;
     void OnUnifiedAuthReply(TBizUnpacker& unpacker) override;
-    void SetBillDayDate(const QDate&) override {}
+    void SetBillDayDate(const QDate& date) override;
 
     // ---- ILoginHost ---------------------------------------------------------------------
     QString ProgramFolder() const override { return programFolder_; }
@@ -220,6 +224,28 @@ public:
     // ---- IClientWindows -----------------------------------------------------------------
     void HideForLock() override;
     void RestoreAfterLock() override;
+
+    // ---- IAccountServiceSink: the account services' concern ---------------------------------
+    void ClearBankCombo() override;
+    void AddBankAccount(const QString& line) override;
+    void RequeryFund() override;
+    void QueryTransferRecords() override;
+    void QueryTransferRecordsPage(const QString& position) override;
+    void FillBankRequestGrid(TBizUnpacker& unpacker, bool firstPage) override;
+    void SetFundPassPanel(bool show) override;
+    void RefreshBankPage() override;
+    QObject* AppointmentDialog() override;
+    bool AppointmentDialogShowing() override;
+    void AddAppointmentDialogBank(int list, const QString& bankNo, const QString& bankAccount,
+                                  const QString& bankName) override;
+    void AddAppointmentBank(const QString& line) override;
+    void FillAppointmentGrid(TBizUnpacker& unpacker) override;
+    void AppendBillText(const QString& chunk) override;
+    void QueryBill(const QString& position) override;
+    void OnAgentGroupReply(TBizUnpacker& unpacker, bool failed) override;
+    // The password change's answers go to the account-security concern.
+    void OnChangePasswordReply(bool success, const QString& text) override;
+    void MarkPasswordChanged() override;
 
     // The caption and task-bar titles after the preferences are read.
     void SetMainCaption(const QString& clientName);
@@ -296,6 +322,7 @@ private:
     std::unique_ptr<TQueryRefreshHost> refreshHost_;
     std::unique_ptr<TQueryRefresh> refresh_;
     std::unique_ptr<TOrderBookWiring> orderBook_;
+    std::unique_ptr<TAccountServicesHost> accountServices_;
     QElapsedTimer monotonic_; // the query rate checks' clock
     std::unique_ptr<TPriceSubscriptions> priceSubscriptions_;
     std::unique_ptr<TStatusLine> statusLine_;

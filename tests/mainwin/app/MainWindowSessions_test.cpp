@@ -139,6 +139,8 @@ TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
 TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
+    // The link stays down: a reconnection must not end the switch before the second click.
+    server->setRefuseConnections(sim::Channel::Trade, true);
     server->dropConnections(sim::Channel::Trade);
     ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Trade); }, 8000));
     const auto first = window->SiteMenu().SiteItemClick(1);
