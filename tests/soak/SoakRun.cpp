@@ -108,8 +108,10 @@ void TSoakRun::Run() {
         const int roll = Pick(100);
         if (roll < 45)
             PlaceOrder();
-        else if (roll < 65)
+        else if (roll < 62)
             CancelOneOrder();
+        else if (roll < 65)
+            CancelAllOrders();
         else if (roll < 80) {
             const int ticks = 1 + Pick(3);
             for (int i = 0; i < ticks; ++i)
@@ -296,6 +298,14 @@ void TSoakRun::CancelOneOrder() {
     Note(QStringLiteral("cancel %1").arg(entrustNo));
     QTest::mouseClick(page.View->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(page.View->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void TSoakRun::CancelAllOrders() {
+    QAction* item = window_.Menus().Action(QStringLiteral("mniNWithDrawAll"));
+    if (!item || !item->isEnabled())
+        return;
+    Note(QStringLiteral("cancel all"));
+    item->trigger();
 }
 
 // ---- faults -------------------------------------------------------------------------------

@@ -53,6 +53,7 @@ public:
 private:
     void PlaceOrder();
     void CancelOneOrder();
+    void CancelAllOrders();
     void InjectFault();
     void EndFaults(bool all);
     bool FillPanel(const QString& code);
