@@ -254,7 +254,8 @@ TEST_P(UnifiedAuthFailures, AModuleThatCannotStartEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, UnifiedAuthFailures,
-                         ::testing::Values(AuthFailure{"missing", ""}, AuthFailure{"notalib", "加载插件失败！/错误"}));
+                         ::testing::Values(AuthFailure{"missing", ""}, AuthFailure{"notalib", "加载插件失败！/错误"}),
+                         [](const ::testing::TestParamInfo<AuthFailure>& info) { return std::string(info.param.variant); });
 
 TEST_F(UnifiedAuthentication, TheModuleAskingToEndTheProgramEndsIt) {
     install(QStringLiteral("pl_unifiedauth"));
