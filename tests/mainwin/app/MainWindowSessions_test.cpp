@@ -3,6 +3,7 @@
 // site switch while one runs, the site's version-check modes, and the start-up folders.
 
 #include "MainWindowRig.h"
+#include "MainMenus.h"
 #include "platform/grid/TGridModel.h"
 #include <QLabel>
 #include <QTabWidget>
@@ -255,6 +256,22 @@ TEST_F(MainWindowPlugins, ConditionPluginStartsOnceTheWindowShows) {
     EXPECT_FALSE(activeWhenShown);
     EXPECT_TRUE(window->Plugins().Trigger().Active());
     EXPECT_TRUE(window->Comm().routing.ConditionPluginActive);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowMenus : public MainWindowRig {};
+
+// A menu entry nobody answers stays disabled; after the login only the entries of the views
+// the window does not have are left.
+TEST_F(MainWindowMenus, EveryEntryIsAnsweredExceptTheViewsTheWindowDoesNotHave) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    EXPECT_EQ(window->Menus().Unbound().join(u' ').toStdString(), "mnuEntrust5 NShowInfoHint mniShowToolBar mniLockTB");
 }
 
 } // namespace
