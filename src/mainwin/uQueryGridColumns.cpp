@@ -88,7 +88,7 @@ constexpr TQueryColumn kCurrent[] = {
 constexpr TQueryColumn kBankReq[] = {
     {"TransTime", 0, "转帐时间", "entrust_time", F::Trimmed, 70},
     {"SerialNo", 1, "期货流水", "entrust_no", F::Trimmed, 70},
-    {"TransName", 2, "转帐类型", "trans_name", F::DictTrimmed, 70},
+    {"TransName", 2, "转帐类型", "trans_name", F::DictTrimmed, 100},
     {"Status", 3, "状态", "entrust_name", F::DictTrimmed, 70},
     {"OccurBala", 4, "转帐金额", "occur_balance", F::Money, 90},
     {"Remark", 5, "备注", "cancel_info", F::Trimmed, 160},
