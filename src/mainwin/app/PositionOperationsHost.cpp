@@ -375,6 +375,16 @@ bool TPositionOperationsHost::OnTopChecked() const {
     return parts_.comm.session.operatorRecord().OnTop;
 }
 
+bool TPositionOperationsHost::GeneralOrderModuleActive() const {
+    return parts_.comm.routing.GeneralOrdering.load() && parts_.handToGeneralOrderModule;
+}
+
+void TPositionOperationsHost::HandToFirstModule(const QString& text, int) {
+    // The module host knows the code that carries a position row to the general-order module.
+    if (parts_.handToGeneralOrderModule)
+        parts_.handToGeneralOrderModule(text);
+}
+
 bool TPositionOperationsHost::ConditionPluginActive() const {
     const TCommRouting& routing = parts_.comm.routing;
     return routing.ConditionPluginActive || routing.ConditionServerActive;

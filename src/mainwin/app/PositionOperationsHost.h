@@ -51,6 +51,9 @@ public:
         std::function<TConditionPlugins*()> plugins;
         // Selects the contract's row in the active price page.
         std::function<void(const QString&)> selectPriceRow;
+        // A position row for the general-order module; false when general ordering is off
+        // or no module is loaded.
+        std::function<bool(const QString& positionRowText)> handToGeneralOrderModule;
     };
     // The popup items, by the names the rest of the window knows them by, with their captions.
     static constexpr const char* kModifyPrice = "NModiEntrustPrice";
@@ -110,8 +113,8 @@ public:
     bool OnTopChecked() const override;
     bool ConditionPluginActive() const override;
     void StopLossFromPosition(const QStringList& cells, const QString& totalEnable) override;
-    bool GeneralOrderModuleActive() const override { return false; }
-    void HandToFirstModule(const QString&, int) override {}
+    bool GeneralOrderModuleActive() const override;
+    void HandToFirstModule(const QString& text, int code) override;
     void FillPanelWithClose(const TPanelCloseFill& fill) override;
 
     // ---- IOrderPanelSink: the dialogs' part -----------------------------------------------

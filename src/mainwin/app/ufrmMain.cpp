@@ -223,7 +223,8 @@ void TfrmMain::InitMainWindow() {
         [this](const QString& code) {
             if (entryHost_)
                 entryHost_->SelectPriceRow(code);
-        }});
+        },
+        [this](const QString& positionRowText) { return pluginHost_->PositionRowDoubleClicked(positionRowText); }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
     parked_ = std::make_unique<TParkedOrders>(TParkedOrders::Parts{
@@ -332,7 +333,8 @@ void TfrmMain::InitMainWindow() {
         tray_->Add(ini.readString("Param", "Caption", comm_->session.operatorRecord().Caption).left(63));
     }
     depthFill_ = std::make_unique<TDepthFill>(TDepthFill::Parts{
-        *frame_, comm_->routing, preferences_, [this] { return entryPanel_.get(); }, {}});
+        *frame_, comm_->routing, preferences_, [this] { return entryPanel_.get(); },
+        [this](const QString& text) { return pluginHost_->DepthRowClicked(text); }});
     entryDialogs_ = std::make_unique<TEntryPreferenceDialogs>(TEntryPreferenceDialogs::Parts{
         *this, *comm_, preferences_, *soundManager_, *sound_, programFolder_, [this] { return accountFolder_; },
         [this] { return prefsFile_.get(); }, [this] { return entryPanel_.get(); },
