@@ -214,9 +214,12 @@ bool TModuleHost::StartUnifiedAuth(TBizUnpacker& answerRows) {
 // ---- helper libraries ---------------------------------------------------------------------
 
 bool TModuleHost::RunHelperDll(const QString& libName, const QString& paramText) {
+    return RunHelper(folder_, libName, window_.ModulePanel(TModulePanel::Main), paramText);
+}
+
+bool TModuleHost::RunHelper(const QString& folder, const QString& libName, QWidget* owner, const QString& paramText) {
     const QString caption = QString::fromUtf8(kHelperCaption);
-    switch (CallHelperLibrary(folder_, libName, window_.ModulePanel(TModulePanel::Main), paramText,
-                              kWindowMessageTag)) {
+    switch (CallHelperLibrary(folder, libName, owner, paramText, kWindowMessageTag)) {
     case THelperResult::Done:
         return true;
     case THelperResult::NotFound:

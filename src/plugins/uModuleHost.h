@@ -62,6 +62,9 @@ public:
     // Loads libName for one call with paramText, shows what failed, frees it in every case;
     // true when the helper did its work.
     bool RunHelperDll(const QString& libName, const QString& paramText);
+    // The same for any owner window: a helper library of folder run once, its failure said
+    // in a message box.
+    static bool RunHelper(const QString& folder, const QString& libName, QWidget* owner, const QString& paramText);
 
     // ---- events for the first module ---------------------------------------------------
     void ForwardPriceToPlugin(const QByteArray& record);          // -2005

@@ -396,25 +396,9 @@ void TAccountServicesHost::btnSaveAsClick() {
 }
 
 void TAccountServicesHost::btnPrintClick() {
-    // The printing helper is loaded for this print only; its failures say what the module
-    // host says for every helper library.
-    const char* failure = nullptr;
-    switch (CallHelperLibrary(parts_.ProgramFolder, QString::fromLatin1(TModuleHost::kPrintLib), &parts_.Window,
-                              BillFilePath(), kWindowMessageTag)) {
-    case THelperResult::Done:
-        return;
-    case THelperResult::NotFound:
-    case THelperResult::NotLoadable:
-        failure = TModuleHost::kHelperLoadFailed;
-        break;
-    case THelperResult::MissingExport:
-        failure = TModuleHost::kHelperNoExport;
-        break;
-    case THelperResult::Failed:
-        failure = TModuleHost::kHelperFailed;
-        break;
-    }
-    PromptService::instance().error(QString::fromUtf8(failure), QString::fromUtf8(TModuleHost::kHelperCaption));
+    // The printing helper is loaded for this print only.
+    TModuleHost::RunHelper(parts_.ProgramFolder, QString::fromLatin1(TModuleHost::kPrintLib), &parts_.Window,
+                           BillFilePath());
 }
 
 void TAccountServicesHost::SetBillDayDate(const QDate& date) {
