@@ -349,8 +349,10 @@ void TfrmMain::InitMainWindow() {
             orderBook_->ApplyPreferences();
             if (queryGrid_)
                 queryGrid_->FShowTotalHolds = preferences_.ShowTotalHolds;
-            if (entryPanel_)
+            if (entryPanel_) {
                 ArrangeEntrustPanel(*frame_, *entryPanel_, preferences_.EntrustStyle == 0);
+                pluginHost_->EntryLayoutApplied();
+            }
         },
         [this] { pluginHost_->SettingsAccepted(); },
         [this](bool products) { pluginHost_->ShortcutsChanged(!products); },
@@ -372,7 +374,10 @@ void TfrmMain::InitMainWindow() {
     gridStyles_ = std::make_unique<TGridStyleHost>(TGridStyleHost::Parts{
         *this, *frame_, *priceGrid_, preferences_, [this] { return prefsFile_.get(); }, accountFolder,
         [this] { return comm_->TradeConnection().LoginOptions().CommFlags; }, onTop,
-        [this] { orderBook_->ApplyPreferences(); }});
+        [this] {
+            orderBook_->ApplyPreferences();
+            pluginHost_->StatusColoursChanged();
+        }});
     // Grid lines and highlighting changed in the style editor: the price pages follow.
     connect(gridStyles_.get(), &TGridStyleHost::PriceSwitchesChanged, this, [this] { pricePages_->ApplyPreferences(); });
     // "外观自定义" on the grids' popups: the query popup's grid, the price page shown.
