@@ -3,6 +3,7 @@
 // site switch while one runs, the site's version-check modes, and the start-up folders.
 
 #include "MainWindowRig.h"
+#include "MainMenus.h"
 #include "platform/grid/TGridModel.h"
 #include <QLabel>
 #include <QTabWidget>
@@ -36,6 +37,13 @@ void typeAndPress(QDialog& d, const char* button, const QString& text) {
 
 class MainWindowSession : public MainWindowRig {};
 class MainWindowPlugins : public MainWindowRig {};
+class MainWindowMenus : public MainWindowRig {};
+
+TEST_F(MainWindowMenus, EveryMenuEntryIsAnswered) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    EXPECT_EQ(window->Menus().Unbound(), QStringList());
+}
 
 void writeCertificates(const QString& folder) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/CVICA.so"), folder + "/CVICA.so"));
