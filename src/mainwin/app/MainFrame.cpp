@@ -254,6 +254,24 @@ TMainFrame::TMainFrame(QMainWindow& window) {
         line->show();
     }
     layout->addWidget(pnlEntrustBackInfo);
+
+    QWidget* orderSheet = pcTrade->widget(0);
+    splEntrust = new QSplitter(Qt::Vertical, orderSheet);
+    splEntrust->setObjectName(QStringLiteral("splEntrust"));
+    splEntrust->setChildrenCollapsible(false);
+    delete orderSheet->layout()->replaceWidget(TradePages[0].View, splEntrust);
+    splEntrust->addWidget(TradePages[0].View);
+    pnlHold = new QWidget;
+    pnlHold->setObjectName(QStringLiteral("pnlHold"));
+    auto* holdLayout = new QVBoxLayout(pnlHold);
+    holdLayout->setContentsMargins(0, 0, 0, 0);
+    HoldPanel.DispatchNo = GridFill::HoldOrderBook;
+    HoldPanel.Grid = new TGridModel(QStringLiteral("AdvGridQueryHoldF"), central);
+    HoldPanel.View = new TGridView(HoldPanel.Grid);
+    HoldPanel.View->setObjectName(QStringLiteral("AdvGridQueryHoldF"));
+    holdLayout->addWidget(HoldPanel.View);
+    splEntrust->addWidget(pnlHold);
+    pnlHold->hide();
 }
 
 int TMainFrame::TradePageNumber() const {

@@ -112,4 +112,10 @@ public:
     // The information bar under the trade pages: the answer and hint lines, which stay in
     // sight while the status bar is hidden and go away on their own switch.
     QWidget* pnlEntrustBackInfo = nullptr;
+
+    // The position panel pnlHold under the order book on the order page, in the splitter
+    // splEntrust; hidden until "显示持仓" is ticked.
+    QSplitter* splEntrust = nullptr;
+    QWidget* pnlHold = nullptr;
+    TQueryPage HoldPanel{};
 };

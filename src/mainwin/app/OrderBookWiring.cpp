@@ -66,7 +66,8 @@ TOrderBookWiring::TOrderBookWiring(Parts parts, QObject* parent)
             c.Brush = colortext::toQColor(TOrderBook::kEvenRowColor);
     };
     for (const TQueryPage& p : {frame.TradePages[0], frame.TradePages[1], frame.TradePages[2],
-                                frame.TradePages[3], frame.TradePages[4], frame.FlowPage}) {
+                                frame.TradePages[3], frame.TradePages[4], frame.FlowPage,
+                                frame.HoldPanel}) {
         TGridModel* grid = p.Grid;
         connect(p.View->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid](int pos) {
             TOrderBook::HeaderClick(*grid, pos, parts_.preferences.ShowTotalHolds);

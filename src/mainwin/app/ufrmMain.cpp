@@ -647,6 +647,8 @@ void TfrmMain::BuildMainUI() {
     }
     TRCCommnGrid::SetUpGrid(*frame_->FlowPage.Grid);
     queryGrid_->SetGrid(frame_->FlowPage.DispatchNo, frame_->FlowPage.Grid);
+    TRCCommnGrid::SetUpGrid(*frame_->HoldPanel.Grid);
+    queryGrid_->SetGrid(frame_->HoldPanel.DispatchNo, frame_->HoldPanel.Grid);
     queryPages_->ApplyPreferences();
 
     // The account's watch lists on their price pages.

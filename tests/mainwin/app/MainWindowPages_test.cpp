@@ -444,6 +444,37 @@ TEST_F(MainWindowPages, InformationBarAndQuickToolbarFollowTheirSwitchesAcrossAL
     EXPECT_TRUE(fast->isVisible());
 }
 
+TEST_F(MainWindowPages, ShowPositionsPutsTheAccountsPositionsUnderTheOrderBookAndIsStored) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    const TMainFrame& frame = window->Frame();
+    frame.pcTrade->setCurrentIndex(0);
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("chkShowHold"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(frame.pnlHold->isVisible());
+    const std::size_t holds = server->control().requestsOf(1503).size();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(frame.pnlHold->isVisible());
+    EXPECT_TRUE(frame.TradePages[0].View->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > holds; }, 5000));
+    const TGridModel& panel = *frame.HoldPanel.Grid;
+    ASSERT_TRUE(pumpUntil([&] { return !panel.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 8000));
+    EXPECT_EQ(frame.pnlHold->height(), 145);
+    qmtest::SaveScreenshot(*window, "mainwin_order_page_positions");
+    const QString ini = accountFolder() + QStringLiteral("/MyTrade.ini");
+    EXPECT_EQ(IniFile(ini).readString("Param", "EntrustShowHold", ""), QStringLiteral("1"));
+
+    // The page's refresh asks for the positions too while the panel is shown.
+    const std::size_t before = server->control().requestsOf(1503).size();
+    window->Menus().Action(QStringLiteral("mnuEntrust0"))->trigger();
+    EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 5000));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(frame.pnlHold->isVisible());
+    EXPECT_EQ(IniFile(ini).readString("Param", "EntrustShowHold", ""), QStringLiteral("0"));
+    EXPECT_EQ(IniFile(ini).readString("Param", "HoldFHeight", ""), QStringLiteral("145"));
+}
+
 TEST_F(MainWindowPages, LockTakesTheMenuShortcutsAwayAndGivesThemBack) {
     ASSERT_NO_FATAL_FAILURE(loggedIn());
     QAction* refresh = window->Menus().Action(QStringLiteral("mnuFlash"));
