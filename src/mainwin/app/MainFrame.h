@@ -1,8 +1,8 @@
 #pragma once
 // The widgets of the trading window, named as the rest of the program finds them: the six
 // price pages over their grids, the query pages, the order-entry area with the depth
-// frame, and the status bar with the link icons, the status and hint lines, the exchange
-// clock and the site panel. It builds and lays out; it decides nothing.
+// frame, the information bar with the status and hint lines, and the status bar with the
+// link icons, the exchange clock and the site panel. It builds and lays out; it decides nothing.
 
 #include <QList>
 #include <QPixmap>
