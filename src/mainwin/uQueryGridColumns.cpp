@@ -76,7 +76,7 @@ constexpr TQueryColumn kHold[] = {
 };
 
 constexpr TQueryColumn kCurrent[] = {
-    {"SerialNo", 0, "流水号", "serial_no", F::Plain, 60},
+    {"SerialNo", 0, "流水号", "serial_no", F::Plain, 80},
     {"EventType", 1, "业务标志", "business_flag", F::Plain, 60},
     {"EventName", 2, "业务名称", "business_name", F::MsgTrimmed, 80},
     {"PreBalance", 3, "发生前金额", nullptr, F::PreBalance, 90},

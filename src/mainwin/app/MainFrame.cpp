@@ -3,6 +3,8 @@
 #include "BankPage.h"
 #include "BillPage.h"
 
+#include "comm/IQueryGridSink.h"
+#include "mainwin/ViewSwitches.h"
 #include "mainwin/uFrameLevelPrice.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -234,6 +236,42 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     imgSysMsg->setObjectName(QStringLiteral("imgSysMsg"));
     imgSysMsg->setPixmap(bar->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
     bar->addWidget(imgSysMsg);
+
+    FlowPage.DispatchNo = GridFill::Current;
+    FlowPage.Grid = new TGridModel(QStringLiteral("AdvGridQueryCurrent"), central);
+    FlowPage.View = new TGridView(FlowPage.Grid);
+    FlowPage.View->setObjectName(QStringLiteral("AdvGridQueryCurrent"));
+    tsQueryCurrent = pcTrade->widget(addSheet(pcTrade, "tsQueryCurrent", "F8流水查询", FlowPage.View));
+
+    pnlEntrustBackInfo = new QWidget(central);
+    pnlEntrustBackInfo->setObjectName(QStringLiteral("pnlEntrustBackInfo"));
+    pnlEntrustBackInfo->setFixedHeight(ViewSwitches::BarHeight(true));
+    auto* infoLayout = new QHBoxLayout(pnlEntrustBackInfo);
+    infoLayout->setContentsMargins(4, 0, 4, 0);
+    for (QLabel* line : {pnlReturnMsg, pnlEntrustHint}) {
+        bar->removeWidget(line);
+        infoLayout->addWidget(line, 1);
+        line->show();
+    }
+    layout->addWidget(pnlEntrustBackInfo);
+
+    QWidget* orderSheet = pcTrade->widget(0);
+    splEntrust = new QSplitter(Qt::Vertical, orderSheet);
+    splEntrust->setObjectName(QStringLiteral("splEntrust"));
+    splEntrust->setChildrenCollapsible(false);
+    delete orderSheet->layout()->replaceWidget(TradePages[0].View, splEntrust);
+    splEntrust->addWidget(TradePages[0].View);
+    pnlHold = new QWidget;
+    pnlHold->setObjectName(QStringLiteral("pnlHold"));
+    auto* holdLayout = new QVBoxLayout(pnlHold);
+    holdLayout->setContentsMargins(0, 0, 0, 0);
+    HoldPanel.DispatchNo = GridFill::HoldOrderBook;
+    HoldPanel.Grid = new TGridModel(QStringLiteral("AdvGridQueryHoldF"), central);
+    HoldPanel.View = new TGridView(HoldPanel.Grid);
+    HoldPanel.View->setObjectName(QStringLiteral("AdvGridQueryHoldF"));
+    holdLayout->addWidget(HoldPanel.View);
+    splEntrust->addWidget(pnlHold);
+    pnlHold->hide();
 }
 
 int TMainFrame::TradePageNumber() const {
@@ -248,5 +286,9 @@ int TMainFrame::TradePageNumber() const {
         return kBillPage;
     if (shown == tsBatch)
         return kBatchPage;
+    if (shown && shown == tsPreEntrust)
+        return kParkedPage;
+    if (shown && shown == tsQueryCurrent)
+        return kFlowPage;
     return pcTrade->currentIndex();
 }

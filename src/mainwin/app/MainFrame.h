@@ -1,8 +1,8 @@
 #pragma once
 // The widgets of the trading window, named as the rest of the program finds them: the six
 // price pages over their grids, the query pages, the order-entry area with the depth
-// frame, and the status bar with the link icons, the status and hint lines, the exchange
-// clock and the site panel. It builds and lays out; it decides nothing.
+// frame, the information bar with the status and hint lines, and the status bar with the
+// link icons, the exchange clock and the site panel. It builds and lays out; it decides nothing.
 
 #include <QList>
 #include <QPixmap>
@@ -43,6 +43,8 @@ public:
     static constexpr int kBankPage = 7;
     static constexpr int kBillPage = 13;
     static constexpr int kBatchPage = 10;
+    static constexpr int kParkedPage = 5;
+    static constexpr int kFlowPage = 6;
 
     explicit TMainFrame(QMainWindow& window);
 
@@ -65,7 +67,7 @@ public:
     QWidget* tsBankReq = nullptr;
     QWidget* tsQueryBill = nullptr;
     // The number of the trade page shown: its tab position for the five trade pages, the
-    // numbers above for the condition and batch pages; -1 for none.
+    // numbers above for the parked, flow, condition and batch pages; -1 for none.
     int TradePageNumber() const;
     QSplitter* Split = nullptr;
     // Where the order-entry panel goes; empty until the panel is built into it.
@@ -102,4 +104,18 @@ public:
     QWidget* pnlPL = nullptr;
     QWidget* pnlRealPL = nullptr;
     QWidget* pnlCenter = nullptr;
+
+    // tsQueryCurrent ("F8流水查询"): the day's fund flow, filled by the flow answers.
+    QWidget* tsQueryCurrent = nullptr;
+    TQueryPage FlowPage{};
+
+    // The information bar under the trade pages: the answer and hint lines, which stay in
+    // sight while the status bar is hidden and go away on their own switch.
+    QWidget* pnlEntrustBackInfo = nullptr;
+
+    // The position panel pnlHold under the order book on the order page, in the splitter
+    // splEntrust; hidden until "显示持仓" is ticked.
+    QSplitter* splEntrust = nullptr;
+    QWidget* pnlHold = nullptr;
+    TQueryPage HoldPanel{};
 };

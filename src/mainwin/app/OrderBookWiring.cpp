@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "comm/IMainWindowLink.h"
+#include "foundation/ui/uColorText.h"
 #include "mainwin/UserPreferences.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
@@ -60,7 +61,13 @@ TOrderBookWiring::TOrderBookWiring(Parts parts, QObject* parent)
     for (int page : {0, 1, 2})
         frame.TradePages[page].Grid->OnGetCellColor =
             [this](TGridModel& g, int row, int pos, TCellColors& c) { book_->GetCellColor(g, row, pos, c); };
-    for (const TQueryPage& p : frame.TradePages) {
+    frame.FlowPage.Grid->OnGetCellColor = [](TGridModel&, int row, int, TCellColors& c) {
+        if (row % 2 == 0)
+            c.Brush = colortext::toQColor(TOrderBook::kEvenRowColor);
+    };
+    for (const TQueryPage& p : {frame.TradePages[0], frame.TradePages[1], frame.TradePages[2],
+                                frame.TradePages[3], frame.TradePages[4], frame.FlowPage,
+                                frame.HoldPanel}) {
         TGridModel* grid = p.Grid;
         connect(p.View->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid](int pos) {
             TOrderBook::HeaderClick(*grid, pos, parts_.preferences.ShowTotalHolds);

@@ -21,10 +21,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSplitter>
 #include <QPushButton>
 #include <QTabWidget>
 
 namespace {
+
+constexpr int kDefaultHoldHeight = 145;
 
 constexpr int kFundPage = 3;
 constexpr int kHoldPage = 4;
@@ -67,6 +70,7 @@ TQueryPagesHost::TQueryPagesHost(Parts parts, QObject* parent) : QObject(parent)
         layout->addWidget(b);
         return b;
     };
+    chkShowHold_ = box("chkShowHold", "显示持仓");
     chkShowCanWithdraw_ = box("chkShowCanWithdraw", "显示可撤");
     chkShowTotalHolds_ = box("chkShowTotalHolds", "统计持仓信息");
     chkQryHoldByAction_ = box("chkQryHoldByAction", "区分投机套保");
@@ -82,6 +86,11 @@ TQueryPagesHost::TQueryPagesHost(Parts parts, QObject* parent) : QObject(parent)
         parts_.preferences.MainShowCanWithDraw = ticked;
         parts_.refresh.RefreshCurrentPage();
         writeOption(QStringLiteral("MainShowCanWithDraw"), ticked);
+    });
+    connect(chkShowHold_, &QCheckBox::clicked, this, [this](bool ticked) { showHoldChanged(ticked, true); });
+    connect(frame.splEntrust, &QSplitter::splitterMoved, this, [this] {
+        if (parts_.frame.pnlHold->isVisible())
+            parts_.preferences.HoldFHeight = parts_.frame.pnlHold->height();
     });
     connect(chkShowTotalHolds_, &QCheckBox::clicked, this, [this](bool ticked) { holdTotalsChanged(ticked); });
     connect(chkQryHoldByAction_, &QCheckBox::clicked, this,
@@ -134,6 +143,34 @@ void TQueryPagesHost::ApplyPreferences() {
     chkShowTotalHolds_->setEnabled(!(parts_.english && parts_.english()));
     chkQryHoldByAction_->setChecked(prefs.QryHoldByAction);
     holdByActionChanged(prefs.QryHoldByAction, false);
+    chkShowHold_->setChecked(prefs.EntrustShowHold);
+    showHoldChanged(prefs.EntrustShowHold, false);
+}
+
+void TQueryPagesHost::showHoldChanged(bool ticked, bool byUser) {
+    TMainFrame& frame = parts_.frame;
+    TUserPreferences& prefs = parts_.preferences;
+    if (frame.pnlHold->isVisible() && frame.pnlHold->height() > 0)
+        prefs.HoldFHeight = frame.pnlHold->height();
+    prefs.EntrustShowHold = ticked;
+    frame.pnlHold->setVisible(ticked);
+    if (ticked) {
+        const int height = prefs.HoldFHeight > 0 ? prefs.HoldFHeight : kDefaultHoldHeight;
+        // The handle comes back with the panel and takes its share of the height.
+        const int total = frame.splEntrust->height() - frame.splEntrust->handleWidth();
+        if (total > height)
+            frame.splEntrust->setSizes({total - height, height});
+        else
+            frame.splEntrust->setSizes({qMax(1, total / 2), height});
+        if (byUser)
+            parts_.refresh.QueryHold(QStringLiteral("99999999"));
+    }
+    if (!byUser)
+        return;
+    if (TPreferencesFile* file = parts_.preferencesFile ? parts_.preferencesFile() : nullptr) {
+        file->WriteOptionBool(QStringLiteral("Param"), QStringLiteral("EntrustShowHold"), ticked);
+        file->WriteOptionInteger(QStringLiteral("Param"), QStringLiteral("HoldFHeight"), prefs.HoldFHeight);
+    }
 }
 
 void TQueryPagesHost::writeOption(const QString& key, bool value) {

@@ -57,6 +57,8 @@ private:
     void hideItems();
     void holdTotalsChanged(bool ticked);
     void holdByActionChanged(bool ticked, bool byUser);
+    // "显示持仓": the position panel under the order book, at its kept height.
+    void showHoldChanged(bool ticked, bool byUser);
     void writeOption(const QString& key, bool value);
 
     Parts parts_;
@@ -67,6 +69,7 @@ private:
     QPushButton* btnWithDraw_ = nullptr;
     QPushButton* btnWithdrawAll_ = nullptr;
     QCheckBox* chkShowCanWithdraw_ = nullptr;
+    QCheckBox* chkShowHold_ = nullptr;
     QCheckBox* chkShowTotalHolds_ = nullptr;
     QCheckBox* chkQryHoldByAction_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "MainFrame.h"
 #include "MainMenus.h"
+#include "QuickToolbar.h"
 
 #include "foundation/ui/PromptService.h"
 #include "foundation/uTranslation.h"
@@ -20,6 +21,7 @@
 
 TWindowMenus::TWindowMenus(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
     onTop_ = std::make_unique<TAlwaysOnTop>([this](bool onTop) { applyOnTop(onTop); });
+    quick_ = std::make_unique<TQuickToolbar>(parts_.window, parts_.menus);
 }
 
 TWindowMenus::~TWindowMenus() = default;
@@ -31,6 +33,15 @@ void TWindowMenus::Bind(const QList<QAction*>& onTopItems) {
     });
     menus.Bind(QStringLiteral("NShowStatus"), [this] {
         ShowStatus(parts_.menus.Action(QStringLiteral("NShowStatus"))->isChecked());
+    });
+    menus.Bind(QStringLiteral("NShowInfoHint"), [this] {
+        ShowInfoHint(parts_.menus.Action(QStringLiteral("NShowInfoHint"))->isChecked());
+    });
+    menus.Bind(QStringLiteral("mniShowToolBar"), [this] {
+        ShowToolBar(parts_.menus.Action(QStringLiteral("mniShowToolBar"))->isChecked());
+    });
+    menus.Bind(QStringLiteral("mniLockTB"), [this] {
+        LockToolBar(parts_.menus.Action(QStringLiteral("mniLockTB"))->isChecked());
     });
     // The three items keep their marks through the always-on-top object alone.
     menus.Bind(QStringLiteral("mniOnTop"), [] {});
@@ -47,6 +58,7 @@ void TWindowMenus::Bind(const QList<QAction*>& onTopItems) {
 
     for (int page = 0; page < TMainFrame::kTradePages; ++page)
         menus.Bind(QStringLiteral("mnuEntrust%1").arg(page), [this, page] { ShowTradePage(page); });
+    menus.Bind(QStringLiteral("mnuEntrust5"), [this] { ShowSheet(parts_.frame.tsQueryCurrent); });
 }
 
 void TWindowMenus::ApplyView(bool showPrice, bool showStatus) {
@@ -54,6 +66,39 @@ void TWindowMenus::ApplyView(bool showPrice, bool showStatus) {
     parts_.menus.Action(QStringLiteral("NShowStatus"))->setChecked(showStatus);
     parts_.frame.pcPrice->setVisible(showPrice);
     parts_.window.statusBar()->setVisible(showStatus);
+}
+
+void TWindowMenus::ApplyBars(bool showInfoHint, bool showToolBar, bool lockToolBar) {
+    parts_.menus.Action(QStringLiteral("NShowInfoHint"))->setChecked(showInfoHint);
+    parts_.menus.Action(QStringLiteral("mniShowToolBar"))->setChecked(showToolBar);
+    parts_.menus.Action(QStringLiteral("mniLockTB"))->setChecked(lockToolBar);
+    setInfoHint(showInfoHint);
+    quick_->Show(showToolBar);
+    quick_->Lock(lockToolBar);
+}
+
+void TWindowMenus::setInfoHint(bool shown) {
+    QWidget* bar = parts_.frame.pnlEntrustBackInfo;
+    bar->setFixedHeight(ViewSwitches::BarHeight(shown));
+    bar->setVisible(shown);
+}
+
+void TWindowMenus::ShowInfoHint(bool shown) {
+    parts_.menus.Action(QStringLiteral("NShowInfoHint"))->setChecked(shown);
+    setInfoHint(shown);
+    writeParam(QStringLiteral("ShowInfoHint"), shown);
+}
+
+void TWindowMenus::ShowToolBar(bool shown) {
+    parts_.menus.Action(QStringLiteral("mniShowToolBar"))->setChecked(shown);
+    quick_->Show(shown);
+    writeParam(QStringLiteral("ShowToolBar"), shown);
+}
+
+void TWindowMenus::LockToolBar(bool locked) {
+    parts_.menus.Action(QStringLiteral("mniLockTB"))->setChecked(locked);
+    quick_->Lock(locked);
+    writeParam(QStringLiteral("LockToolBar"), locked);
 }
 
 void TWindowMenus::writeParam(const QString& key, bool value) {
@@ -123,10 +168,14 @@ void TWindowMenus::SwitchLanguage(QAction* item, int lType) {
 }
 
 void TWindowMenus::ShowTradePage(int page) {
+    ShowSheet(parts_.frame.pcTrade->widget(page));
+}
+
+void TWindowMenus::ShowSheet(QWidget* sheet) {
     QTabWidget* tabs = parts_.frame.pcTrade;
     // A page change refreshes the page by itself; the page already shown is refreshed here.
-    if (tabs->currentIndex() != page)
-        tabs->setCurrentIndex(page);
+    if (tabs->currentWidget() != sheet)
+        tabs->setCurrentWidget(sheet);
     else
         parts_.refresh.F5(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The items of the window's own menus: the view switches (price pages, status bar), "总在最前"
+// The items of the window's own menus: the view switches (price pages, information and status
+// bars, quick toolbar), "总在最前"
 // in its three places, the language items (a restart without the exit question), and the
 // page items that show a trade page and refresh it.
 
@@ -13,7 +14,9 @@ class TMainFrame;
 class TMainMenus;
 class TPreferencesFile;
 class TQueryRefresh;
+class TQuickToolbar;
 class QMainWindow;
+class QWidget;
 
 class TWindowMenus : public QObject {
     Q_OBJECT
@@ -37,22 +40,33 @@ public:
     void Bind(const QList<QAction*>& onTopItems);
     // The stored view after the login: price pages shown or not, status bar.
     void ApplyView(bool showPrice, bool showStatus);
+    // The stored bars after the login: information bar, quick toolbar shown and locked.
+    void ApplyBars(bool showInfoHint, bool showToolBar, bool lockToolBar);
 
     TAlwaysOnTop& OnTop() { return *onTop_; }
 
     // NShowPriceClick, NShowStatusClick.
     void ShowPrice(bool shown);
     void ShowStatus(bool shown);
+    // NShowInfoHintClick, mniShowToolBarClick, mniLockTBClick.
+    void ShowInfoHint(bool shown);
+    void ShowToolBar(bool shown);
+    void LockToolBar(bool locked);
+    TQuickToolbar& QuickToolbar() { return *quick_; }
     // mniChineseClick and mniEnglishClick with the item's language number.
     void SwitchLanguage(QAction* item, int lType);
     // mnuEntrustClick for the trade pages 0..4.
     void ShowTradePage(int page);
+    // Shows a trade page by its sheet (mnuEntrust5: the flow page) and refreshes it.
+    void ShowSheet(QWidget* sheet);
 
 private:
     void writeParam(const QString& key, bool value);
+    void setInfoHint(bool shown);
     void applyOnTop(bool onTop);
 
     Parts parts_;
     std::unique_ptr<TAlwaysOnTop> onTop_;
+    std::unique_ptr<TQuickToolbar> quick_;
     int priceHeight_ = 0; // the price pages' height before they were hidden
 };

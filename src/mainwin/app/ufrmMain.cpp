@@ -636,6 +636,7 @@ void TfrmMain::BuildMainUI() {
     compact_->LoadPosition(layout.MiniX, layout.MiniY);
     pricePages_->ApplyPreferences();
     windowMenus_->ApplyView(layout.ShowPrice, preferences_.ShowStatus);
+    windowMenus_->ApplyBars(preferences_.ShowInfoHint, preferences_.ShowToolBar, preferences_.LockToolBar);
 
     queryGrid_ = std::make_unique<TRCCommnGrid>([this] { return comm_->session.contractLines(); });
     queryGrid_->FAccountDir = accountFolder_;
@@ -651,6 +652,10 @@ void TfrmMain::BuildMainUI() {
         }
         queryGrid_->SetGrid(page.DispatchNo, page.Grid);
     }
+    TRCCommnGrid::SetUpGrid(*frame_->FlowPage.Grid);
+    queryGrid_->SetGrid(frame_->FlowPage.DispatchNo, frame_->FlowPage.Grid);
+    TRCCommnGrid::SetUpGrid(*frame_->HoldPanel.Grid);
+    queryGrid_->SetGrid(frame_->HoldPanel.DispatchNo, frame_->HoldPanel.Grid);
     queryPages_->ApplyPreferences();
 
     // The account's watch lists on their price pages.

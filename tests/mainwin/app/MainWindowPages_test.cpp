@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -43,6 +44,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -105,15 +107,17 @@ protected:
         QApplication::sendEvent(view.viewport(), &event);
     }
 
-    // Puts a buy order at the lower limit of the page's row into the window's panel and sends it.
-    void placeRestingOrder(int row) {
-        ASSERT_TRUE(waitPrice(zz(), row, "DownLimitPrice"));
+    // Puts a buy order at the lower limit of the page's row into the window's panel and sends it;
+    // at the upper limit it trades at once.
+    void placeRestingOrder(int row, const char* priceColumn = "DownLimitPrice") {
+        const QString priceName = QLatin1String(priceColumn);
+        ASSERT_TRUE(waitPrice(zz(), row, priceColumn));
         TEntryPanel* panel = window->EntryPanel();
         ASSERT_NE(panel, nullptr);
         auto* tradeCode = panel->findChild<QComboBox*>(QStringLiteral("cbbFutuAccount"));
         const QString code = zz().CellByName(QStringLiteral("Code"), row).trimmed();
         panel->FillOrder(code, QString(), QStringLiteral("1"), QStringLiteral("1"), false,
-                         zz().CellByName(QStringLiteral("DownLimitPrice"), row).trimmed(), QStringLiteral("1"));
+                         zz().CellByName(priceName, row).trimmed(), QStringLiteral("1"));
         // The check of this contract, not of the one before, has come back.
         ASSERT_TRUE(pumpUntil(
             [&] {
@@ -348,6 +352,127 @@ TEST_F(MainWindowPages, ThePagesItemsShowTheirTradePages) {
     EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1506).size() > deals; }, 5000));
     window->Menus().Action(QStringLiteral("mnuEntrust0"))->trigger();
     EXPECT_EQ(trade->currentIndex(), 0);
+}
+
+TEST_F(MainWindowPages, AfterADealF8ShowsTheFlowPageWithItsFee) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    ASSERT_NO_FATAL_FAILURE(placeRestingOrder(1, "UpLimitPrice"));
+    const std::size_t flows = server->control().requestsOf(404).size();
+    QAction* item = window->Menus().Action(QStringLiteral("mnuEntrust5"));
+    ASSERT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::Key_F8));
+    item->trigger();
+    const TMainFrame& frame = window->Frame();
+    EXPECT_EQ(frame.pcTrade->currentWidget(), frame.tsQueryCurrent);
+    EXPECT_EQ(frame.TradePageNumber(), TMainFrame::kFlowPage);
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(404).size() > flows; }, 5000));
+    const TGridModel& flow = *frame.FlowPage.Grid;
+    ASSERT_TRUE(pumpUntil([&] { return !flow.CellByName(QStringLiteral("SerialNo"), 1).trimmed().isEmpty(); }, 8000));
+    EXPECT_EQ(flow.CellByName(QStringLiteral("EventName"), 1).trimmed(), QStringLiteral("手续费"));
+    EXPECT_TRUE(flow.CellByName(QStringLiteral("Summary"), 1).contains(zz().CellByName(QStringLiteral("Code"), 1).trimmed()));
+    EXPECT_TRUE(flow.CellByName(QStringLiteral("OccurBala"), 1).trimmed().startsWith(QLatin1Char('-')));
+    // Even data rows stand out in light grey, odd ones keep the grid's colour.
+    TCellColors even;
+    frame.FlowPage.Grid->OnGetCellColor(*frame.FlowPage.Grid, 2, 0, even);
+    EXPECT_EQ(even.Brush, QColor(0xF5, 0xF5, 0xF5));
+    TCellColors odd;
+    frame.FlowPage.Grid->OnGetCellColor(*frame.FlowPage.Grid, 1, 0, odd);
+    EXPECT_FALSE(odd.Brush.isValid());
+    qmtest::SaveScreenshot(*window, "mainwin_flow_page");
+
+    // The parked page goes by the number the refresh knows it by, not by its tab position.
+    frame.pcTrade->setTabVisible(frame.pcTrade->indexOf(frame.tsPreEntrust), true);
+    frame.pcTrade->setCurrentWidget(frame.tsPreEntrust);
+    EXPECT_EQ(frame.TradePageNumber(), TMainFrame::kParkedPage);
+}
+
+TEST_F(MainWindowPages, InformationBarAndQuickToolbarFollowTheirSwitchesAcrossALogin) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    const TMainFrame& frame = window->Frame();
+    QWidget* info = frame.pnlEntrustBackInfo;
+    auto* fast = window->findChild<QToolBar*>(QStringLiteral("tlbFast"));
+    auto* menuBar = window->findChild<QToolBar*>(QStringLiteral("tlbMenu"));
+    ASSERT_NE(fast, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_EQ(info->height(), 24);
+    EXPECT_TRUE(info->isAncestorOf(frame.pnlReturnMsg));
+    EXPECT_TRUE(info->isAncestorOf(frame.pnlEntrustHint));
+    EXPECT_TRUE(fast->isVisible());
+    EXPECT_TRUE(fast->isMovable());
+    EXPECT_EQ(window->toolBarArea(fast), Qt::TopToolBarArea);
+    EXPECT_EQ(fast->y(), menuBar->y());
+    EXPECT_GE(fast->x(), menuBar->x() + menuBar->width());
+    for (const char* entry : {"mnuEntrust0", "mnuEntrust1", "mnuEntrust2", "mnuEntrust4", "mnuEntrust5",
+                              "mnuEntrust6", "mnuFlash", "NWithDraw", "mniNWithDrawAll", "NLockScreen"}) {
+        QAction* action = window->Menus().Action(QString::fromLatin1(entry));
+        EXPECT_TRUE(fast->actions().contains(action)) << entry;
+        EXPECT_TRUE(action->isEnabled()) << entry;
+    }
+    qmtest::SaveScreenshot(*window, "mainwin_quick_toolbar");
+
+    // A button is its menu entry: the F8 button shows the flow page.
+    QWidget* flowButton = fast->widgetForAction(window->Menus().Action(QStringLiteral("mnuEntrust5")));
+    ASSERT_NE(flowButton, nullptr);
+    QTest::mouseClick(flowButton, Qt::LeftButton);
+    EXPECT_EQ(frame.pcTrade->currentWidget(), frame.tsQueryCurrent);
+
+    const QString ini = accountFolder() + QStringLiteral("/MyTrade.ini");
+    window->Menus().Action(QStringLiteral("NShowInfoHint"))->trigger();
+    EXPECT_FALSE(info->isVisible());
+    EXPECT_EQ(info->maximumHeight(), 0);
+    EXPECT_EQ(IniFile(ini).readString("Param", "ShowInfoHint", ""), QStringLiteral("0"));
+    window->Menus().Action(QStringLiteral("mniLockTB"))->trigger();
+    EXPECT_FALSE(fast->isMovable());
+    EXPECT_EQ(IniFile(ini).readString("Param", "LockToolBar", ""), QStringLiteral("1"));
+    window->Menus().Action(QStringLiteral("mniShowToolBar"))->trigger();
+    EXPECT_FALSE(fast->isVisible());
+    EXPECT_EQ(IniFile(ini).readString("Param", "ShowToolBar", ""), QStringLiteral("0"));
+
+    // The next login starts with the bars as they were left.
+    window.reset();
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    window->show();
+    fast = window->findChild<QToolBar*>(QStringLiteral("tlbFast"));
+    EXPECT_FALSE(fast->isVisible());
+    EXPECT_FALSE(fast->isMovable());
+    EXPECT_FALSE(window->Frame().pnlEntrustBackInfo->isVisible());
+    EXPECT_FALSE(window->Menus().Action(QStringLiteral("NShowInfoHint"))->isChecked());
+    EXPECT_FALSE(window->Menus().Action(QStringLiteral("mniShowToolBar"))->isChecked());
+    EXPECT_TRUE(window->Menus().Action(QStringLiteral("mniLockTB"))->isChecked());
+    window->Menus().Action(QStringLiteral("mniShowToolBar"))->trigger();
+    EXPECT_TRUE(fast->isVisible());
+}
+
+TEST_F(MainWindowPages, ShowPositionsPutsTheAccountsPositionsUnderTheOrderBookAndIsStored) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    const TMainFrame& frame = window->Frame();
+    frame.pcTrade->setCurrentIndex(0);
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("chkShowHold"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(frame.pnlHold->isVisible());
+    const std::size_t holds = server->control().requestsOf(1503).size();
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(frame.pnlHold->isVisible());
+    EXPECT_TRUE(frame.TradePages[0].View->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > holds; }, 5000));
+    const TGridModel& panel = *frame.HoldPanel.Grid;
+    ASSERT_TRUE(pumpUntil([&] { return !panel.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 8000));
+    EXPECT_EQ(frame.pnlHold->height(), 145);
+    qmtest::SaveScreenshot(*window, "mainwin_order_page_positions");
+    const QString ini = accountFolder() + QStringLiteral("/MyTrade.ini");
+    EXPECT_EQ(IniFile(ini).readString("Param", "EntrustShowHold", ""), QStringLiteral("1"));
+
+    // The page's refresh asks for the positions too while the panel is shown.
+    const std::size_t before = server->control().requestsOf(1503).size();
+    window->Menus().Action(QStringLiteral("mnuEntrust0"))->trigger();
+    EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 5000));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(frame.pnlHold->isVisible());
+    EXPECT_EQ(IniFile(ini).readString("Param", "EntrustShowHold", ""), QStringLiteral("0"));
+    EXPECT_EQ(IniFile(ini).readString("Param", "HoldFHeight", ""), QStringLiteral("145"));
 }
 
 TEST_F(MainWindowPages, LockTakesTheMenuShortcutsAwayAndGivesThemBack) {

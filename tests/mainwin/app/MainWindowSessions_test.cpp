@@ -37,6 +37,13 @@ void typeAndPress(QDialog& d, const char* button, const QString& text) {
 
 class MainWindowSession : public MainWindowRig {};
 class MainWindowPlugins : public MainWindowRig {};
+class MainWindowMenus : public MainWindowRig {};
+
+TEST_F(MainWindowMenus, EveryMenuEntryIsAnswered) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    EXPECT_EQ(window->Menus().Unbound(), QStringList());
+}
 
 void writeCertificates(const QString& folder) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/CVICA.so"), folder + "/CVICA.so"));
