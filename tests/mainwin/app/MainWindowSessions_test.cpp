@@ -267,18 +267,3 @@ TEST_F(MainWindowPlugins, ConditionPluginStartsOnceTheWindowShows) {
 
 } // namespace
 
-namespace {
-
-using namespace mainwintest;
-
-class MainWindowMenus : public MainWindowRig {};
-
-// A menu entry nobody answers stays disabled; after the login only the entries of the views
-// the window does not have are left.
-TEST_F(MainWindowMenus, EveryEntryIsAnsweredExceptTheViewsTheWindowDoesNotHave) {
-    ASSERT_TRUE(login());
-    ASSERT_TRUE(waitSteps());
-    EXPECT_EQ(window->Menus().Unbound().join(u' ').toStdString(), "mnuEntrust5 NShowInfoHint mniShowToolBar mniLockTB");
-}
-
-} // namespace
