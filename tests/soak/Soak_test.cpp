@@ -99,7 +99,7 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
         },
         10000));
 
-    TSoakRun run(*window, *server, prompts, kAccount, options);
+    TSoakRun run(*window, *server, prompts, dialogs, kAccount, options);
     run.Run();
     const bool linksBack = run.RestoreLinks();
     const QStringList faults = linksBack ? run.Verify() : QStringList{QStringLiteral("links did not come back")};
@@ -107,8 +107,8 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
     int reached = 0;
     for (const TSoakIntent& intent : run.Intents())
         reached += intent.Reached ? 1 : 0;
-    std::printf("soak: %zu orders meant, %d reached simbroker, %zu orders at simbroker\n", run.Intents().size(),
-                reached, server->broker().orders(kAccount).size());
+    std::printf("soak: %zu orders meant, %d reached simbroker, %zu operations run, %zu orders at simbroker\n",
+                run.Intents().size(), reached, run.Operations().size(), server->broker().orders(kAccount).size());
     EXPECT_GT(run.Intents().size(), 0u) << "the soak placed no order at all";
     EXPECT_TRUE(faults.isEmpty()) << "seed " << options.Seed << ":\n"
                                   << faults.join(QLatin1Char('\n')).toStdString() << "\n--- what happened:\n"
