@@ -152,6 +152,9 @@ void TSoakRun::Run() {
 // ---- actions ------------------------------------------------------------------------------
 
 bool TSoakRun::FillPanel(const QString& code) {
+    // A dialog of an operation took the activation; typing goes to the active window only.
+    window_.activateWindow();
+    QApplication::processEvents();
     TEntryPanel* panel = window_.EntryPanel();
     auto* codeBox = panel->findChild<QComboBox*>(QStringLiteral("cbbEntrustCode"));
     auto* sideBox = panel->findChild<QComboBox*>(QStringLiteral("cbbEntrustBS"));
@@ -466,7 +469,11 @@ void TSoakRun::RunHoldOperation(int which) {
     static const char* const items[] = {TPositionOperationsHost::kReverseOpen, TPositionOperationsHost::kMarketReverse,
                                         TPositionOperationsHost::kQuickClose};
     static const char* const names[] = {"reverse open", "market reverse", "quick close"};
+    // The position page fills when it is shown.
+    window_.Frame().pcTrade->setCurrentIndex(4);
+    window_.RefreshShownData();
     const TGridModel& holds = *window_.Frame().TradePages[4].Grid;
+    pumpUntil([&] { return holds.RowCount() > 1 && !cellByName(holds, "ContractCode", 1).isEmpty(); }, 2000);
     std::vector<int> rows;
     for (int r = 1; r < holds.RowCount(); ++r)
         if (!cellByName(holds, "ContractCode", r).isEmpty() && !cellByName(holds, "EntrustBS", r).isEmpty() &&
@@ -687,7 +694,7 @@ QStringList TSoakRun::CheckJournal() {
     }
     // Each order meant or allowed takes one order simbroker received: the panel's by their
     // keys, then the operations' with a price, then those whose price the client picks.
-    const auto take = [&](const std::function<bool(const Sent&)>& fits) {
+    const auto take = [&](const std::function<bool(const Sent&)>& fits) -> bool {
         for (Sent& s : sent)
             if (!s.matched && fits(s)) {
                 s.matched = true;
@@ -698,20 +705,29 @@ QStringList TSoakRun::CheckJournal() {
     std::vector<bool> intentSent(intents_.size(), false);
     for (std::size_t i = 0; i < intents_.size(); ++i)
         intentSent[i] = take([&](const Sent& s) { return s.key == intents_[i].Key(); });
+    // An operation's order may go out split (today's lots and earlier ones apart): its lots
+    // are a budget the orders it sent share.
     for (const bool anyPrice : {false, true})
         for (TSoakAllowed& a : allowed_) {
             if (a.Price.isEmpty() != anyPrice)
                 continue;
-            const QString prefix = keyOf(a.Code, a.Bs, a.Kp.isNull() ? u'2' : a.Kp, a.Price, a.Amount);
-            a.Reached = take([&](const Sent& s) {
-                if (s.at < a.JournalFrom || s.code != a.Code.trimmed().toUpper() || s.bs != a.Bs)
-                    return false;
+            const qint64 price = thousandths(a.Price);
+            int left = a.Amount;
+            for (Sent& s : sent) {
+                if (s.matched || s.at < a.JournalFrom || s.code != a.Code.trimmed().toUpper() || s.bs != a.Bs)
+                    continue;
                 if (a.Kp.isNull() ? s.kp == u'1' : s.kp != a.Kp)
-                    return false;
-                const QStringList mine = s.key.split(u'|');
-                const QStringList want = prefix.split(u'|');
-                return (anyPrice || mine[3] == want[3]) && mine[4] == want[4];
-            });
+                    continue;
+                const QStringList parts = s.key.split(u'|');
+                const int amount = parts[4].toInt();
+                if ((!anyPrice && parts[3].toLongLong() != price) || amount > left)
+                    continue;
+                s.matched = true;
+                a.Reached = true;
+                left -= amount;
+                if (left == 0)
+                    break;
+            }
         }
     for (const Sent& s : sent) {
         if (s.matched)
@@ -740,7 +756,7 @@ QStringList TSoakRun::CheckJournal() {
         // The open follows only a close that filled whole.
         const bool closeFilled = std::any_of(orders.begin(), orders.end(), [&](const sim::SimOrder& o) {
             return o.contractCode.compare(first.Code, Qt::CaseInsensitive) == 0 && o.entrustBs == first.Bs &&
-                   o.futuresDirection != u'1' && o.entrustAmount == first.Amount &&
+                   o.futuresDirection != u'1' && o.entrustAmount <= first.Amount &&
                    o.businessAmount == o.entrustAmount;
         });
         if (closeFilled && !follow.Reached && report.isEmpty())
@@ -756,7 +772,9 @@ QStringList TSoakRun::CheckJournal() {
         else
             log.MoveTo(TOrderLogPages::Move::Next);
         for (const QString& line : log.PageLines())
-            if (line.contains(QStringLiteral("委托单")))
+            // The panel's orders, and the orders an operation sends after a cancel or a fill.
+            if (line.contains(QStringLiteral("委托单")) ||
+                (line.contains(QStringLiteral("发送新委托")) && !line.contains(QStringLiteral("发送新委托取消"))))
                 ++lines;
     }
     if (lines < reached)
@@ -769,6 +787,19 @@ QStringList TSoakRun::CompareOrders() {
     if (!RefreshPage(1))
         return {QStringLiteral("order query was not sent")};
     const TGridModel& grid = *window_.Frame().TradePages[1].Grid;
+    // The order query comes a page at a time; the down key at the last row asks for the next.
+    const TQueryPage& page = window_.Frame().TradePages[1];
+    for (int pages = 0; !grid.Hint.trimmed().isEmpty() && pages < 100; ++pages) {
+        const int rows = grid.RowCount();
+        pumpFor(300); // the window refuses pages asked too fast
+        if (!ClickRow(1, rows - 1))
+            break;
+        page.View->setFocus();
+        QTest::keyClick(page.View, Qt::Key_Down);
+        if (!pumpUntil([&] { return grid.RowCount() > rows; }, 5000))
+            break;
+    }
+    Note(QStringLiteral("order page holds %1 rows").arg(grid.RowCount() - 1));
     std::map<int, int> rowOf;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const int no = cellByName(grid, "EntrustNo", r).toInt();

@@ -109,6 +109,9 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
         reached += intent.Reached ? 1 : 0;
     std::printf("soak: %zu orders meant, %d reached simbroker, %zu operations run, %zu orders at simbroker\n",
                 run.Intents().size(), reached, run.Operations().size(), server->broker().orders(kAccount).size());
+    // QM_SOAK_VERBOSE=1 prints what happened even when the run ends equal.
+    if (envInt("QM_SOAK_VERBOSE", 0) != 0)
+        std::printf("%s\n", run.Events().join(QLatin1Char('\n')).toUtf8().constData());
     EXPECT_GT(run.Intents().size(), 0u) << "the soak placed no order at all";
     EXPECT_TRUE(faults.isEmpty()) << "seed " << options.Seed << ":\n"
                                   << faults.join(QLatin1Char('\n')).toStdString() << "\n--- what happened:\n"
