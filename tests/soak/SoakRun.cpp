@@ -6,6 +6,7 @@
 #include "PositionOperationsHost.h"
 #include "QueryPagesHost.h"
 
+#include "MainFrame.h"
 #include "comm/LogFiles.h"
 #include "dialogs/OrderLogPages.h"
 #include "foundation/uBusinessToolKit.h"
@@ -138,6 +139,10 @@ void TSoakRun::Run() {
             RepriceOrder();
         else if (roll < 70)
             RunHoldOperation(Pick(3));
+        else if (roll < 73)
+            PlaceOrder(true);
+        else if (roll < 76)
+            SendParkedOrder();
         else if (roll < 80) {
             const int ticks = 1 + Pick(3);
             for (int i = 0; i < ticks; ++i)
@@ -175,7 +180,7 @@ bool TSoakRun::FillPanel(const QString& code) {
         3000);
 }
 
-void TSoakRun::PlaceOrder() {
+void TSoakRun::PlaceOrder(bool park) {
     TEntryPanel* panel = window_.EntryPanel();
     if (!panel)
         return;
@@ -238,6 +243,16 @@ void TSoakRun::PlaceOrder() {
     intent.Amount = amountEdit->text().toInt();
     if (usedKeys_.contains(intent.Key()) || intent.Amount <= 0)
         return;
+    if (park) {
+        // Parked, nothing goes out; the key is kept for the order the page will send.
+        auto* parkButton = panel->findChild<QPushButton*>(QStringLiteral("btnPreEntrust"));
+        if (!parkButton || !parkButton->isVisible() || !parkButton->isEnabled())
+            return;
+        usedKeys_.insert(intent.Key(), -1);
+        Note(QStringLiteral("park %1").arg(intent.Key()));
+        QTest::mouseClick(parkButton, Qt::LeftButton);
+        return;
+    }
     if (!send->isEnabled()) {
         Note(QStringLiteral("send button disabled"));
         return;
@@ -249,6 +264,46 @@ void TSoakRun::PlaceOrder() {
     intents_.push_back(intent);
     Note(QStringLiteral("order %1").arg(intent.Key()));
     QTest::mouseClick(send, Qt::LeftButton);
+    ClassifyLastIntent(journalBefore, promptsBefore, hintBefore);
+}
+
+void TSoakRun::SendParkedOrder() {
+    TMainFrame& frame = window_.Frame();
+    if (!frame.AdvGridPreEntrust || !frame.btnSendPreEntrust || !frame.tsPreEntrust)
+        return;
+    frame.pcTrade->setCurrentWidget(frame.tsPreEntrust);
+    TGridModel& grid = *frame.AdvGridPreEntrust;
+    const int selected = grid.ColumnByName(QStringLiteral("Selected"));
+    std::vector<int> rows;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        // Only the one row chosen below goes out.
+        grid.SetCheckState(selected, r, false);
+        if (!cellByName(grid, "ContractCode", r).isEmpty())
+            rows.push_back(r);
+    }
+    if (rows.empty() || !frame.btnSendPreEntrust->isEnabled())
+        return;
+    const int row = rows[std::size_t(Pick(int(rows.size())))];
+    TSoakIntent intent;
+    intent.Code = cellByName(grid, "ContractCode", row);
+    intent.Bs = TBusinessToolKit::GetBSCode(cellByName(grid, "EntrustBS", row)).front();
+    const QString kp = TBusinessToolKit::GetKPCode(cellByName(grid, "EntrustKP", row));
+    if (kp.isEmpty())
+        return;
+    intent.Kp = kp.front();
+    intent.Price = cellByName(grid, "EntrustPrice", row);
+    intent.Amount = cellByName(grid, "EntrustAmount", row).toInt();
+    // A parked order the page sent and kept after a refusal is not meant a second time.
+    if (intent.Amount <= 0 || usedKeys_.value(intent.Key(), -1) >= 0)
+        return;
+    grid.SetCheckState(selected, row, true);
+    const std::size_t journalBefore = server_.control().journalSize();
+    const int promptsBefore = int(prompts_.prompts().size());
+    const QString hintBefore = frame.pnlReturnMsg->text() + frame.pnlEntrustHint->text();
+    usedKeys_.insert(intent.Key(), int(intents_.size()));
+    intents_.push_back(intent);
+    Note(QStringLiteral("send parked %1").arg(intent.Key()));
+    QTest::mouseClick(frame.btnSendPreEntrust, Qt::LeftButton);
     ClassifyLastIntent(journalBefore, promptsBefore, hintBefore);
 }
 

@@ -83,7 +83,8 @@ public:
     const std::vector<TSoakOperation>& Operations() const { return operations_; }
 
 private:
-    void PlaceOrder();
+    void PlaceOrder(bool park = false);
+    void SendParkedOrder();
     void CancelOneOrder();
     void CancelAllOrders();
     void RepriceOrder();

@@ -81,6 +81,8 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
     const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
     IniFile(prefs).writeBool("Param", "ShowErrorMsg", true);
+    // Orders parked from the panel and sent from their page later.
+    IniFile(prefs).writeBool("Param", "UsePreEntrust", true);
 
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
