@@ -111,8 +111,13 @@ TSoakRun::~TSoakRun() {
 
 void TSoakRun::WatchHint() {
     const QString text = window_.Frame().pnlEntrustHint->text();
-    if (!text.isEmpty() && (hints_.isEmpty() || hints_.back() != text))
+    const qint64 now = clock_.isValid() ? clock_.elapsed() : 0;
+    if (!text.isEmpty() && (hints_.isEmpty() || hints_.back() != text)) {
         hints_ << text;
+        hintTimes_.push_back(now);
+    }
+    while (promptTimes_.size() < std::size_t(prompts_.prompts().size()))
+        promptTimes_.push_back(now);
 }
 
 void TSoakRun::Note(const QString& text) {
@@ -440,12 +445,17 @@ void TSoakRun::RunDialog(const QString& name, const std::function<void(QDialog&)
     });
 }
 
-QString TSoakRun::ReportSince(int promptsBefore, int hintsBefore) const {
+QString TSoakRun::ReportSince(int promptsBefore, int hintsBefore, qint64 untilMs) const {
     const auto& prompts = prompts_.prompts();
-    for (int i = promptsBefore; i < prompts.size(); ++i)
+    for (int i = promptsBefore; i < prompts.size(); ++i) {
+        if (std::size_t(i) < promptTimes_.size() && promptTimes_[std::size_t(i)] > untilMs)
+            break;
         if (prompts[i].kind != PromptService::Kind::Question)
             return prompts[i].caption + QLatin1Char(':') + prompts[i].text;
+    }
     for (int i = hintsBefore; i < hints_.size(); ++i) {
+        if (hintTimes_[std::size_t(i)] > untilMs)
+            break;
         const QString& hint = hints_[i];
         if (hint.contains(QStringLiteral("失败")) || hint.contains(QStringLiteral("断开")) ||
             hint.contains(QStringLiteral("错误")) || hint.contains(QStringLiteral("超时")) ||
@@ -503,6 +513,7 @@ void TSoakRun::RepriceOrder() {
         op.JournalBefore = next.JournalFrom;
         op.PromptsBefore = int(prompts_.prompts().size());
         op.HintsBefore = int(hints_.size());
+        op.StartMs = clock_.elapsed();
         op.First = int(allowed_.size());
         allowed_.push_back(next);
         Note(QStringLiteral("reprice %1 to %2").arg(entrustNo, key));
@@ -564,6 +575,7 @@ void TSoakRun::RunHoldOperation(int which) {
         op.JournalBefore = journal;
         op.PromptsBefore = int(prompts_.prompts().size());
         op.HintsBefore = int(hints_.size());
+        op.StartMs = clock_.elapsed();
         op.First = int(allowed_.size());
         // The close may close today's lots on an exchange that tells them apart.
         allowed_.push_back({code, closeBs, QChar(), price, amount, journal});
@@ -801,7 +813,9 @@ QStringList TSoakRun::CheckJournal() {
     for (const TSoakOperation& op : operations_) {
         const TSoakAllowed& first = allowed_[std::size_t(op.First)];
         reached += first.Reached ? 1 : 0;
-        const QString report = ReportSince(op.PromptsBefore, op.HintsBefore);
+        // The client says what became of an operation within its waiting time (six seconds,
+        // scanned every few), not whenever some later order fails.
+        const QString report = ReportSince(op.PromptsBefore, op.HintsBefore, op.StartMs + 15000);
         if (!first.Reached && report.isEmpty())
             out << QStringLiteral("%1: its order neither sent nor reported as failed").arg(op.Name);
         if (op.FollowUp < 0 || !first.Reached)

@@ -59,6 +59,7 @@ struct TSoakOperation {
     std::size_t JournalBefore = 0;
     int PromptsBefore = 0;
     int HintsBefore = 0;
+    qint64 StartMs = 0;
     int First = -1;
     int FollowUp = -1;
 };
@@ -93,7 +94,8 @@ private:
     bool ClickRow(int page, int row);
     void RunDialog(const QString& name, const std::function<void(QDialog&)>& step);
     void WatchHint();
-    QString ReportSince(int promptsBefore, int hintsBefore) const;
+    // What the client said, as a prompt or in the hint line, from the counts given until the time.
+    QString ReportSince(int promptsBefore, int hintsBefore, qint64 untilMs) const;
     void InjectFault();
     void EndFaults(bool all);
     bool FillPanel(const QString& code);
@@ -122,6 +124,8 @@ private:
     std::vector<TSoakAllowed> allowed_;
     // Every text the hint line showed, in order: a follow-up's time-out is said there.
     QStringList hints_;
+    std::vector<qint64> hintTimes_;
+    std::vector<qint64> promptTimes_; // when each prompt was first seen
     QTimer* hintWatch_ = nullptr;
     // The dialog step the next dialog of that name runs; one queued step per name.
     QHash<QString, std::function<void(QDialog&)>> dialogSteps_;
