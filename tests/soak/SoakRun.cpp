@@ -3,9 +3,13 @@
 #include "CommTestSupport.h"
 #include "ufrmMain.h"
 #include "MainMenus.h"
+#include "PositionOperationsHost.h"
+#include "QueryPagesHost.h"
 
+#include "MainFrame.h"
 #include "comm/LogFiles.h"
 #include "dialogs/OrderLogPages.h"
+#include "foundation/uBusinessToolKit.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/uEntrustStatusRules.h"
 #include "platform/grid/TGridModel.h"
@@ -14,12 +18,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -88,9 +97,28 @@ QString TSoakIntent::Key() const {
 }
 
 TSoakRun::TSoakRun(TfrmMain& window, sim::SimBrokerServer& server, ScriptedPromptService& prompts,
-                   const QString& account, TSoakOptions options)
-    : window_(window), server_(server), prompts_(prompts), account_(account), options_(options),
-      rng_(options.Seed) {}
+                   ScriptedDialogRunner& dialogs, const QString& account, TSoakOptions options)
+    : window_(window), server_(server), prompts_(prompts), dialogs_(dialogs), account_(account),
+      options_(options), rng_(options.Seed) {
+    hintWatch_ = new QTimer;
+    QObject::connect(hintWatch_, &QTimer::timeout, [this] { WatchHint(); });
+    hintWatch_->start(20);
+}
+
+TSoakRun::~TSoakRun() {
+    delete hintWatch_;
+}
+
+void TSoakRun::WatchHint() {
+    const QString text = window_.Frame().pnlEntrustHint->text();
+    const qint64 now = clock_.isValid() ? clock_.elapsed() : 0;
+    if (!text.isEmpty() && (hints_.isEmpty() || hints_.back() != text)) {
+        hints_ << text;
+        hintTimes_.push_back(now);
+    }
+    while (promptTimes_.size() < std::size_t(prompts_.prompts().size()))
+        promptTimes_.push_back(now);
+}
 
 void TSoakRun::Note(const QString& text) {
     events_ << QStringLiteral("%1 ms: %2").arg(clock_.elapsed(), 6).arg(text);
@@ -106,12 +134,20 @@ void TSoakRun::Run() {
             prompts_.answer(true);
         EndFaults(false);
         const int roll = Pick(100);
-        if (roll < 45)
+        if (roll < 40)
             PlaceOrder();
-        else if (roll < 62)
+        else if (roll < 55)
             CancelOneOrder();
-        else if (roll < 65)
+        else if (roll < 58)
             CancelAllOrders();
+        else if (roll < 63)
+            RepriceOrder();
+        else if (roll < 70)
+            RunHoldOperation(Pick(3));
+        else if (roll < 73)
+            PlaceOrder(true);
+        else if (roll < 76)
+            SendParkedOrder();
         else if (roll < 80) {
             const int ticks = 1 + Pick(3);
             for (int i = 0; i < ticks; ++i)
@@ -126,6 +162,9 @@ void TSoakRun::Run() {
 // ---- actions ------------------------------------------------------------------------------
 
 bool TSoakRun::FillPanel(const QString& code) {
+    // A dialog of an operation took the activation; typing goes to the active window only.
+    window_.activateWindow();
+    QApplication::processEvents();
     TEntryPanel* panel = window_.EntryPanel();
     auto* codeBox = panel->findChild<QComboBox*>(QStringLiteral("cbbEntrustCode"));
     auto* sideBox = panel->findChild<QComboBox*>(QStringLiteral("cbbEntrustBS"));
@@ -146,7 +185,7 @@ bool TSoakRun::FillPanel(const QString& code) {
         3000);
 }
 
-void TSoakRun::PlaceOrder() {
+void TSoakRun::PlaceOrder(bool park) {
     TEntryPanel* panel = window_.EntryPanel();
     if (!panel)
         return;
@@ -209,6 +248,16 @@ void TSoakRun::PlaceOrder() {
     intent.Amount = amountEdit->text().toInt();
     if (usedKeys_.contains(intent.Key()) || intent.Amount <= 0)
         return;
+    if (park) {
+        // Parked, nothing goes out; the key is kept for the order the page will send.
+        auto* parkButton = panel->findChild<QPushButton*>(QStringLiteral("btnPreEntrust"));
+        if (!parkButton || !parkButton->isVisible() || !parkButton->isEnabled())
+            return;
+        usedKeys_.insert(intent.Key(), -1);
+        Note(QStringLiteral("park %1").arg(intent.Key()));
+        QTest::mouseClick(parkButton, Qt::LeftButton);
+        return;
+    }
     if (!send->isEnabled()) {
         Note(QStringLiteral("send button disabled"));
         return;
@@ -220,6 +269,46 @@ void TSoakRun::PlaceOrder() {
     intents_.push_back(intent);
     Note(QStringLiteral("order %1").arg(intent.Key()));
     QTest::mouseClick(send, Qt::LeftButton);
+    ClassifyLastIntent(journalBefore, promptsBefore, hintBefore);
+}
+
+void TSoakRun::SendParkedOrder() {
+    TMainFrame& frame = window_.Frame();
+    if (!frame.AdvGridPreEntrust || !frame.btnSendPreEntrust || !frame.tsPreEntrust)
+        return;
+    frame.pcTrade->setCurrentWidget(frame.tsPreEntrust);
+    TGridModel& grid = *frame.AdvGridPreEntrust;
+    const int selected = grid.ColumnByName(QStringLiteral("Selected"));
+    std::vector<int> rows;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        // Only the one row chosen below goes out.
+        grid.SetCheckState(selected, r, false);
+        if (!cellByName(grid, "ContractCode", r).isEmpty())
+            rows.push_back(r);
+    }
+    if (rows.empty() || !frame.btnSendPreEntrust->isEnabled())
+        return;
+    const int row = rows[std::size_t(Pick(int(rows.size())))];
+    TSoakIntent intent;
+    intent.Code = cellByName(grid, "ContractCode", row);
+    intent.Bs = TBusinessToolKit::GetBSCode(cellByName(grid, "EntrustBS", row)).front();
+    const QString kp = TBusinessToolKit::GetKPCode(cellByName(grid, "EntrustKP", row));
+    if (kp.isEmpty())
+        return;
+    intent.Kp = kp.front();
+    intent.Price = cellByName(grid, "EntrustPrice", row);
+    intent.Amount = cellByName(grid, "EntrustAmount", row).toInt();
+    // A parked order the page sent and kept after a refusal is not meant a second time.
+    if (intent.Amount <= 0 || usedKeys_.value(intent.Key(), -1) >= 0)
+        return;
+    grid.SetCheckState(selected, row, true);
+    const std::size_t journalBefore = server_.control().journalSize();
+    const int promptsBefore = int(prompts_.prompts().size());
+    const QString hintBefore = frame.pnlReturnMsg->text() + frame.pnlEntrustHint->text();
+    usedKeys_.insert(intent.Key(), int(intents_.size()));
+    intents_.push_back(intent);
+    Note(QStringLiteral("send parked %1").arg(intent.Key()));
+    QTest::mouseClick(frame.btnSendPreEntrust, Qt::LeftButton);
     ClassifyLastIntent(journalBefore, promptsBefore, hintBefore);
 }
 
@@ -306,6 +395,210 @@ void TSoakRun::CancelAllOrders() {
         return;
     Note(QStringLiteral("cancel all"));
     item->trigger();
+}
+
+// ---- operations of the grids --------------------------------------------------------------
+
+bool TSoakRun::ClickRow(int page, int row) {
+    window_.Frame().pcTrade->setCurrentIndex(page);
+    const TQueryPage& p = window_.Frame().TradePages[page];
+    if (row < 1 || row >= p.Grid->RowCount())
+        return false;
+    // The view's rows do not count the grid's header row.
+    const QModelIndex index = p.View->model()->index(row - 1, 0);
+    p.View->scrollTo(index);
+    QApplication::processEvents();
+    QTest::mouseClick(p.View->viewport(), Qt::LeftButton, {}, p.View->visualRect(index).center());
+    return p.Grid->Row() == row;
+}
+
+bool TSoakRun::OpenPopupItem(int page, int row, const char* item) {
+    if (!ClickRow(page, row))
+        return false;
+    const TQueryPage& p = window_.Frame().TradePages[page];
+    const QPoint at = p.View->visualRect(p.View->model()->index(row - 1, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.View->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(p.View->viewport(), &event);
+    QMenu* menu = window_.QueryPages().Popup();
+    if (!pumpUntil([&] { return menu->isVisible(); }, 3000))
+        return false;
+    QAction* action = window_.PositionOperations().Action(QString::fromLatin1(item));
+    menu->hide();
+    if (!action || !action->isVisible() || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void TSoakRun::RunDialog(const QString& name, const std::function<void(QDialog&)>& step) {
+    dialogSteps_[name] = step;
+    // A dialog the command did not open (link down, a refusal) leaves its step queued for the
+    // next one of its name: one queued step per name runs whatever step is current.
+    if (stepQueued_.contains(name))
+        return;
+    stepQueued_.insert(name);
+    dialogs_.expect(name, [this, name](QDialog& d) {
+        stepQueued_.remove(name);
+        const auto step = dialogSteps_.take(name);
+        if (step)
+            step(d);
+    });
+}
+
+QString TSoakRun::ReportSince(int promptsBefore, int hintsBefore, qint64 untilMs) const {
+    const auto& prompts = prompts_.prompts();
+    for (int i = promptsBefore; i < prompts.size(); ++i) {
+        if (std::size_t(i) < promptTimes_.size() && promptTimes_[std::size_t(i)] > untilMs)
+            break;
+        if (prompts[i].kind != PromptService::Kind::Question)
+            return prompts[i].caption + QLatin1Char(':') + prompts[i].text;
+    }
+    for (int i = hintsBefore; i < hints_.size(); ++i) {
+        if (hintTimes_[std::size_t(i)] > untilMs)
+            break;
+        const QString& hint = hints_[i];
+        if (hint.contains(QStringLiteral("失败")) || hint.contains(QStringLiteral("断开")) ||
+            hint.contains(QStringLiteral("错误")) || hint.contains(QStringLiteral("超时")) ||
+            hint.contains(QStringLiteral("不")) || hint.contains(QStringLiteral("取消")))
+            return hint;
+    }
+    return {};
+}
+
+void TSoakRun::RepriceOrder() {
+    const TGridModel& orders = *window_.Frame().TradePages[0].Grid;
+    std::vector<int> rows;
+    for (int r = 1; r < orders.RowCount(); ++r) {
+        const QString status = cellByName(orders, "Status", r);
+        if (!cellByName(orders, "EntrustNo", r).isEmpty() && !status.contains(QStringLiteral("撤")) &&
+            !status.contains(QStringLiteral("成")) && cellByName(orders, "EntrustPrice", r).toDouble() > 0)
+            rows.push_back(r);
+    }
+    if (rows.empty())
+        return;
+    const int row = rows[std::size_t(Pick(int(rows.size())))];
+    const QString code = cellByName(orders, "ContractCode", row);
+    const QString entrustNo = cellByName(orders, "EntrustNo", row);
+    const QChar bs = TBusinessToolKit::GetBSCode(cellByName(orders, "EntrustBS", row)).front();
+    const QString kpCode = TBusinessToolKit::GetKPCode(cellByName(orders, "EntrustKP", row));
+    if (kpCode.isEmpty())
+        return;
+    // A new price among the contract's own: the limits and the best prices.
+    const TGridModel& prices = *window_.Frame().PriceGrids[1];
+    QStringList choices;
+    for (int r = 1; r < prices.RowCount(); ++r)
+        if (cellByName(prices, "Code", r).compare(code, Qt::CaseInsensitive) == 0)
+            for (const char* column : {"DownLimitPrice", "UpLimitPrice", "BuyPrice1", "SellPrice1"})
+                if (thousandths(cellByName(prices, column, r)) > 0)
+                    choices << cellByName(prices, column, r);
+    if (choices.isEmpty())
+        return;
+    const QString price = choices[Pick(int(choices.size()))];
+
+    TSoakOperation op;
+    op.Name = QStringLiteral("reprice %1").arg(entrustNo);
+    bool accepted = false;
+    RunDialog(QStringLiteral("frmModiPrice"), [&](QDialog& d) {
+        auto* priceEdit = d.findChild<QLineEdit*>(QStringLiteral("edtEntrustPrice"));
+        auto* amountEdit = d.findChild<QLineEdit*>(QStringLiteral("edtEntrustAmount"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("btnOK"));
+        if (!priceEdit || !amountEdit || !ok)
+            return;
+        priceEdit->setText(price);
+        TSoakAllowed next{code, bs, kpCode.front(), price, amountEdit->text().toInt(), server_.control().journalSize()};
+        const QString key = keyOf(code, bs, next.Kp, price, next.Amount);
+        if (next.Amount <= 0 || usedKeys_.contains(key))
+            return; // told apart from every other order, or not at all
+        usedKeys_.insert(key, -1);
+        op.JournalBefore = next.JournalFrom;
+        op.PromptsBefore = int(prompts_.prompts().size());
+        op.HintsBefore = int(hints_.size());
+        op.StartMs = clock_.elapsed();
+        op.First = int(allowed_.size());
+        allowed_.push_back(next);
+        Note(QStringLiteral("reprice %1 to %2").arg(entrustNo, key));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        accepted = !d.isVisible();
+        if (!accepted)
+            Note(QStringLiteral("  the dialog refused the price"));
+    });
+    if (!OpenPopupItem(0, row, TPositionOperationsHost::kModifyPrice)) {
+        dialogSteps_.remove(QStringLiteral("frmModiPrice"));
+        return;
+    }
+    dialogSteps_.remove(QStringLiteral("frmModiPrice"));
+    if (accepted)
+        operations_.push_back(op);
+}
+
+void TSoakRun::RunHoldOperation(int which) {
+    static const char* const items[] = {TPositionOperationsHost::kReverseOpen, TPositionOperationsHost::kMarketReverse,
+                                        TPositionOperationsHost::kQuickClose};
+    static const char* const names[] = {"reverse open", "market reverse", "quick close"};
+    // The position page fills when it is shown.
+    window_.Frame().pcTrade->setCurrentIndex(4);
+    window_.RefreshShownData();
+    const TGridModel& holds = *window_.Frame().TradePages[4].Grid;
+    pumpUntil([&] { return holds.RowCount() > 1 && !cellByName(holds, "ContractCode", 1).isEmpty(); }, 2000);
+    std::vector<int> rows;
+    for (int r = 1; r < holds.RowCount(); ++r)
+        if (!cellByName(holds, "ContractCode", r).isEmpty() && !cellByName(holds, "EntrustBS", r).isEmpty() &&
+            cellByName(holds, "TotalEnable", r).toInt() > 0)
+            rows.push_back(r);
+    if (rows.empty())
+        return;
+    const int row = rows[std::size_t(Pick(int(rows.size())))];
+    const QString code = cellByName(holds, "ContractCode", row);
+    const QChar closeBs = cellByName(holds, "EntrustBS", row).contains(QStringLiteral("买")) ? u'2' : u'1';
+
+    TSoakOperation op;
+    op.Name = QStringLiteral("%1 %2").arg(QString::fromLatin1(names[which]), code);
+    bool accepted = false;
+    RunDialog(QStringLiteral("frmHoldDone"), [&](QDialog& d) {
+        auto* priceEdit = d.findChild<QLineEdit*>(QStringLiteral("edtEntrustPrice"));
+        auto* amountEdit = d.findChild<QLineEdit*>(QStringLiteral("edtEntrustAmount"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("btnOK"));
+        auto* cancel = d.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+        if (!priceEdit || !amountEdit || !ok || !cancel)
+            return;
+        // The contract check's answer brings the price; it may meet a dropped link.
+        pumpUntil([&] { return !priceEdit->text().trimmed().isEmpty(); }, 3000);
+        const QString price = priceEdit->text().trimmed();
+        const int amount = amountEdit->text().toInt();
+        const QString closeKey = keyOf(code, closeBs, u'2', price, amount);
+        const QString openKey = keyOf(code, closeBs, u'1', price, amount);
+        if (price.isEmpty() || amount <= 0 || usedKeys_.contains(closeKey) || usedKeys_.contains(openKey)) {
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            return;
+        }
+        const std::size_t journal = server_.control().journalSize();
+        op.JournalBefore = journal;
+        op.PromptsBefore = int(prompts_.prompts().size());
+        op.HintsBefore = int(hints_.size());
+        op.StartMs = clock_.elapsed();
+        op.First = int(allowed_.size());
+        // The close may close today's lots on an exchange that tells them apart.
+        allowed_.push_back({code, closeBs, QChar(), price, amount, journal});
+        usedKeys_.insert(closeKey, -1);
+        if (which != 2) {
+            op.FollowUp = int(allowed_.size());
+            // A market close fills at a price the client learns from the fill.
+            allowed_.push_back({code, closeBs, u'1', which == 0 ? price : QString(), amount, journal});
+            usedKeys_.insert(openKey, -1);
+        }
+        Note(QStringLiteral("%1: %2").arg(op.Name, closeKey));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        accepted = !d.isVisible();
+        if (!accepted)
+            Note(QStringLiteral("  the dialog refused it"));
+    });
+    if (!OpenPopupItem(4, row, items[which])) {
+        dialogSteps_.remove(QStringLiteral("frmHoldDone"));
+        return;
+    }
+    dialogSteps_.remove(QStringLiteral("frmHoldDone"));
+    if (accepted)
+        operations_.push_back(op);
 }
 
 // ---- faults -------------------------------------------------------------------------------
@@ -442,26 +735,101 @@ QStringList TSoakRun::Verify() {
 
 QStringList TSoakRun::CheckJournal() {
     QStringList out;
-    std::map<QString, int> sent;
-    for (const sim::JournalEntry& e : server_.control().requestsOf(kOrderFunc)) {
-        const QString key = keyOf(e.field(QStringLiteral("contract_code")), firstChar(e.field(QStringLiteral("entrust_bs"))),
-                                  firstChar(e.field(QStringLiteral("futures_direction"))),
-                                  e.field(QStringLiteral("futu_entrust_price")),
-                                  e.field(QStringLiteral("entrust_amount")).toInt());
-        ++sent[key];
+    struct Sent {
+        QString key;
+        QString code;
+        QChar bs, kp;
+        std::size_t at = 0;
+        int marker = 0;
+        bool matched = false;
+    };
+    std::vector<Sent> sent;
+    const auto journal = server_.control().journal();
+    for (std::size_t i = 0; i < journal.size(); ++i) {
+        const sim::JournalEntry& e = journal[i];
+        if (e.functionNo != kOrderFunc)
+            continue;
+        Sent s;
+        s.code = e.field(QStringLiteral("contract_code")).trimmed().toUpper();
+        s.bs = firstChar(e.field(QStringLiteral("entrust_bs")));
+        s.kp = firstChar(e.field(QStringLiteral("futures_direction")));
+        s.key = keyOf(s.code, s.bs, s.kp, e.field(QStringLiteral("futu_entrust_price")),
+                      e.field(QStringLiteral("entrust_amount")).toInt());
+        s.at = i;
+        s.marker = e.routeMarker;
+        sent.push_back(s);
     }
-    for (const auto& [key, count] : sent) {
-        if (count > 1)
-            out << QStringLiteral("order sent %1 times: %2").arg(count).arg(key);
-        if (!usedKeys_.contains(key))
-            out << QStringLiteral("order nobody asked for reached simbroker: %1").arg(key);
+    // Each order meant or allowed takes one order simbroker received: the panel's by their
+    // keys, then the operations' with a price, then those whose price the client picks.
+    const auto take = [&](const std::function<bool(const Sent&)>& fits) -> bool {
+        for (Sent& s : sent)
+            if (!s.matched && fits(s)) {
+                s.matched = true;
+                return true;
+            }
+        return false;
+    };
+    std::vector<bool> intentSent(intents_.size(), false);
+    for (std::size_t i = 0; i < intents_.size(); ++i)
+        intentSent[i] = take([&](const Sent& s) { return s.key == intents_[i].Key(); });
+    // An operation's order may go out split (today's lots and earlier ones apart): its lots
+    // are a budget the orders it sent share.
+    for (const bool anyPrice : {false, true})
+        for (TSoakAllowed& a : allowed_) {
+            if (a.Price.isEmpty() != anyPrice)
+                continue;
+            const qint64 price = thousandths(a.Price);
+            int left = a.Amount;
+            for (Sent& s : sent) {
+                if (s.matched || s.at < a.JournalFrom || s.code != a.Code.trimmed().toUpper() || s.bs != a.Bs)
+                    continue;
+                if (a.Kp.isNull() ? s.kp == u'1' : s.kp != a.Kp)
+                    continue;
+                const QStringList parts = s.key.split(u'|');
+                const int amount = parts[4].toInt();
+                if ((!anyPrice && parts[3].toLongLong() != price) || amount > left)
+                    continue;
+                s.matched = true;
+                a.Reached = true;
+                left -= amount;
+                if (left == 0)
+                    break;
+            }
+        }
+    for (const Sent& s : sent) {
+        if (s.matched)
+            continue;
+        const bool again = std::any_of(sent.begin(), sent.end(), [&](const Sent& o) { return o.matched && o.key == s.key; });
+        out << (again ? QStringLiteral("order sent twice: %1 (marker %2)").arg(s.key).arg(s.marker)
+                      : QStringLiteral("order nobody asked for reached simbroker: %1 (marker %2)").arg(s.key).arg(s.marker));
     }
     int reached = 0;
-    for (const TSoakIntent& intent : intents_) {
-        const bool inJournal = sent.count(intent.Key()) > 0;
-        reached += inJournal ? 1 : 0;
-        if (!inJournal && intent.Report.isEmpty())
-            out << QStringLiteral("order neither sent nor reported as failed: %1").arg(intent.Key());
+    for (std::size_t i = 0; i < intents_.size(); ++i) {
+        reached += intentSent[i] ? 1 : 0;
+        if (!intentSent[i] && intents_[i].Report.isEmpty())
+            out << QStringLiteral("order neither sent nor reported as failed: %1").arg(intents_[i].Key());
+    }
+    const auto orders = server_.broker().orders(account_);
+    for (const TSoakOperation& op : operations_) {
+        const TSoakAllowed& first = allowed_[std::size_t(op.First)];
+        reached += first.Reached ? 1 : 0;
+        // The client says what became of an operation within its waiting time (six seconds,
+        // scanned every few), not whenever some later order fails.
+        const QString report = ReportSince(op.PromptsBefore, op.HintsBefore, op.StartMs + 15000);
+        if (!first.Reached && report.isEmpty())
+            out << QStringLiteral("%1: its order neither sent nor reported as failed").arg(op.Name);
+        if (op.FollowUp < 0 || !first.Reached)
+            continue;
+        const TSoakAllowed& follow = allowed_[std::size_t(op.FollowUp)];
+        reached += follow.Reached ? 1 : 0;
+        // The open follows only a close that filled whole.
+        const bool closeFilled = std::any_of(orders.begin(), orders.end(), [&](const sim::SimOrder& o) {
+            return o.contractCode.compare(first.Code, Qt::CaseInsensitive) == 0 && o.entrustBs == first.Bs &&
+                   o.futuresDirection != u'1' && o.entrustAmount <= first.Amount &&
+                   o.businessAmount == o.entrustAmount;
+        });
+        if (closeFilled && !follow.Reached && report.isEmpty())
+            out << QStringLiteral("%1: the close filled, its open neither sent nor reported").arg(op.Name);
     }
     // Every order that went out has its line in the order log.
     TOrderLogPages log;
@@ -473,7 +841,9 @@ QStringList TSoakRun::CheckJournal() {
         else
             log.MoveTo(TOrderLogPages::Move::Next);
         for (const QString& line : log.PageLines())
-            if (line.contains(QStringLiteral("委托单")))
+            // The panel's orders, and the orders an operation sends after a cancel or a fill.
+            if (line.contains(QStringLiteral("委托单")) ||
+                (line.contains(QStringLiteral("发送新委托")) && !line.contains(QStringLiteral("发送新委托取消"))))
                 ++lines;
     }
     if (lines < reached)
@@ -486,6 +856,19 @@ QStringList TSoakRun::CompareOrders() {
     if (!RefreshPage(1))
         return {QStringLiteral("order query was not sent")};
     const TGridModel& grid = *window_.Frame().TradePages[1].Grid;
+    // The order query comes a page at a time; the down key at the last row asks for the next.
+    const TQueryPage& page = window_.Frame().TradePages[1];
+    for (int pages = 0; !grid.Hint.trimmed().isEmpty() && pages < 100; ++pages) {
+        const int rows = grid.RowCount();
+        pumpFor(300); // the window refuses pages asked too fast
+        if (!ClickRow(1, rows - 1))
+            break;
+        page.View->setFocus();
+        QTest::keyClick(page.View, Qt::Key_Down);
+        if (!pumpUntil([&] { return grid.RowCount() > rows; }, 5000))
+            break;
+    }
+    Note(QStringLiteral("order page holds %1 rows").arg(grid.RowCount() - 1));
     std::map<int, int> rowOf;
     for (int r = 1; r < grid.RowCount(); ++r) {
         const int no = cellByName(grid, "EntrustNo", r).toInt();

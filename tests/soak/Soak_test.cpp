@@ -81,6 +81,8 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
     const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
     ASSERT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
     IniFile(prefs).writeBool("Param", "ShowErrorMsg", true);
+    // Orders parked from the panel and sent from their page later.
+    IniFile(prefs).writeBool("Param", "UsePreEntrust", true);
 
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
@@ -99,7 +101,7 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
         },
         10000));
 
-    TSoakRun run(*window, *server, prompts, kAccount, options);
+    TSoakRun run(*window, *server, prompts, dialogs, kAccount, options);
     run.Run();
     const bool linksBack = run.RestoreLinks();
     const QStringList faults = linksBack ? run.Verify() : QStringList{QStringLiteral("links did not come back")};
@@ -107,8 +109,11 @@ TEST_F(Soak, OrdersThroughDroppedLinksEndEqualToTheServerAndNoneGoesOutTwice) {
     int reached = 0;
     for (const TSoakIntent& intent : run.Intents())
         reached += intent.Reached ? 1 : 0;
-    std::printf("soak: %zu orders meant, %d reached simbroker, %zu orders at simbroker\n", run.Intents().size(),
-                reached, server->broker().orders(kAccount).size());
+    std::printf("soak: %zu orders meant, %d reached simbroker, %zu operations run, %zu orders at simbroker\n",
+                run.Intents().size(), reached, run.Operations().size(), server->broker().orders(kAccount).size());
+    // QM_SOAK_VERBOSE=1 prints what happened even when the run ends equal.
+    if (envInt("QM_SOAK_VERBOSE", 0) != 0)
+        std::printf("%s\n", run.Events().join(QLatin1Char('\n')).toUtf8().constData());
     EXPECT_GT(run.Intents().size(), 0u) << "the soak placed no order at all";
     EXPECT_TRUE(faults.isEmpty()) << "seed " << options.Seed << ":\n"
                                   << faults.join(QLatin1Char('\n')).toStdString() << "\n--- what happened:\n"
