@@ -708,13 +708,7 @@ bool TSoakRun::RefreshPage(int page) {
     QStringList functions;
     const auto journal = server_.control().journal();
     for (std::size_t i = before; i < journal.size(); ++i)
-    {
-        QStringList fields;
-        if (!journal[i].rows.isEmpty())
-            for (auto it = journal[i].rows.first().begin(); it != journal[i].rows.first().end(); ++it)
-                fields << it.key() + u'=' + it.value();
-        functions << QString::number(journal[i].functionNo) + u'{' + fields.join(u',') + u'}' + journal[i].bodyError;
-    }
+        functions << QString::number(journal[i].functionNo) + journal[i].bodyError;
     Note(QStringLiteral("page %1 refreshed: %2 rows; asked %3; status line [%4] [%5]")
              .arg(page)
              .arg(window_.Frame().TradePages[page].Grid->RowCount())

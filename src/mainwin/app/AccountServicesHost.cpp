@@ -24,7 +24,6 @@
 #include "mainwin/uRCCommnGrid.h"
 #include "platform/IniFile.h"
 #include "comm/WindowMessages.h"
-#include "plugins/HelperLibrary.h"
 #include "plugins/uModuleHost.h"
 
 #include <QComboBox>
