@@ -122,7 +122,7 @@ TQueryPagesHost::TQueryPagesHost(Parts parts, QObject* parent) : QObject(parent)
     funds->setItemDelegate(new TFundCellDelegate(
         [this] { return std::pair<int, int>{parts_.preferences.ProfitColour, parts_.preferences.LoseColour}; }, funds));
 
-    for (const TQueryPage& page : frame.TradePages) {
+    for (const TQueryPage& page : frame.QueryGrids()) {
         TGridView* view = page.View;
         TGridModel* grid = page.Grid;
         view->installEventFilter(this);
@@ -202,7 +202,7 @@ void TQueryPagesHost::holdByActionChanged(bool ticked, bool byUser) {
 }
 
 TGridModel* TQueryPagesHost::gridOfView(const QObject* view) const {
-    for (const TQueryPage& page : parts_.frame.TradePages)
+    for (const TQueryPage& page : parts_.frame.QueryGrids())
         if (page.View == view)
             return page.Grid;
     return nullptr;
