@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -182,6 +183,25 @@ TEST_F(MainWindowGridPopups, PositionPanelPopupShowsThePositionItemsAndClosesIts
               (QStringList{"mniNRefresh", "mniNExportData", "mniNLockHold", "mniNQuickDrop", "mniNQuickDropOpen",
                            "mniNDropOpen", "mniNOnTop", "MenuStyleConfig"}));
     qmtest::SaveScreenshotWithOverlay(*window, *menu, QStringLiteral("mainwin_position_panel_popup"));
+
+    // "数据导出" writes the panel's positions, offered under the position grids' name.
+    QString suggested;
+    const QString file = programFolder() + QStringLiteral("/panel.csv");
+    dialogs.expect(QStringLiteral("dlgExportData"), [&](QDialog& d) {
+        auto& files = static_cast<QFileDialog&>(d);
+        suggested = files.selectedFiles().value(0);
+        files.selectFile(file);
+        d.accept();
+    });
+    menu->hide();
+    menu->findChild<QAction*>(QStringLiteral("mniNExportData"))->trigger();
+    EXPECT_TRUE(suggested.endsWith(QStringLiteral("持仓查询.csv"))) << suggested.toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(gbk::decode(written.readAll()).contains(QStringLiteral("SR409")));
+    ASSERT_FALSE(prompts.prompts().isEmpty());
+    EXPECT_EQ(prompts.prompts().last().text, QStringLiteral("数据导出成功！"));
+    menu = rightClick(*holdPanel().View, row);
 
     // "快捷平仓" acts on the panel's row: every closable lot of SR409 is sold.
     dialogs.expect(QStringLiteral("frmHoldDone"), [](QDialog& d) {
