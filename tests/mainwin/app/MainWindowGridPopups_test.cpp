@@ -142,6 +142,20 @@ protected:
         EXPECT_EQ(page.Grid->Column(0).Font.pointSize(), pointSize) << page.Grid->Name().toStdString();
     }
 
+    // "快捷平仓" from the panel's popup on the contract's long position, confirmed: a deal and
+    // its fee in the day's flow.
+    void closeByThePanel(const QString& code) {
+        const int row = rowOf(*holdPanel().Grid, code);
+        ASSERT_GT(row, 0);
+        dialogs.expect(QStringLiteral("frmHoldDone"), [](QDialog& d) {
+            QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        const std::size_t before = server->control().requestsOf(1004).size();
+        rightClick(*holdPanel().View, row)->hide();
+        window->PositionOperations().Action(QString::fromLatin1(TPositionOperationsHost::kQuickClose))->trigger();
+        ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1004).size() > before; }, 10000));
+    }
+
     // Down twice at the grid's last row: one request for the next page, with the grid's cursor.
     void pagesOnceAtTheLastRow(TQueryPage& page, int functionNo, const char* cursorField) {
         TGridModel& grid = *page.Grid;
@@ -227,21 +241,11 @@ TEST_F(MainWindowGridPopups, PositionPanelPopupShowsThePositionItemsAndClosesIts
 }
 
 TEST_F(MainWindowGridPopups, FlowPagePopupShowsTheGeneralItemsOnly) {
-    // A deal brings a fee into the day's flow.
     ASSERT_NO_FATAL_FAILURE(showHoldPanel());
-    const int row = rowOf(*holdPanel().Grid, QStringLiteral("SR409"));
-    ASSERT_GT(row, 0);
-    holdPanel().Grid->SetRow(row);
-    dialogs.expect(QStringLiteral("frmHoldDone"), [](QDialog& d) {
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    });
-    holdPanel().View->setFocus();
-    QMenu* menu = rightClick(*holdPanel().View, row);
-    menu->hide();
-    window->PositionOperations().Action(QString::fromLatin1(TPositionOperationsHost::kQuickClose))->trigger();
+    ASSERT_NO_FATAL_FAILURE(closeByThePanel(QStringLiteral("SR409")));
     ASSERT_NO_FATAL_FAILURE(showFlowPage(1));
 
-    menu = rightClick(*flowPage().View, 1);
+    QMenu* menu = rightClick(*flowPage().View, 1);
     EXPECT_EQ(window->QueryPages().PopupGrid(), flowPage().Grid);
     EXPECT_EQ(visibleItems(*menu), (QStringList{"mniNRefresh", "mniNOnTop", "MenuStyleConfig"}));
     qmtest::SaveScreenshotWithOverlay(*window, *menu, QStringLiteral("mainwin_flow_page_popup"));
@@ -268,15 +272,8 @@ TEST_F(MainWindowGridPopups, DownAtTheLastRowAsksTheNextPageOncePerGrid) {
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(server->control().requestsOf(1503).size(), holds);
 
-    // A deal gives the flow page a row and a cursor.
-    const int row = rowOf(*holdPanel().Grid, QStringLiteral("SR409"));
-    ASSERT_GT(row, 0);
-    dialogs.expect(QStringLiteral("frmHoldDone"), [](QDialog& d) {
-        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-    });
-    QMenu* menu = rightClick(*holdPanel().View, row);
-    menu->hide();
-    window->PositionOperations().Action(QString::fromLatin1(TPositionOperationsHost::kQuickClose))->trigger();
+    // The deal's fee gives the flow page a row and a cursor.
+    ASSERT_NO_FATAL_FAILURE(closeByThePanel(QStringLiteral("SR409")));
     ASSERT_NO_FATAL_FAILURE(showFlowPage(1));
     ASSERT_NO_FATAL_FAILURE(pagesOnceAtTheLastRow(flowPage(), 404, "position_str"));
 }
@@ -319,6 +316,33 @@ TEST_F(MainWindowGridPopups, StyleChangesOfTheFlowPageAndThePositionPanelSurvive
     // Row heights follow the cell font (13 gives 23, 15 gives 25).
     EXPECT_EQ(frame().HoldPanel.Grid->DefaultRowHeight, 23);
     EXPECT_EQ(frame().FlowPage.Grid->DefaultRowHeight, 25);
+}
+
+// "统计持仓信息" and "区分投机套保" once changed only the position page, never the panel on the
+// order page.
+TEST_F(MainWindowGridPopups, PositionOptionsOnTheOrderPageActOnThePanel) {
+    ASSERT_NO_FATAL_FAILURE(showHoldPanel());
+    TGridModel& panel = *holdPanel().Grid;
+    const int positions = panel.RowCount();
+    auto* totals = window->findChild<QCheckBox*>(QStringLiteral("chkShowTotalHolds"));
+    ASSERT_FALSE(totals->isChecked());
+    QTest::mouseClick(totals, Qt::LeftButton);
+    EXPECT_EQ(panel.RowCount(), positions + 2) << "a buy and a sell total";
+    // The refresh that follows keeps them.
+    window->RefreshShownData();
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(panel.RowCount(), positions + 2);
+    QTest::mouseClick(totals, Qt::LeftButton);
+    EXPECT_EQ(panel.RowCount(), positions);
+
+    auto* byHedge = window->findChild<QCheckBox*>(QStringLiteral("chkQryHoldByAction"));
+    const int hedge = panel.ColumnByName(QStringLiteral("HedgeType"));
+    ASSERT_GE(hedge, 0);
+    const bool wasTicked = byHedge->isChecked();
+    QTest::mouseClick(byHedge, Qt::LeftButton);
+    EXPECT_EQ(panel.ColWidth(hedge), wasTicked ? 0 : 55);
+    QTest::mouseClick(byHedge, Qt::LeftButton);
+    EXPECT_EQ(panel.ColWidth(hedge), wasTicked ? 55 : 0);
 }
 
 // The order book once painted its one blank row in the selection colour while it held no order.
