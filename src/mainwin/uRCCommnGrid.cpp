@@ -276,8 +276,10 @@ void TRCCommnGrid::standardFill(TGridModel& grid, TBizUnpacker& rows, int dispat
         THoldTotals::AddHoldTotals(grid);
     grid.Tag = 0;
     resortAndReselect(grid, remembered);
+    // The order grids show what is chosen by their marks alone: an empty book has no order
+    // to choose, so its one blank row must not look selected.
     if (isOrderGrid(grid.Name()))
-        grid.ActiveRowShow = grid.Cell(0, 1).isEmpty();
+        grid.ActiveRowShow = false;
     grid.Repaint();
     grid.EndUpdate();
 }

@@ -71,7 +71,8 @@ TEST_F(CommnGrid, ShorterRefreshShrinksTheGridAndEmptyAnswerLeavesOneEmptyRow) {
     fill(GridFill::Entrust, none);
     EXPECT_EQ(entrust.RowCount(), 2);
     EXPECT_EQ(entrust.Cell(0, 1), "");
-    EXPECT_TRUE(entrust.ActiveRowShow);
+    // The blank row of an empty book is no order: it is not painted as the selected one.
+    EXPECT_FALSE(entrust.ActiveRowShow);
 }
 
 TEST_F(CommnGrid, TagAppendsThePageBelowAndIsReset) {

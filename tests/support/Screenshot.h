@@ -14,4 +14,7 @@ namespace qmtest {
 // written.
 QString SaveScreenshot(QWidget& widget, const QString& name);
 
+// The window with a window of its own (a popup, a dialog) drawn where it stands on screen.
+QString SaveScreenshotWithOverlay(QWidget& window, QWidget& overlay, const QString& name);
+
 } // namespace qmtest

@@ -30,7 +30,7 @@ TGridModel* TGridStyleHost::GridByName(const QString& gridName) const {
     for (TGridModel* grid : parts_.frame.PriceGrids)
         if (grid && grid->Name() == gridName)
             return grid;
-    for (const TQueryPage& page : parts_.frame.TradePages)
+    for (const TQueryPage& page : parts_.frame.QueryGrids())
         if (page.Grid && page.Grid->Name() == gridName)
             return page.Grid;
     // Grids that other pages of the window add later (parked orders, bank requests, ...).
@@ -55,7 +55,7 @@ void TGridStyleHost::ApplyAllStyles() {
     for (TGridModel* grid : parts_.frame.PriceGrids)
         if (grid)
             applyStyle(*grid);
-    for (const TQueryPage& page : parts_.frame.TradePages)
+    for (const TQueryPage& page : parts_.frame.QueryGrids())
         if (page.Grid)
             applyStyle(*page.Grid);
     if (parts_.frame.AdvGridPreEntrust)

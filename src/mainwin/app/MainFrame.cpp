@@ -292,3 +292,12 @@ int TMainFrame::TradePageNumber() const {
         return kFlowPage;
     return pcTrade->currentIndex();
 }
+
+std::array<TQueryPage, TMainFrame::kTradePages + 2> TMainFrame::QueryGrids() const {
+    std::array<TQueryPage, kTradePages + 2> grids{};
+    for (int page = 0; page < kTradePages; ++page)
+        grids[std::size_t(page)] = TradePages[std::size_t(page)];
+    grids[kTradePages] = FlowPage;
+    grids[kTradePages + 1] = HoldPanel;
+    return grids;
+}

@@ -118,4 +118,8 @@ public:
     QSplitter* splEntrust = nullptr;
     QWidget* pnlHold = nullptr;
     TQueryPage HoldPanel{};
+
+    // Every query grid of the trade pages: the five trade pages, then the flow page and the
+    // position panel. The popup, the paging keys and the styles treat them alike.
+    std::array<TQueryPage, kTradePages + 2> QueryGrids() const;
 };

@@ -65,9 +65,7 @@ TOrderBookWiring::TOrderBookWiring(Parts parts, QObject* parent)
         if (row % 2 == 0)
             c.Brush = colortext::toQColor(TOrderBook::kEvenRowColor);
     };
-    for (const TQueryPage& p : {frame.TradePages[0], frame.TradePages[1], frame.TradePages[2],
-                                frame.TradePages[3], frame.TradePages[4], frame.FlowPage,
-                                frame.HoldPanel}) {
+    for (const TQueryPage& p : frame.QueryGrids()) {
         TGridModel* grid = p.Grid;
         connect(p.View->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, grid](int pos) {
             TOrderBook::HeaderClick(*grid, pos, parts_.preferences.ShowTotalHolds);

@@ -122,7 +122,7 @@ TQueryPagesHost::TQueryPagesHost(Parts parts, QObject* parent) : QObject(parent)
     funds->setItemDelegate(new TFundCellDelegate(
         [this] { return std::pair<int, int>{parts_.preferences.ProfitColour, parts_.preferences.LoseColour}; }, funds));
 
-    for (const TQueryPage& page : frame.TradePages) {
+    for (const TQueryPage& page : frame.QueryGrids()) {
         TGridView* view = page.View;
         TGridModel* grid = page.Grid;
         view->installEventFilter(this);
@@ -182,7 +182,9 @@ void TQueryPagesHost::holdTotalsChanged(bool ticked) {
     parts_.preferences.ShowTotalHolds = ticked;
     if (TRCCommnGrid* logic = parts_.queryGridLogic ? parts_.queryGridLogic() : nullptr)
         logic->FShowTotalHolds = ticked;
-    TGridModel& grid = *parts_.frame.TradePages[kHoldPage].Grid;
+    // The order page counts its position panel, every other page the position page.
+    TGridModel& grid = parts_.frame.TradePageNumber() == 0 ? *parts_.frame.HoldPanel.Grid
+                                                            : *parts_.frame.TradePages[kHoldPage].Grid;
     if (!ticked && grid.RowCount() > 3)
         THoldTotals::RemoveHoldTotals(grid);
     else if (ticked && grid.RowCount() > 1 && !grid.CellByName(QStringLiteral("ContractCode"), 1).isEmpty())
@@ -192,17 +194,18 @@ void TQueryPagesHost::holdTotalsChanged(bool ticked) {
 
 void TQueryPagesHost::holdByActionChanged(bool ticked, bool byUser) {
     parts_.preferences.QryHoldByAction = ticked;
-    TGridModel& grid = *parts_.frame.TradePages[kHoldPage].Grid;
-    const int pos = grid.ColumnByName(QStringLiteral("HedgeType"));
-    if (pos >= 0)
-        grid.SetColWidth(pos, ticked ? kHedgeTypeWidth : 0);
+    for (TGridModel* grid : {parts_.frame.TradePages[kHoldPage].Grid, parts_.frame.HoldPanel.Grid}) {
+        const int pos = grid->ColumnByName(QStringLiteral("HedgeType"));
+        if (pos >= 0)
+            grid->SetColWidth(pos, ticked ? kHedgeTypeWidth : 0);
+    }
     writeOption(QStringLiteral("查持仓区分投机套保"), ticked);
     if (byUser)
         parts_.refresh.RefreshCurrentPage();
 }
 
 TGridModel* TQueryPagesHost::gridOfView(const QObject* view) const {
-    for (const TQueryPage& page : parts_.frame.TradePages)
+    for (const TQueryPage& page : parts_.frame.QueryGrids())
         if (page.View == view)
             return page.Grid;
     return nullptr;

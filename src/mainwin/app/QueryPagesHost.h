@@ -2,7 +2,8 @@
 // The window's side of the query pages besides the order book's marks: the buttons and
 // option boxes beside the page tabs ("F5刷新", "撤单", "全部撤单", "显示可撤", "统计持仓信息",
 // "区分投机套保"), the grids' popup menu whose items follow the grid with the focus
-// ("刷新", "撤单", "全部撤单", "数据导出", "总在最前"), and paging by key at the last row.
+// ("刷新", "撤单", "全部撤单", "数据导出", "总在最前"), and paging by key at the last row, on
+// every query grid: the trade pages, the flow page and the position panel under the order book.
 
 #include "mainwin/QueryGridMenus.h"
 

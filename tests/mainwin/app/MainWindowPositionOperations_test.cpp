@@ -122,17 +122,8 @@ protected:
 
     // The window with a window of its own (popup, dialog) drawn where it stands on screen.
     void shotWithOverlay(QWidget& overlay, const QString& name) {
-        const QString dir = qEnvironmentVariable("QM_SCREENSHOT_DIR");
-        if (dir.isEmpty())
-            return;
-        QApplication::processEvents();
-        QPixmap picture = window->grab();
-        QPainter painter(&picture);
-        const QPoint at = overlay.mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
-        painter.drawPixmap(at, overlay.grab());
-        painter.end();
-        QDir().mkpath(dir);
-        EXPECT_TRUE(picture.save(QDir(dir).filePath(name + ".png"), "PNG"));
+        if (!qEnvironmentVariable("QM_SCREENSHOT_DIR").isEmpty())
+            EXPECT_FALSE(qmtest::SaveScreenshotWithOverlay(*window, overlay, name).isEmpty());
     }
 
     std::vector<sim::JournalEntry> orders(std::size_t from = 0) const {
