@@ -36,23 +36,8 @@ QRect inBar(const QWidget& bar, const QWidget& w) {
 
 class MainWindowBars : public MainWindowRig {
 protected:
-    void loggedIn() {
-        ASSERT_TRUE(login());
-        ASSERT_TRUE(waitSteps());
-        window->resize(1280, 800);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    }
+    void loggedIn() { showLoggedIn(); }
     QAction* action(const char* name) const { return window->Menus().Action(QString::fromLatin1(name)); }
-    // The account's preferences before the login, made from Default.ini.
-    QString accountPrefs() {
-        EXPECT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
-        const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
-        if (!QFile::exists(prefs)) {
-            EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
-        }
-        return prefs;
-    }
 };
 
 // ---- the cool bar --------------------------------------------------------------------------

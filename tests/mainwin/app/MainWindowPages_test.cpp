@@ -56,11 +56,7 @@ protected:
     // Logs in with the window at a known size and waits until the exchange page of F1
     // has its contracts and the push link is up.
     void loggedIn() {
-        ASSERT_TRUE(login());
-        ASSERT_TRUE(waitSteps());
-        window->resize(1280, 800);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(showLoggedIn());
         ASSERT_TRUE(pumpUntil([&] { return zz().RowCount() > 2 && window->IsLinkUp(TLinkKind::Push); }, 10000));
     }
 

@@ -13,10 +13,12 @@
 #include "foundation/ui/Sound.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -86,6 +88,25 @@ protected:
 
     bool waitSteps(int timeoutMs = 15000) {
         return pumpUntil([&] { return window->Steps().Remaining().isEmpty(); }, timeoutMs);
+    }
+
+    // Logged in with the steps done, the window at a trader's size and active.
+    void showLoggedIn() {
+        ASSERT_TRUE(login());
+        ASSERT_TRUE(waitSteps());
+        window->resize(1280, 800);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // The account's MyTrade.ini before the login, made from Default.ini.
+    QString accountPrefs() {
+        EXPECT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
+        const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
+        if (!QFile::exists(prefs)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
+        }
+        return prefs;
     }
 
     // The function numbers of the journal in arrival order, each once.
