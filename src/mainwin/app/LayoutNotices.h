@@ -6,8 +6,9 @@
 // resizes several of these at once and a drag of the window's edge resizes them many times:
 // the notices of one turn of the event loop go out as one. GUI thread only.
 
+#include "foundation/ui/ResizeNotices.h"
+
 #include <QObject>
-#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -29,14 +30,9 @@ public:
     // A view switch changed the layout.
     void LayoutSwitched();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void flush();
+    void report(const QList<QWidget*>& resized);
 
     Parts parts_;
-    QTimer turn_; // fires once the current turn of the event loop is through
-    bool layoutPending_ = false;
-    bool centrePending_ = false;
+    TResizeNotices notices_;
 };
