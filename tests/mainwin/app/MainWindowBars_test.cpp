@@ -259,12 +259,9 @@ TEST_F(CompactWindowTray, TrayAndStayOnTopDoNotEndTheCompactWindowsModalRun) {
 
 class LayoutNoticesToModules : public MainWindowBars {
 protected:
+    // Every module right, agent ordering's among them.
     sim::SimConfig config() const override {
-        sim::SimConfig c = sim::SimConfig::loadDefault();
-        for (sim::SimAccount& account : c.accounts)
-            if (account.fundAccount == kAccount)
-                account.rights = QStringLiteral("7813456R");
-        return c;
+        return withRights([](QString& rights) { rights = QStringLiteral("7813456R"); });
     }
     // The notices the module got once the turns of the event loop in flight are through.
     int noticesAfter(const ModuleFixture& module) {

@@ -33,6 +33,15 @@ protected:
 
     virtual sim::SimConfig config() const { return sim::SimConfig::loadDefault(); }
 
+    // The default configuration with the demo account's rights letters changed by change.
+    static sim::SimConfig withRights(const std::function<void(QString& rights)>& change) {
+        sim::SimConfig c = sim::SimConfig::loadDefault();
+        for (sim::SimAccount& account : c.accounts)
+            if (account.fundAccount == kAccount)
+                change(account.rights);
+        return c;
+    }
+
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         sim::SimBrokerOptions options;
