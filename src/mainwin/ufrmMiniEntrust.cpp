@@ -133,17 +133,16 @@ void TfrmMiniEntrust::SetTopShow(bool on) {
 }
 
 void TfrmMiniEntrust::setFlagShown(Qt::WindowType flag, bool on) {
-    // The flag re-makes the native window hidden; that hide must not end the modal run,
-    // or "窗体置顶" would close the window.
-    ++keepRunning_;
+    // The flag re-makes the native window hidden; that hide leaves the window open.
     setWindowFlag(flag, on);
-    --keepRunning_;
     show();
 }
 
 void TfrmMiniEntrust::setVisible(bool visible) {
-    // QDialog ends its modal run on every hide; QWidget's own hide leaves it going.
-    if (!visible && keepRunning_ > 0) {
+    // QDialog ends its modal run on every hide. Only closing ends this window: hidden to the
+    // tray, behind the screen lock or while its native window is made again, it stays open
+    // and comes back modal. QWidget's own hide leaves the run going.
+    if (!visible && !closed_) {
         QWidget::setVisible(false);
         return;
     }
@@ -164,9 +163,7 @@ void TfrmMiniEntrust::changeEvent(QEvent* event) {
 }
 
 void TfrmMiniEntrust::hideToTray() {
-    ++keepRunning_;
     hide();
-    --keepRunning_;
     hiddenToTray_ = true;
 }
 

@@ -82,7 +82,7 @@ public:
     // The tray icon's click: the window shows again as it was.
     void RestoreFromTray();
 
-    // A hide that is not the window's end leaves its modal run going.
+    // A hide that is not the window's closing leaves its modal run going.
     void setVisible(bool visible) override;
 
 protected:
@@ -127,5 +127,4 @@ private:
     TMiniEntrustSink sink_{*this};
     bool closed_ = false;
     bool hiddenToTray_ = false;
-    int keepRunning_ = 0; // hides meanwhile leave the modal run going
 };

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -253,6 +255,60 @@ TEST_F(CompactWindowTray, TrayAndStayOnTopDoNotEndTheCompactWindowsModalRun) {
     EXPECT_TRUE(window->isVisible());
     // The stay-on-top state goes back to the main window as the window was left.
     EXPECT_TRUE(action("mniOnTop")->isChecked());
+}
+
+// The screen lock hid the compact window, which ended its modal run: the window closed behind
+// the lock and the main window came back while the screen was locked.
+TEST_F(CompactWindowTray, TheScreenLockHidesTheCompactWindowAndTheUnlockBringsItBack) {
+    makeTrayWindow(false);
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    ExecDialogRunner exec;
+    DialogRunner::setInstance(&exec);
+    struct Restore {
+        ScriptedDialogRunner& scripted;
+        ~Restore() { DialogRunner::setInstance(&scripted); }
+    } restore{dialogs};
+
+    QStringList seen;
+    int step = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        TfrmMiniEntrust* mini = window->CompactWindow().Window();
+        if (!mini)
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (clock.elapsed() > 20000) { // never leave the test hanging
+            seen << QStringLiteral("timeout");
+            if (modal && modal != mini)
+                modal->close();
+            mini->close();
+            return;
+        }
+        if (step == 0 && mini->isVisible()) {
+            ++step;
+            QTimer::singleShot(0, window.get(), [&] { window->LockScreen(); });
+        } else if (step == 1 && modal && modal->objectName() == QLatin1String("frmLock")) {
+            ++step;
+            seen << QString::fromLatin1(mini->isVisible() ? "shown while locked" : "hidden while locked");
+            if (window->isVisible())
+                seen << QStringLiteral("main window shown while locked");
+            modal->findChild<QLineEdit*>(QStringLiteral("edtPass"))->setText(kPassword);
+            modal->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+        } else if (step == 2 && !window->ScreenLock().IsLocked() && mini->isVisible()) {
+            ++step;
+            seen << QStringLiteral("back");
+            EXPECT_FALSE(window->isVisible());
+            mini->close();
+        }
+    });
+    driver.start();
+    action("mniMiniEntrust")->trigger();
+    driver.stop();
+    EXPECT_EQ(seen, QStringList({"hidden while locked", "back"}));
+    EXPECT_TRUE(window->isVisible());
 }
 
 // ---- layout notices to the hosted module ---------------------------------------------------
