@@ -142,6 +142,40 @@ protected:
         options.TrayAvailable = [] { return true; };
         window = std::make_unique<TfrmMain>(options);
     }
+
+    // Opens the compact window from its menu item and runs it modally for real (exec), while
+    // step(window, step number, notes) is tried every 50 ms until it returns true for each
+    // step in turn. Gives the notes; a window still open after 20 s is closed ("timeout").
+    using Step = std::function<bool(TfrmMiniEntrust&, int, QStringList&)>;
+    QStringList runModally(const Step& step) {
+        ExecDialogRunner exec;
+        DialogRunner::setInstance(&exec);
+        QStringList seen;
+        int done = 0;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer driver;
+        driver.setInterval(50);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            TfrmMiniEntrust* mini = window->CompactWindow().Window();
+            if (!mini)
+                return;
+            if (clock.elapsed() > 20000) { // never leave the test hanging
+                seen << QStringLiteral("timeout");
+                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != mini)
+                    modal->close();
+                mini->close();
+                return;
+            }
+            if (step(*mini, done, seen))
+                ++done;
+        });
+        driver.start();
+        action("mniMiniEntrust")->trigger();
+        driver.stop();
+        DialogRunner::setInstance(&dialogs);
+        return seen;
+    }
 };
 
 TEST_F(CompactWindowTray, MinimiseHidesTheCompactWindowAndTheTrayBringsItBack) {
@@ -196,61 +230,33 @@ TEST_F(CompactWindowTray, WithoutTheTrayPreferenceMinimiseLeavesTheWindowMinimis
 TEST_F(CompactWindowTray, TrayAndStayOnTopDoNotEndTheCompactWindowsModalRun) {
     makeTrayWindow(true);
     ASSERT_NO_FATAL_FAILURE(loggedIn());
-    ExecDialogRunner exec;
-    DialogRunner::setInstance(&exec);
-    struct Restore {
-        ScriptedDialogRunner& scripted;
-        ~Restore() { DialogRunner::setInstance(&scripted); }
-    } restore{dialogs};
-
-    QStringList seen;
-    int step = 0;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer driver;
-    driver.setInterval(50);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        TfrmMiniEntrust* mini = window->CompactWindow().Window();
-        if (!mini)
-            return;
-        if (clock.elapsed() > 20000) { // never leave the test hanging
-            seen << QStringLiteral("timeout");
-            mini->close();
-            return;
-        }
+    const QStringList seen = runModally([&](TfrmMiniEntrust& mini, int step, QStringList& seen) {
         switch (step) {
         case 0:
-            if (!mini->isVisible())
-                return;
-            mini->findChild<QCheckBox*>(QStringLiteral("chkTopShow"))->click();
+            if (!mini.isVisible())
+                return false;
+            mini.findChild<QCheckBox*>(QStringLiteral("chkTopShow"))->click();
             seen << QStringLiteral("top");
-            ++step;
-            return;
+            return true;
         case 1:
-            if (!mini->isVisible())
-                return;
-            mini->setWindowState(Qt::WindowMinimized);
-            ++step;
-            return;
+            if (!mini.isVisible())
+                return false;
+            mini.setWindowState(Qt::WindowMinimized);
+            return true;
         case 2:
-            if (!mini->HiddenToTray())
-                return;
+            if (!mini.HiddenToTray())
+                return false;
             seen << QStringLiteral("tray");
             window->Tray()->OnActivated(QSystemTrayIcon::DoubleClick);
-            ++step;
-            return;
-        case 3:
-            if (!mini->isVisible())
-                return;
+            return true;
+        default:
+            if (!mini.isVisible())
+                return false;
             seen << QStringLiteral("back");
-            ++step;
-            mini->close();
-            return;
+            mini.close();
+            return true;
         }
     });
-    driver.start();
-    action("mniMiniEntrust")->trigger();
-    driver.stop();
     EXPECT_EQ(seen, QStringList({"top", "tray", "back"}));
     EXPECT_TRUE(window->isVisible());
     // The stay-on-top state goes back to the main window as the window was left.
@@ -262,51 +268,32 @@ TEST_F(CompactWindowTray, TrayAndStayOnTopDoNotEndTheCompactWindowsModalRun) {
 TEST_F(CompactWindowTray, TheScreenLockHidesTheCompactWindowAndTheUnlockBringsItBack) {
     makeTrayWindow(false);
     ASSERT_NO_FATAL_FAILURE(loggedIn());
-    ExecDialogRunner exec;
-    DialogRunner::setInstance(&exec);
-    struct Restore {
-        ScriptedDialogRunner& scripted;
-        ~Restore() { DialogRunner::setInstance(&scripted); }
-    } restore{dialogs};
-
-    QStringList seen;
-    int step = 0;
-    QElapsedTimer clock;
-    clock.start();
-    QTimer driver;
-    driver.setInterval(50);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        TfrmMiniEntrust* mini = window->CompactWindow().Window();
-        if (!mini)
-            return;
+    const QStringList seen = runModally([&](TfrmMiniEntrust& mini, int step, QStringList& seen) {
         QWidget* modal = QApplication::activeModalWidget();
-        if (clock.elapsed() > 20000) { // never leave the test hanging
-            seen << QStringLiteral("timeout");
-            if (modal && modal != mini)
-                modal->close();
-            mini->close();
-            return;
-        }
-        if (step == 0 && mini->isVisible()) {
-            ++step;
+        switch (step) {
+        case 0:
+            if (!mini.isVisible())
+                return false;
             QTimer::singleShot(0, window.get(), [&] { window->LockScreen(); });
-        } else if (step == 1 && modal && modal->objectName() == QLatin1String("frmLock")) {
-            ++step;
-            seen << QString::fromLatin1(mini->isVisible() ? "shown while locked" : "hidden while locked");
+            return true;
+        case 1:
+            if (!modal || modal->objectName() != QLatin1String("frmLock"))
+                return false;
+            seen << QString::fromLatin1(mini.isVisible() ? "shown while locked" : "hidden while locked");
             if (window->isVisible())
                 seen << QStringLiteral("main window shown while locked");
             modal->findChild<QLineEdit*>(QStringLiteral("edtPass"))->setText(kPassword);
             modal->findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
-        } else if (step == 2 && !window->ScreenLock().IsLocked() && mini->isVisible()) {
-            ++step;
+            return true;
+        default:
+            if (window->ScreenLock().IsLocked() || !mini.isVisible())
+                return false;
             seen << QStringLiteral("back");
             EXPECT_FALSE(window->isVisible());
-            mini->close();
+            mini.close();
+            return true;
         }
     });
-    driver.start();
-    action("mniMiniEntrust")->trigger();
-    driver.stop();
     EXPECT_EQ(seen, QStringList({"hidden while locked", "back"}));
     EXPECT_TRUE(window->isVisible());
 }
