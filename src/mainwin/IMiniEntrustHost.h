@@ -39,4 +39,8 @@ public:
     virtual QPoint StoredMiniPosition() const = 0;
     // Writes the top to [Position] MiniX and the left to MiniY, and keeps both in memory.
     virtual void StoreMiniPosition(int top, int left) = 0;
+
+    // A minimise hides the compact window, leaving the tray icon to bring it back (the
+    // MiniToTray preference, where the desktop has a tray).
+    virtual bool MinimizeToTray() const { return false; }
 };

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -98,7 +99,8 @@ void TfrmMiniEntrust::HandBack(TEntryPanel& to) const {
 
 void TfrmMiniEntrust::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (event->spontaneous())
+    // Back from the tray the window is as the user left it.
+    if (event->spontaneous() || hiddenToTray_)
         return;
     TranslateForm(this, QStringLiteral("SQuillmark"));
     TranslateForm(panel_, QStringLiteral("SQuillmark"));
@@ -111,10 +113,8 @@ void TfrmMiniEntrust::showEvent(QShowEvent* event) {
         chkTopShow_->setChecked(top);
     }
     mainWindow_.SetMainTopMost(top);
-    if (top != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, top);
-        show(); // changing the flag re-creates the native window hidden
-    }
+    if (top != windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        setFlagShown(Qt::WindowStaysOnTopHint, top);
 }
 
 void TfrmMiniEntrust::SetTopShow(bool on) {
@@ -125,11 +125,53 @@ void TfrmMiniEntrust::SetTopShow(bool on) {
     mainWindow_.SetStayOnTop(on);
     // The main window is hidden while this one shows: the window itself must keep the band.
     if (on != windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        if (shown)
-            show();
+        if (isVisible())
+            setFlagShown(Qt::WindowStaysOnTopHint, on);
+        else
+            setWindowFlag(Qt::WindowStaysOnTopHint, on);
     }
+}
+
+void TfrmMiniEntrust::setFlagShown(Qt::WindowType flag, bool on) {
+    // The flag re-makes the native window hidden; that hide leaves the window open.
+    setWindowFlag(flag, on);
+    show();
+}
+
+void TfrmMiniEntrust::setVisible(bool visible) {
+    // QDialog ends its modal run on every hide. Only closing ends this window: hidden to the
+    // tray, behind the screen lock or while its native window is made again, it stays open
+    // and comes back modal. QWidget's own hide leaves the run going.
+    if (!visible && !closed_) {
+        QWidget::setVisible(false);
+        return;
+    }
+    QDialog::setVisible(visible);
+    if (visible)
+        hiddenToTray_ = false;
+}
+
+void TfrmMiniEntrust::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized() || !mainWindow_.MinimizeToTray())
+        return;
+    // After the minimise has run its course.
+    QTimer::singleShot(0, this, [this] {
+        if (isMinimized() && isVisible())
+            hideToTray();
+    });
+}
+
+void TfrmMiniEntrust::hideToTray() {
+    hide();
+    hiddenToTray_ = true;
+}
+
+void TfrmMiniEntrust::RestoreFromTray() {
+    if (isMinimized() || !isVisible())
+        showNormal();
+    raise();
+    activateWindow();
 }
 
 void TfrmMiniEntrust::closeEvent(QCloseEvent* event) {

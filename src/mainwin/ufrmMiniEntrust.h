@@ -77,13 +77,25 @@ public:
 
     void SetTopShow(bool on);
 
+    // Hidden by a minimise with MiniToTray: still open and modal, only out of sight.
+    bool HiddenToTray() const { return hiddenToTray_; }
+    // The tray icon's click: the window shows again as it was.
+    void RestoreFromTray();
+
+    // A hide that is not the window's closing leaves its modal run going.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:
     void formClose();
+    // Changes a window flag, which re-makes the native window hidden, and shows it again.
+    void setFlagShown(Qt::WindowType flag, bool on);
+    void hideToTray();
 
     // ---- IEntryPanelHost: the main window's, with the status line's errors in the hint ----
     Session& EntrySession() override { return main_.EntrySession(); }
@@ -114,4 +126,5 @@ private:
     QCheckBox* chkTopShow_ = nullptr;
     TMiniEntrustSink sink_{*this};
     bool closed_ = false;
+    bool hiddenToTray_ = false;
 };

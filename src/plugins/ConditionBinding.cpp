@@ -3,34 +3,37 @@
 #include "PluginRecords.h"
 #include "comm/CommRouting.h"
 #include "foundation/ui/PromptService.h"
+#include "foundation/ui/ResizeNotices.h"
 
 #include <QEvent>
 #include <QHash>
 #include <exception>
 #include <vector>
 
-// Function 0 for every resize of a panel holding one of the plug-in's forms.
-class TConditionBinding::ResizeWatch : public QObject {
+// Function 0 for the panels holding one of the plug-in's forms: once per panel and turn of the
+// event loop, however many pixels a drag resized it by.
+class TConditionBinding::ResizeWatch {
 public:
-    explicit ResizeWatch(TConditionBinding& owner) : owner_(owner) {}
+    explicit ResizeWatch(TConditionBinding& owner)
+        : owner_(owner), notices_([this](const QList<QWidget*>& resized) { report(resized); }) {}
     void watch(QWidget* panel, int panelNo) {
         if (!panel || panels_.contains(panel))
             return;
         panels_.insert(panel, panelNo);
-        panel->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && owner_.Active()) {
-            const auto it = panels_.constFind(watched);
-            if (it != panels_.constEnd())
-                owner_.SendResized(it.value());
-        }
-        return false;
+        notices_.Watch(panel);
     }
 
 private:
+    void report(const QList<QWidget*>& resized) {
+        if (!owner_.Active())
+            return;
+        for (QWidget* panel : resized)
+            owner_.SendResized(panels_.value(panel));
+    }
+
     TConditionBinding& owner_;
-    QHash<QObject*, int> panels_;
+    TResizeNotices notices_;
+    QHash<QWidget*, int> panels_;
 };
 
 TConditionBinding::TConditionBinding(QString libName, IConditionHost& host, IPluginBus& bus, TCommRouting& routing)

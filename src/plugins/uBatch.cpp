@@ -3,24 +3,11 @@
 #include "comm/CommRouting.h"
 #include "comm/IPluginBridges.h"
 #include "foundation/uTranslation.h"
+#include "foundation/ui/ResizeNotices.h"
 #include "platform/Gbk.h"
 
 #include <QEvent>
 #include <QWidget>
-
-// Tells the plug-in (code -1) when its panel was resized.
-class TBatchOrder::ResizeWatch : public QObject {
-public:
-    explicit ResizeWatch(TBatchOrder& bridge) : bridge_(bridge) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            bridge_.SendToPlugin(nullptr, 0, module::kResized, 0);
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TBatchOrder& bridge_;
-};
 
 TBatchOrder::TBatchOrder(QString folder, IModuleWindow& window, IPluginBus& bus, TCommRouting& routing,
                          TModuleStartRecord& start)
@@ -53,8 +40,11 @@ void TBatchOrder::LoadPlugin() {
     if (!Loaded())
         return;
     if (panel) {
-        resizeWatch_ = std::make_unique<ResizeWatch>(*this);
-        panel->installEventFilter(resizeWatch_.get());
+        // The plug-in lays its window out again (code -1) once per turn of a burst of resizes.
+        auto notices = std::make_unique<TResizeNotices>(
+            [this](const QList<QWidget*>&) { SendToPlugin(nullptr, 0, module::kResized, 0); });
+        notices->Watch(panel);
+        resizeWatch_ = std::move(notices);
     }
     CodeShortcutsChanged();
     ProductShortcutsChanged();

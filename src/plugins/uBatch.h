@@ -54,6 +54,5 @@ private:
 
     QString quoteRequestText_;
     QByteArray lookupAnswer_; // the text of the last -2020, valid until the next one
-    class ResizeWatch;
-    std::unique_ptr<QObject> resizeWatch_;
+    std::unique_ptr<QObject> resizeWatch_; // the panel's resizes
 };

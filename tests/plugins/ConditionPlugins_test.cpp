@@ -509,10 +509,33 @@ TEST_F(ConditionPluginsTest, APanelResizeReachesThePluginAsFunctionZero) {
     QCoreApplication::sendEvent(host.panels[TConditionPage::LoseGet], &loseGet);
     QResizeEvent main(QSize(510, 330), QSize(400, 300));
     QCoreApplication::sendEvent(host.panels[TConditionPage::ServerCondition], &main);
+    // The plug-in is told once the resizes of this turn are through.
+    EXPECT_TRUE(guard().functions(0).empty());
+    QCoreApplication::processEvents();
     const auto resized = guard().functions(0);
-    ASSERT_GE(resized.size(), 2u);
+    ASSERT_EQ(resized.size(), 2u);
     EXPECT_EQ(resized[0].raw.Value, 2);
     EXPECT_EQ(resized.back().raw.Value, 0);
+}
+
+// A drag of the window's edge resized the panel once per pixel, and the plug-in laid its form
+// out again for each of them.
+TEST_F(ConditionPluginsTest, ABurstOfResizesReachesThePluginOncePerPanel) {
+    startGuard();
+    guard().reset();
+    QWidget* panel = host.panels[TConditionPage::ServerCondition];
+    for (int px = 1; px <= 30; ++px) {
+        QResizeEvent resize(QSize(400 + px, 300), QSize(400 + px - 1, 300));
+        QCoreApplication::sendEvent(panel, &resize);
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(guard().functions(0).size(), 1u);
+    EXPECT_EQ(guard().functions(0)[0].raw.Value, 0);
+    // The next burst is told again.
+    QResizeEvent again(QSize(300, 300), QSize(430, 300));
+    QCoreApplication::sendEvent(panel, &again);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(guard().functions(0).size(), 2u);
 }
 
 // ---- unloading ------------------------------------------------------------------------------

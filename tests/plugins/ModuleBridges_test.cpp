@@ -183,6 +183,8 @@ TEST_F(ModulesTest, BatchHostEvents) {
     modules().BatchOrderSendToPlugin("answer", 0, 1004);
     batch.PriceRowDoubleClicked("SR409;1;6000;6000;6500;5500;");
     window.panels[TModulePanel::Batch]->resize(500, 260);
+    window.panels[TModulePanel::Batch]->resize(520, 270);
+    QCoreApplication::processEvents(); // one notice for the resizes of the turn
     batch.SettingsAccepted();
     const QStringList calls = bulk.calls();
     EXPECT_EQ(calls.mid(0, 10),

@@ -105,3 +105,14 @@ void TCompactWindowHost::StoreMiniPosition(int top, int left) {
         file->WriteOptionInteger(QStringLiteral("Position"), QStringLiteral("MiniY"), left);
     }
 }
+
+bool TCompactWindowHost::MinimizeToTray() const {
+    return parts_.minimizeToTray && parts_.minimizeToTray();
+}
+
+bool TCompactWindowHost::RestoreFromTray() {
+    if (!window_)
+        return false;
+    window_->RestoreFromTray();
+    return true;
+}

@@ -33,6 +33,7 @@ public:
         std::function<const TPreferencesFile*()> prefsFile;
         std::function<QString()> accountFolder;
         std::function<void()> refreshTradePage; // the queries of the shown trade page
+        std::function<bool()> minimizeToTray;   // MiniToTray, where the tray icon shows
     };
     explicit TCompactWindowHost(Parts parts);
 
@@ -45,6 +46,9 @@ public:
     TfrmMiniEntrust* Window() const { return window_; }
     // A single contract's quote: the window's following price and its bid and ask boxes.
     void HandOverQuote(const THqRecord& quote);
+    // The tray icon's click while the window is open: it comes back (restored when
+    // minimised or hidden to the tray) in front. False when there is no compact window.
+    bool RestoreFromTray();
 
     // ---- IMiniEntrustHost ---------------------------------------------------------------
     void CompactWindowChanged(TfrmMiniEntrust* window) override;
@@ -56,6 +60,7 @@ public:
     void SetMainTopMost(bool on) override;
     QPoint StoredMiniPosition() const override { return QPoint(miniY_, miniX_); }
     void StoreMiniPosition(int top, int left) override;
+    bool MinimizeToTray() const override;
 
 private:
     QAction* onTopItem() const;

@@ -279,6 +279,16 @@ void TModuleWindowHost::EntryLayoutApplied() {
     modules()->Host().LayoutChanged();
 }
 
+void TModuleWindowHost::WindowLayoutChanged() {
+    if (TModulePlugins* m = modules())
+        m->Host().LayoutChanged();
+}
+
+void TModuleWindowHost::CentrePanelResized() {
+    if (TModulePlugins* m = modules())
+        m->AutoCode().PlacePanel();
+}
+
 // ---- shutdown ----------------------------------------------------------------------------
 
 void TModuleWindowHost::WindowClosing() {

@@ -76,6 +76,10 @@ public:
     void ShortcutsChanged(bool codeShortcuts);
     void StatusColoursChanged();
     void EntryLayoutApplied();
+    // The window's layout changed (a view switch, a resize): the hosted module is told.
+    void WindowLayoutChanged();
+    // The centre panel was resized: the completion list goes under the contract box again.
+    void CentrePanelResized();
     // The always-on-top state changed (from any of its menu items): the operator record,
     // the condition plug-ins and the batch and profit modules learn it.
     void OnTopChanged(bool onTop) override;

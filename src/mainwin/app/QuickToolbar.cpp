@@ -19,21 +19,11 @@ TQuickToolbar::TQuickToolbar(QMainWindow& window, TMainMenus& menus) {
     toolBar_ = new QToolBar(&window);
     toolBar_->setObjectName(QStringLiteral("tlbFast"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    toolBar_->setAllowedAreas(Qt::TopToolBarArea);
     toolBar_->setFloatable(false);
-    window.addToolBar(Qt::TopToolBarArea, toolBar_);
     for (const char* name : kButtons) {
         if (!name)
             toolBar_->addSeparator();
         else
             toolBar_->addAction(menus.Action(QString::fromLatin1(name)));
     }
-}
-
-void TQuickToolbar::Show(bool shown) {
-    toolBar_->setVisible(shown);
-}
-
-void TQuickToolbar::Lock(bool locked) {
-    toolBar_->setMovable(!locked);
 }

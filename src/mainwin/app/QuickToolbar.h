@@ -1,7 +1,7 @@
 #pragma once
 // The quick toolbar tlbFast beside the menu toolbar: one button for each of the window's most
 // used menu entries, carrying the entry's own action so a button does what the entry does and
-// is enabled exactly when the entry is. The window's top toolbar area stands for the cool bar.
+// is enabled exactly when the entry is. The cool bar (TCoolBar) places, shows and locks it.
 
 class QMainWindow;
 class QToolBar;
@@ -12,9 +12,6 @@ public:
     TQuickToolbar(QMainWindow& window, TMainMenus& menus);
 
     QToolBar* ToolBar() const { return toolBar_; }
-    void Show(bool shown);
-    // A locked toolbar cannot be dragged to another place or row.
-    void Lock(bool locked);
 
 private:
     QToolBar* toolBar_ = nullptr;

@@ -1,5 +1,6 @@
 #include "WindowMenus.h"
 
+#include "CoolBar.h"
 #include "MainFrame.h"
 #include "MainMenus.h"
 #include "QuickToolbar.h"
@@ -22,6 +23,7 @@
 TWindowMenus::TWindowMenus(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
     onTop_ = std::make_unique<TAlwaysOnTop>([this](bool onTop) { applyOnTop(onTop); });
     quick_ = std::make_unique<TQuickToolbar>(parts_.window, parts_.menus);
+    coolBar_ = new TCoolBar(parts_.window, *parts_.menus.ToolBar(), *quick_->ToolBar());
 }
 
 TWindowMenus::~TWindowMenus() = default;
@@ -73,8 +75,8 @@ void TWindowMenus::ApplyBars(bool showInfoHint, bool showToolBar, bool lockToolB
     parts_.menus.Action(QStringLiteral("mniShowToolBar"))->setChecked(showToolBar);
     parts_.menus.Action(QStringLiteral("mniLockTB"))->setChecked(lockToolBar);
     setInfoHint(showInfoHint);
-    quick_->Show(showToolBar);
-    quick_->Lock(lockToolBar);
+    coolBar_->ShowQuickToolbar(showToolBar);
+    coolBar_->LockQuickToolbar(lockToolBar);
 }
 
 void TWindowMenus::setInfoHint(bool shown) {
@@ -87,17 +89,18 @@ void TWindowMenus::ShowInfoHint(bool shown) {
     parts_.menus.Action(QStringLiteral("NShowInfoHint"))->setChecked(shown);
     setInfoHint(shown);
     writeParam(QStringLiteral("ShowInfoHint"), shown);
+    emit LayoutSwitched();
 }
 
 void TWindowMenus::ShowToolBar(bool shown) {
     parts_.menus.Action(QStringLiteral("mniShowToolBar"))->setChecked(shown);
-    quick_->Show(shown);
+    coolBar_->ShowQuickToolbar(shown);
     writeParam(QStringLiteral("ShowToolBar"), shown);
 }
 
 void TWindowMenus::LockToolBar(bool locked) {
     parts_.menus.Action(QStringLiteral("mniLockTB"))->setChecked(locked);
-    quick_->Lock(locked);
+    coolBar_->LockQuickToolbar(locked);
     writeParam(QStringLiteral("LockToolBar"), locked);
 }
 
@@ -131,12 +134,14 @@ void TWindowMenus::ShowPrice(bool shown) {
         parts_.frame.Split->setSizes({sizes.PanelHeight, heights.value(1), qMax(0, total - sizes.PanelHeight)});
     }
     writeParam(QStringLiteral("ShowPrice"), shown);
+    emit LayoutSwitched();
 }
 
 void TWindowMenus::ShowStatus(bool shown) {
     parts_.menus.Action(QStringLiteral("NShowStatus"))->setChecked(shown);
     parts_.window.statusBar()->setVisible(shown);
     writeParam(QStringLiteral("ShowStatus"), shown);
+    emit LayoutSwitched();
 }
 
 void TWindowMenus::applyOnTop(bool onTop) {

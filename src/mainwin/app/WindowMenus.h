@@ -10,6 +10,7 @@
 
 class QAction;
 class TAlwaysOnTop;
+class TCoolBar;
 class TMainFrame;
 class TMainMenus;
 class TPreferencesFile;
@@ -53,12 +54,17 @@ public:
     void ShowToolBar(bool shown);
     void LockToolBar(bool locked);
     TQuickToolbar& QuickToolbar() { return *quick_; }
+    TCoolBar& CoolBar() { return *coolBar_; }
     // mniChineseClick and mniEnglishClick with the item's language number.
     void SwitchLanguage(QAction* item, int lType);
     // mnuEntrustClick for the trade pages 0..4.
     void ShowTradePage(int page);
     // Shows a trade page by its sheet (mnuEntrust5: the flow page) and refreshes it.
     void ShowSheet(QWidget* sheet);
+
+signals:
+    // The price pages, the information bar or the status bar were shown or hidden.
+    void LayoutSwitched();
 
 private:
     void writeParam(const QString& key, bool value);
@@ -68,5 +74,6 @@ private:
     Parts parts_;
     std::unique_ptr<TAlwaysOnTop> onTop_;
     std::unique_ptr<TQuickToolbar> quick_;
+    TCoolBar* coolBar_ = nullptr; // the window's top bar, owned by the window
     int priceHeight_ = 0; // the price pages' height before they were hidden
 };

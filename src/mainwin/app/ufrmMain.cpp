@@ -8,6 +8,7 @@
 #include "EntryPanelHost.h"
 #include "GridStyleHost.h"
 #include "HelpMenus.h"
+#include "LayoutNotices.h"
 #include "MenuHotkeyHost.h"
 #include "StartupProgress.h"
 #include "SystemMessages.h"
@@ -233,7 +234,8 @@ void TfrmMain::InitMainWindow() {
     compact_ = std::make_unique<TCompactWindowHost>(TCompactWindowHost::Parts{
         *this, *comm_, *menus_, [this] { return entryPanel_.get(); }, [this] { return entryHost_.get(); },
         [this] { return prefsFile_.get(); }, [this] { return accountFolder_; },
-        [this] { refresh_->RefreshCurrentPage(); }});
+        [this] { refresh_->RefreshCurrentPage(); },
+        [this] { return tray_ && tray_->HideOnMinimize(preferences_.MiniToTray); }});
     accountServices_ = std::make_unique<TAccountServicesHost>(TAccountServicesHost::Parts{
         *comm_, *frame_, *this, programFolder_, [this] { return IsLinkUp(TLinkKind::Trade); },
         [this] { return accountFolder_; }, [this] { return prefsFile_ ? prefsFile_->Path() : QString(); },
@@ -283,6 +285,9 @@ void TfrmMain::InitMainWindow() {
         }});
     accountSecurity_ = std::make_unique<TAccountSecurityHost>(
         TAccountSecurityHost::Parts{*comm_, *this, [this] { return IsLinkUp(TLinkKind::Trade); }});
+    layoutNotices_ = std::make_unique<TLayoutNotices>(TLayoutNotices::Parts{
+        *this, *frame_->pcPrice, *frame_->pnlCenter, *windowMenus_, [this] { pluginHost_->WindowLayoutChanged(); },
+        [this] { pluginHost_->CentrePanelResized(); }});
 
     TSystemTimerHooks hooks;
     hooks.ShowClock = [this](const QString& text) { ShowExchangeClock(text); };
@@ -318,9 +323,11 @@ void TfrmMain::InitMainWindow() {
         icon = QIcon(TMainFrame::LinkUpPicture());
     setWindowIcon(icon);
     if (options_.TrayWanted) {
-        tray_ = new TTrayIcon(icon, [this] { return lock_->IsLocked(); }, {}, this);
+        tray_ = new TTrayIcon(icon, [this] { return lock_->IsLocked(); }, options_.TrayAvailable, this);
         tray_->SetCaption(Caption());
         connect(tray_, &TTrayIcon::ShowWindowRequested, this, [this] {
+            if (compact_->RestoreFromTray())
+                return;
             showNormal();
             raise();
             activateWindow();

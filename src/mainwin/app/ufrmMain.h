@@ -45,6 +45,7 @@ class TQueryRefresh;
 class TQueryRefreshHost;
 class TPriceSubscriptions;
 class TTrayIcon;
+class TLayoutNotices;
 class TIdleInputFilter;
 class TAutoCodeHook;
 class TConditionPluginHost;
@@ -93,6 +94,8 @@ struct TMainWindowOptions {
     TCloseQuestion::StartProgram StartProgram;
     TUpdaterStart::StartProgram StartUpdater;
     bool TrayWanted = true;
+    // Whether the desktop has a tray; empty: the desktop's own answer.
+    std::function<bool()> TrayAvailable;
     // Where the program's sounds play; empty: the speakers.
     std::function<std::unique_ptr<Sound>()> MakeSound;
     // Opens help files and links; empty: the desktop's viewer.
@@ -158,6 +161,8 @@ public:
     QTimer& RefreshTimer() { return tmrRefresh_; }
     QTimer& ReconnTimer() { return tmrReconn_; }
     TAccountServicesHost& AccountServices() { return *accountServices_; }
+    TTrayIcon* Tray() { return tray_; }
+    TCompactWindowHost& CompactWindow() { return *compact_; }
 
     // The timers' handlers (also for tests that step them).
     void tmrSysTimer();
@@ -383,4 +388,5 @@ private:
     std::unique_ptr<TQueryPagesHost> queryPages_;
     std::unique_ptr<TWindowMenus> windowMenus_;
     std::unique_ptr<TAccountSecurityHost> accountSecurity_;
+    std::unique_ptr<TLayoutNotices> layoutNotices_;
 };

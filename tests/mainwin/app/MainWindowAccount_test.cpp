@@ -41,11 +41,7 @@ class MainWindowAccount : public MainWindowRig {
 protected:
     // 80001 may trade for an agent group.
     sim::SimConfig config() const override {
-        sim::SimConfig c = sim::SimConfig::loadDefault();
-        for (sim::SimAccount& a : c.accounts)
-            if (a.fundAccount == kAccount)
-                a.rights += u'1';
-        return c;
+        return withRights([](QString& rights) { rights += u'1'; });
     }
 
     // Logs in and waits for the steps; web addresses are recorded, never opened.

@@ -106,11 +106,7 @@ TEST_F(MainWindowEditors, WatchListEditorOkChangesThePersonalPageAndItsSubscript
 class MainWindowCombinations : public MainWindowEditors {
 protected:
     sim::SimConfig config() const override {
-        sim::SimConfig c = sim::SimConfig::loadDefault();
-        for (sim::SimAccount& a : c.accounts)
-            if (a.fundAccount == kAccount)
-                a.rights += QLatin1Char('5');
-        return c;
+        return withRights([](QString& rights) { rights += QLatin1Char('5'); });
     }
 };
 

@@ -62,10 +62,7 @@ private:
 class MainWindowModules : public MainWindowRig {
 protected:
     sim::SimConfig config() const override {
-        sim::SimConfig c = sim::SimConfig::loadDefault();
-        for (sim::SimAccount& account : c.accounts)
-            if (account.fundAccount == kAccount)
-                account.rights = kAllRights;
+        sim::SimConfig c = withRights([](QString& rights) { rights = kAllRights; });
         if (unifiedAuth)
             c.site.rows.insert(17, QStringLiteral("1"));
         return c;

@@ -182,15 +182,6 @@ TEST_F(MainWindowOrderEntry, DoubleClickOnAnOpenOrderCancelsItAfterTheQuestion) 
 
 class MainWindowEntryPreferences : public MainWindowOrderEntry {
 protected:
-    // MyTrade.ini of the account before the login, made from Default.ini.
-    QString accountPrefs() {
-        EXPECT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
-        const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
-        if (!QFile::exists(prefs))
-            EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
-        return prefs;
-    }
-
     void trigger(const char* entry) {
         QAction* action = window->Menus().Action(QString::fromLatin1(entry));
         ASSERT_NE(action, nullptr) << entry;

@@ -56,11 +56,7 @@ protected:
     // Logs in with the window at a known size and waits until the exchange page of F1
     // has its contracts and the push link is up.
     void loggedIn() {
-        ASSERT_TRUE(login());
-        ASSERT_TRUE(waitSteps());
-        window->resize(1280, 800);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_NO_FATAL_FAILURE(showLoggedIn());
         ASSERT_TRUE(pumpUntil([&] { return zz().RowCount() > 2 && window->IsLinkUp(TLinkKind::Push); }, 10000));
     }
 
@@ -397,11 +393,15 @@ TEST_F(MainWindowPages, InformationBarAndQuickToolbarFollowTheirSwitchesAcrossAL
     EXPECT_EQ(info->height(), 24);
     EXPECT_TRUE(info->isAncestorOf(frame.pnlReturnMsg));
     EXPECT_TRUE(info->isAncestorOf(frame.pnlEntrustHint));
+    auto* coolBar = window->findChild<QWidget*>(QStringLiteral("clbrMain"));
+    ASSERT_NE(coolBar, nullptr);
     EXPECT_TRUE(fast->isVisible());
     EXPECT_TRUE(fast->isMovable());
-    EXPECT_EQ(window->toolBarArea(fast), Qt::TopToolBarArea);
-    EXPECT_EQ(fast->y(), menuBar->y());
-    EXPECT_GE(fast->x(), menuBar->x() + menuBar->width());
+    // The quick toolbar starts on the cool bar's second row, the bar two rows high.
+    EXPECT_TRUE(coolBar->isAncestorOf(fast));
+    EXPECT_TRUE(coolBar->isAncestorOf(menuBar));
+    EXPECT_GE(fast->mapTo(coolBar, QPoint(0, 0)).y(), menuBar->mapTo(coolBar, QPoint(0, 0)).y() + menuBar->height());
+    EXPECT_EQ(coolBar->height(), 54);
     for (const char* entry : {"mnuEntrust0", "mnuEntrust1", "mnuEntrust2", "mnuEntrust4", "mnuEntrust5",
                               "mnuEntrust6", "mnuFlash", "NWithDraw", "mniNWithDrawAll", "NLockScreen"}) {
         QAction* action = window->Menus().Action(QString::fromLatin1(entry));
@@ -423,9 +423,11 @@ TEST_F(MainWindowPages, InformationBarAndQuickToolbarFollowTheirSwitchesAcrossAL
     EXPECT_EQ(IniFile(ini).readString("Param", "ShowInfoHint", ""), QStringLiteral("0"));
     window->Menus().Action(QStringLiteral("mniLockTB"))->trigger();
     EXPECT_FALSE(fast->isMovable());
+    EXPECT_EQ(coolBar->height(), 27) << "locking keeps the toolbar on the first row";
     EXPECT_EQ(IniFile(ini).readString("Param", "LockToolBar", ""), QStringLiteral("1"));
     window->Menus().Action(QStringLiteral("mniShowToolBar"))->trigger();
     EXPECT_FALSE(fast->isVisible());
+    EXPECT_EQ(coolBar->height(), 27);
     EXPECT_EQ(IniFile(ini).readString("Param", "ShowToolBar", ""), QStringLiteral("0"));
 
     // The next login starts with the bars as they were left.
@@ -440,8 +442,11 @@ TEST_F(MainWindowPages, InformationBarAndQuickToolbarFollowTheirSwitchesAcrossAL
     EXPECT_FALSE(window->Menus().Action(QStringLiteral("NShowInfoHint"))->isChecked());
     EXPECT_FALSE(window->Menus().Action(QStringLiteral("mniShowToolBar"))->isChecked());
     EXPECT_TRUE(window->Menus().Action(QStringLiteral("mniLockTB"))->isChecked());
+    coolBar = window->findChild<QWidget*>(QStringLiteral("clbrMain"));
+    EXPECT_EQ(coolBar->height(), 27);
     window->Menus().Action(QStringLiteral("mniShowToolBar"))->trigger();
     EXPECT_TRUE(fast->isVisible());
+    EXPECT_EQ(coolBar->height(), 27) << "a locked toolbar shows on the first row";
 }
 
 TEST_F(MainWindowPages, ShowPositionsPutsTheAccountsPositionsUnderTheOrderBookAndIsStored) {

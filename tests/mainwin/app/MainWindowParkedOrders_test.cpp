@@ -44,12 +44,8 @@ protected:
     }
 
     void loginAndShow() {
-        ASSERT_TRUE(login());
-        ASSERT_TRUE(waitSteps());
+        ASSERT_NO_FATAL_FAILURE(showLoggedIn());
         ASSERT_NE(window->EntryPanel(), nullptr);
-        window->resize(1280, 800);
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     template <class W> static W* in(QWidget& root, const char* name) {

@@ -13,10 +13,12 @@
 #include "foundation/ui/Sound.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -30,6 +32,15 @@ protected:
     static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
 
     virtual sim::SimConfig config() const { return sim::SimConfig::loadDefault(); }
+
+    // The default configuration with the demo account's rights letters changed by change.
+    static sim::SimConfig withRights(const std::function<void(QString& rights)>& change) {
+        sim::SimConfig c = sim::SimConfig::loadDefault();
+        for (sim::SimAccount& account : c.accounts)
+            if (account.fundAccount == kAccount)
+                change(account.rights);
+        return c;
+    }
 
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
@@ -86,6 +97,25 @@ protected:
 
     bool waitSteps(int timeoutMs = 15000) {
         return pumpUntil([&] { return window->Steps().Remaining().isEmpty(); }, timeoutMs);
+    }
+
+    // Logged in with the steps done, the window at a trader's size and active.
+    void showLoggedIn() {
+        ASSERT_TRUE(login());
+        ASSERT_TRUE(waitSteps());
+        window->resize(1280, 800);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    // The account's MyTrade.ini before the login, made from Default.ini.
+    QString accountPrefs() {
+        EXPECT_TRUE(QDir().mkpath(programFolder() + QLatin1Char('/') + kAccount));
+        const QString prefs = programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/MyTrade.ini");
+        if (!QFile::exists(prefs)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(QM_BIN_DIR "/Default.ini"), prefs));
+        }
+        return prefs;
     }
 
     // The function numbers of the journal in arrival order, each once.
