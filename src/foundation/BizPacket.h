@@ -56,6 +56,7 @@ public:
         RawTooLong,      // 'R' value longer than the field's width (or a negative width)
         TooLarge,        // packet past 2^31 - 1 bytes
         WrongCallOrder,  // no BeginPack, after EndPack, or a field declared after a row
+        BadUnits,        // a row writer's units with decimals outside 0..18
     };
     BizPackRefused(Reason reason, const std::string& message) : BizPacketError(message), reason_(reason) {}
     Reason reason() const { return reason_; }

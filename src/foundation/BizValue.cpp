@@ -2,6 +2,7 @@
 
 #include "platform/Gbk.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -135,6 +136,67 @@ int formatInt64To(char* out, std::int64_t v) {
     return static_cast<int>(std::to_chars(out, out + kMaxInt64, v).ptr - out);
 }
 
+namespace {
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull,
+                                          10000000000000000000ull};
+
+int decimalDigits(std::uint64_t v) {
+    // The bit length times log10(2) is the digit count or one less.
+    const int guess = ((64 - __builtin_clzll(v | 1)) * 1233) >> 12;
+    return guess + (guess < 20 && v >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+} // namespace
+
+int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale) {
+    // Written right to left where each character belongs, two digits at a time: a price is
+    // printed per cell of every row a writer packs.
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    const auto putDigits = [&units](char* p, int count) {
+        for (; count >= 2; count -= 2, units /= 100) {
+            p -= 2;
+            std::memcpy(p, kPairs + 2 * (units % 100), 2);
+        }
+        if (count > 0) {
+            *--p = char('0' + units % 10);
+            units /= 10;
+        }
+    };
+    const int digits = std::max(decimalDigits(units), scale + 1); // a zero before the point
+    const int length = int(negative) + digits + (scale > 0 ? 1 : 0);
+    char* end = out + length;
+    if (scale > 0) {
+        putDigits(end, scale);
+        end[-scale - 1] = '.';
+        end -= scale + 1;
+    }
+    putDigits(end, digits - scale);
+    if (negative)
+        out[0] = '-';
+    return length;
+}
+
 int formatFixedTo(char* out, double v, int scale) {
     // v x 10^scale rounded to a whole number is the text when the product is small enough
     // to be off by far less than a unit, and not so near a half that the product's own
@@ -145,26 +207,9 @@ int formatFixedTo(char* out, double v, int scale) {
         if (magnitude < 1099511627776.0) { // 2^40: the product is off by 2^-13 at most
             const double fraction = magnitude - std::floor(magnitude);
             if (std::fabs(fraction - 0.5) > 1e-3) {
-                const auto units = static_cast<std::int64_t>(std::nearbyint(magnitude));
-                char digits[kMaxInt64];
-                int n = formatInt64To(digits, units);
-                char* o = out;
-                if (std::signbit(v)) // "-0.00" for a negative value or zero, as "%.*f" writes
-                    *o++ = '-';
-                if (n <= scale) { // leading zeros up to one before the point
-                    const int zeros = scale + 1 - n;
-                    std::memmove(digits + zeros, digits, static_cast<std::size_t>(n));
-                    std::memset(digits, '0', static_cast<std::size_t>(zeros));
-                    n += zeros;
-                }
-                std::memcpy(o, digits, static_cast<std::size_t>(n - scale));
-                o += n - scale;
-                if (scale > 0) {
-                    *o++ = '.';
-                    std::memcpy(o, digits + n - scale, static_cast<std::size_t>(scale));
-                    o += scale;
-                }
-                return static_cast<int>(o - out);
+                // "-0.00" for a negative value or zero, as "%.*f" writes
+                return formatUnitsTo(out, std::signbit(v), static_cast<std::uint64_t>(std::nearbyint(magnitude)),
+                                     scale);
             }
         }
     }

@@ -90,6 +90,11 @@ constexpr int kMaxFixed = 600;
 int formatFixedTo(char* out, double v, int scale);
 constexpr int kMaxInt64 = 21;
 int formatInt64To(char* out, std::int64_t v);
+// A whole number of units of 10^-scale (scale 0..kMaxUnitsScale) as decimal text with
+// exactly scale decimals, "-" first when negative; out has room for kMaxUnits bytes.
+constexpr int kMaxUnitsScale = 18;
+constexpr int kMaxUnits = kMaxInt64 + kMaxUnitsScale + 2;
+int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale);
 // Up to 15 significant digits, shortest form.
 QByteArray formatGeneral(double v);
 constexpr int kMaxGeneral = 40;

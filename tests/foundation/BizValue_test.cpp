@@ -148,4 +148,33 @@ TEST(BizValue, FixedPrintingMatchesTheExactConversion) {
     }
 }
 
+// Units printed as decimal text: the digits of the whole number with the point placed
+// scale digits from the right, a zero before it when there are too few.
+TEST(BizValue, UnitsPrintWithExactlyTheirDecimals) {
+    const auto expected = [](bool negative, std::uint64_t units, int scale) {
+        std::string digits = std::to_string(units);
+        if (int(digits.size()) <= scale)
+            digits.insert(0, std::size_t(scale + 1) - digits.size(), '0');
+        if (scale > 0)
+            digits.insert(digits.size() - std::size_t(scale), ".");
+        return (negative ? "-" : "") + digits;
+    };
+    const auto check = [&](bool negative, std::uint64_t units, int scale) {
+        char got[biz_text::kMaxUnits];
+        const int n = biz_text::formatUnitsTo(got, negative, units, scale);
+        ASSERT_EQ(std::string(got, std::size_t(n)), expected(negative, units, scale)) << units << " scale " << scale;
+    };
+    const std::uint64_t fixed[] = {0, 1, 9, 10, 99, 100, 101, 351250, 999999999, 1000000000,
+                                   9999999999999999999ull, 10000000000000000000ull, ~std::uint64_t{0}};
+    for (std::uint64_t units : fixed) {
+        for (int scale = 0; scale <= biz_text::kMaxUnitsScale; ++scale) {
+            check(false, units, scale);
+            check(true, units, scale);
+        }
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 100000; ++i)
+        check(random() % 2, random() >> (random() % 64), int(random() % (biz_text::kMaxUnitsScale + 1)));
+}
+
 } // namespace
