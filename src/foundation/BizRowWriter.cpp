@@ -146,7 +146,19 @@ BizRowWriter& BizRowWriter::Raw(QByteArrayView bytes) {
 }
 
 BizRowWriter& BizRowWriter::Value(const BizValue& value) {
-    return general(nextCell(), value);
+    // The kinds the typed cells take go their way, which falls back to the field path's
+    // conversion of the same value where the field's type differs.
+    char scratch[biz_text::kMaxGeneral];
+    switch (value.kind()) {
+    case BizValue::Kind::Int:
+        return Int(value.toInt64());
+    case BizValue::Kind::Text:
+        return TextBytes(value.textTo(scratch));
+    case BizValue::Kind::Bytes:
+        return Raw(value.textTo(scratch));
+    default:
+        return general(nextCell(), value);
+    }
 }
 
 BizRowWriter& BizRowWriter::Skip() {

@@ -105,7 +105,10 @@ std::vector<Cell> cellCases(int version) {
         textCell('I', "17"), textCell('F', "3.125"),
         skipCell('I'), skipCell('F'), skipCell('S'),
         valueCell('I', BizValue(2.5)), valueCell('F', BizValue(QString("1e3"))), valueCell('S', BizValue(0.1)),
-        valueCell('S', BizValue::null()), valueCell('S', BizValue::bytes("ab")),
+        valueCell('S', BizValue::null()), valueCell('S', BizValue::bytes("ab")), valueCell('I', BizValue(42)),
+        valueCell('F', BizValue(-3)), valueCell('S', BizValue(QString::fromUtf8("买"))),
+        valueCell('I', BizValue(QString("12"))), valueCell('F', BizValue(QString("x"))),
+        valueCell('I', BizValue::bytes("12")),
         rawCell('S', "raw as text"),
     };
     if (version == 2) {
@@ -113,6 +116,8 @@ std::vector<Cell> cellCases(int version) {
                        rawCell('R', QByteArray(308, '\0'), 308), rawCell('R', QByteArray(5, '\x01'), 5),
                        skipCell('R'), bytesCell('R', "text is no raw data"), intCell('R', 9),
                        unitsCell('R', 9, 0, 0), rawCell('S', QByteArray("a\x01" "b")),
+                       valueCell('R', BizValue::bytes(QByteArray("\0\1", 2))), valueCell('R', BizValue(7)),
+                       valueCell('R', BizValue(QString("t"))), valueCell('R', BizValue(1.5)),
                        bytesCell('S', "a\x01" "b")})
             cells.push_back(std::move(c));
     }
