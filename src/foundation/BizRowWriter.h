@@ -139,7 +139,7 @@ inline BizRowWriter& BizRowWriter::Int(std::int64_t v) {
     if (p_->specs_[std::size_t(f)].type != 'I')
         return general(f, BizValue(v));
     char* o = room(biz_text::kMaxInt64);
-    endCell(std::to_chars(o, o + biz_text::kMaxInt64, v).ptr);
+    endCell(o + biz_text::formatInt64To(o, v));
     return *this;
 }
 

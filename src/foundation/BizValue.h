@@ -88,10 +88,12 @@ QByteArray formatFixed(double v, int scale);
 // The same into out, which has room for kMaxFixed bytes; returns the length.
 constexpr int kMaxFixed = 600;
 int formatFixedTo(char* out, double v, int scale);
+// Up to kMaxInt64 bytes of out may be overwritten, the text's and scratch after it.
 constexpr int kMaxInt64 = 21;
 int formatInt64To(char* out, std::int64_t v);
 // A whole number of units of 10^-scale (scale 0..kMaxUnitsScale) as decimal text with
-// exactly scale decimals, "-" first when negative; out has room for kMaxUnits bytes.
+// exactly scale decimals, "-" first when negative; out has room for kMaxUnits bytes,
+// which may be overwritten after the text.
 constexpr int kMaxUnitsScale = 18;
 constexpr int kMaxUnits = kMaxInt64 + kMaxUnitsScale + 2;
 int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -175,6 +176,27 @@ TEST(BizValue, UnitsPrintWithExactlyTheirDecimals) {
     std::mt19937_64 random(11);
     for (int i = 0; i < 100000; ++i)
         check(random() % 2, random() >> (random() % 64), int(random() % (biz_text::kMaxUnitsScale + 1)));
+}
+
+TEST(BizValue, IntegersPrintAsTheirShortestDecimalText) {
+    const auto check = [](std::int64_t v) {
+        char got[biz_text::kMaxInt64];
+        char expected[biz_text::kMaxInt64];
+        const int n = biz_text::formatInt64To(got, v);
+        const auto res = std::to_chars(expected, expected + sizeof expected, v);
+        ASSERT_EQ(std::string(got, std::size_t(n)), std::string(expected, res.ptr)) << v;
+    };
+    std::int64_t power = 1;
+    for (int i = 0; i <= 18; ++i, power *= 10) {
+        for (std::int64_t v : {power - 1, power, power + 1})
+            for (std::int64_t sign : {1, -1})
+                check(v * sign);
+    }
+    check(std::numeric_limits<std::int64_t>::min());
+    check(std::numeric_limits<std::int64_t>::max());
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 100000; ++i)
+        check(std::int64_t(random()) >> (random() % 64));
 }
 
 } // namespace
