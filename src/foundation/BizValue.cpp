@@ -244,11 +244,24 @@ int formatInt64To(char* out, std::int64_t v) {
 }
 
 int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale) {
-    const std::uint64_t whole = dividedByPowerOfTen(units, scale);
-    const int wholeDigits = std::max(decimalDigits(whole), 1); // a zero before the point
     if (negative)
         *out = '-';
-    char* point = out + int(negative) + wholeDigits;
+    char* o = out + int(negative);
+    const int count = std::max(decimalDigits(units), scale + 1); // a zero before the point
+    if (count <= 8) {
+        // Nearly every price: all its digits from one conversion, split at the point.
+        const std::uint64_t word = eightDigits(std::uint32_t(units)) >> (8 * (8 - count));
+        putWord(o, word);
+        if (scale == 0)
+            return int(negative) + count;
+        const int wholeDigits = count - scale;
+        o[wholeDigits] = '.';
+        putWord(o + wholeDigits + 1, word >> (8 * wholeDigits));
+        return int(negative) + count + 1;
+    }
+    const std::uint64_t whole = dividedByPowerOfTen(units, scale);
+    const int wholeDigits = count - scale;
+    char* point = o + wholeDigits;
     putDigits(point - wholeDigits, whole, wholeDigits);
     if (scale == 0)
         return int(point - out);
