@@ -1,5 +1,6 @@
 #include "foundation/BizPacketImpl.h"
 
+#include "foundation/BizShortCopy.h"
 #include "platform/Gbk.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ BizValue TBizFieldImpl::GetValue() const {
 }
 
 void TBizFieldImpl::SetValue(const BizValue& value) {
-    value_ = value;
+    value_.assignOwned(value);
     fromCell_ = false;
 }
 
@@ -472,14 +473,16 @@ void BizPackerBase::putCell(int f, const BizValue& value) {
     }
     case 'S':
         text = value.textTo(number);
-        if (holdsForbidden(text, forbidSeparator_))
-            refuseForbidden(f);
         break;
     default:
         break;
     }
     reserveFor(text.size() + 1);
-    put(text.data(), text.size());
+    // Only a text can hold what the reader would misread; a number's digits cannot.
+    const unsigned char limit = spec.type != 'S' ? 0 : forbidSeparator_ ? 2 : 1;
+    if (biz_copy::copyFindingBelow(buffer_.data() + length_, text.data(), text.size(), limit))
+        refuseForbidden(f);
+    length_ += text.size();
     putByte(terminator_);
 }
 

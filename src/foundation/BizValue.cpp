@@ -332,6 +332,25 @@ bool textToInt64(QByteArrayView text, std::int64_t& out) {
 
 BizValue::BizValue(const QString& text) : kind_(Kind::Text), bytes_(gbk::encode(text)) {}
 
+void BizValue::assignOwned(const BizValue& other) {
+    const bool carriesBytes = other.kind_ == Kind::Text || other.kind_ == Kind::Bytes;
+    if (!carriesBytes || other.bytes_.isNull() || other.bytes_.size() > kOwnedBytes) {
+        *this = other;
+        return;
+    }
+    kind_ = other.kind_;
+    int_ = other.int_;
+    double_ = other.double_;
+    // Storage of its own: made once, then reused by every later value.
+    if (!bytes_.isDetached() || bytes_.capacity() < kOwnedBytes) {
+        bytes_ = QByteArray();
+        bytes_.reserve(kOwnedBytes);
+    }
+    bytes_.resize(other.bytes_.size());
+    if (!other.bytes_.isEmpty())
+        std::memcpy(bytes_.data(), other.bytes_.constData(), std::size_t(other.bytes_.size()));
+}
+
 BizValue BizValue::null() {
     BizValue v;
     v.kind_ = Kind::Null;

@@ -39,6 +39,12 @@ public:
     static BizValue text(QByteArray gbkBytes);
     static BizValue bytes(QByteArray raw);
 
+    // The same value as other, with a text or raw value of up to kOwnedBytes bytes copied
+    // into this value's own storage where it has one, rather than shared: a writer's field
+    // takes a new value per row, and sharing costs two atomic reference counts per cell.
+    static constexpr qsizetype kOwnedBytes = 256;
+    void assignOwned(const BizValue& other);
+
     // Unset or null again. The bytes of a text value are not released here, which would
     // cost a writer an atomic operation per cell; the next value or the destructor does.
     void forget(bool null) { kind_ = null ? Kind::Null : Kind::Unset; }

@@ -199,4 +199,31 @@ TEST(BizValue, IntegersPrintAsTheirShortestDecimalText) {
         check(std::int64_t(random()) >> (random() % 64));
 }
 
+// A writer's field copies small texts into storage of its own and reuses it row after
+// row; a copy someone took of the previous value must not change with the next one.
+TEST(BizValue, AnOwnedAssignmentIsTheValueAndLeavesEarlierCopiesAlone) {
+    const BizValue values[] = {BizValue(),
+                               BizValue::null(),
+                               BizValue(42),
+                               BizValue(2.5),
+                               BizValue(QString::fromUtf8("买入开仓 IF2506")),
+                               BizValue::text(QByteArray()),
+                               BizValue::text(""),
+                               BizValue::text(QByteArray(BizValue::kOwnedBytes + 1, 'L')),
+                               BizValue::bytes(QByteArray("\0\1\2", 3)),
+                               BizValue(QString("short")),
+                               BizValue(7)};
+    BizValue field;
+    for (const BizValue& v : values) {
+        field.assignOwned(v);
+        EXPECT_EQ(field, v) << v.toString().toStdString();
+        EXPECT_EQ(field.kind(), v.kind());
+        EXPECT_EQ(field.toText(), v.toText());
+        const BizValue copy = field; // as GetValue hands it out: it shares the field's storage
+        field.assignOwned(BizValue(QString("next")));
+        EXPECT_EQ(copy, v) << "a copy changed with the next value";
+        EXPECT_EQ(field, BizValue(QString("next")));
+    }
+}
+
 } // namespace
