@@ -74,10 +74,8 @@ const Answer& answer() {
     return a;
 }
 
-void pack(TBizPacker& p) {
+void declare(TBizPacker& p) {
     const Answer& a = answer();
-    p.BeginPack();
-    std::array<TBizField*, kFields> fields{};
     for (int f = 0; f < kFields; ++f) {
         if (f < kInts)
             p.AddIntField(a.names[f]);
@@ -85,8 +83,16 @@ void pack(TBizPacker& p) {
             p.AddFloatField(a.names[f], 2);
         else
             p.AddStrField(a.names[f], 32);
-        fields[f] = p.GetField(a.names[f]);
     }
+}
+
+void pack(TBizPacker& p) {
+    const Answer& a = answer();
+    p.BeginPack();
+    declare(p);
+    std::array<TBizField*, kFields> fields{};
+    for (int f = 0; f < kFields; ++f)
+        fields[f] = p.GetField(a.names[f]);
     for (int r = 0; r < kRows; ++r) {
         for (int f = 0; f < kFields; ++f)
             fields[f]->SetValue(a.rows[r][f]);
@@ -94,18 +100,6 @@ void pack(TBizPacker& p) {
             p.AddRecord();
     }
     p.EndPack(); // posts the last row
-}
-
-void declare(BizPackerBase& p) {
-    const Answer& a = answer();
-    for (int f = 0; f < kFields; ++f) {
-        if (f < kInts)
-            p.AddIntField(a.names[f]);
-        else if (f < kInts + kFloats)
-            p.AddFloatField(a.names[f], 2);
-        else
-            p.AddStrField(a.names[f], 32);
-    }
 }
 
 // The typed writer: each row's cells straight into the buffer.
