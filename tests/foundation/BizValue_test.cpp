@@ -187,10 +187,12 @@ TEST(BizValue, IntegersPrintAsTheirShortestDecimalText) {
         ASSERT_EQ(std::string(got, std::size_t(n)), std::string(expected, res.ptr)) << v;
     };
     std::int64_t power = 1;
-    for (int i = 0; i <= 18; ++i, power *= 10) {
+    for (int i = 0; i <= 18; ++i) {
         for (std::int64_t v : {power - 1, power, power + 1})
             for (std::int64_t sign : {1, -1})
                 check(v * sign);
+        if (i < 18)
+            power *= 10;
     }
     check(std::numeric_limits<std::int64_t>::min());
     check(std::numeric_limits<std::int64_t>::max());
