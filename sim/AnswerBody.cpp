@@ -2,8 +2,7 @@
 
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
-
-#include <memory>
+#include "foundation/BizRowWriter.h"
 
 namespace sim {
 
@@ -63,31 +62,33 @@ int AnswerBody::status() const {
 }
 
 QByteArray AnswerBody::pack(int version) const {
-    const std::unique_ptr<TBizPacker> packer = CreatePacker(version);
-    packer->BeginPack();
+    TBiz1Packer v1;
+    TBiz2Packer v2;
+    BizPackerBase& packer = version == 2 ? static_cast<BizPackerBase&>(v2) : v1;
+    packer.BeginPack();
     if (failed()) {
-        packer->AddIntField(QStringLiteral("error_no"));
-        packer->AddStrField(QStringLiteral("error_info"), 255);
-        packer->GetField(0)->SetValue(errorNo_);
-        packer->GetField(1)->SetValue(errorInfo_);
+        packer.AddIntField(QStringLiteral("error_no"));
+        packer.AddStrField(QStringLiteral("error_info"), 255);
+        packer.GetField(0)->SetValue(errorNo_);
+        packer.GetField(1)->SetValue(errorInfo_);
     } else if (!rows_.empty()) {
         for (const Column& c : columns_)
-            packer->AddField(c.name, c.type,
-                             c.type == 'I'   ? 20
-                             : c.type == 'F' ? 24
-                                             : c.width,
-                             c.type == 'F' ? 4 : 0);
-        for (std::size_t r = 0; r < rows_.size(); ++r) {
-            for (std::size_t f = 0; f < columns_.size(); ++f) {
-                const BizValue& v = f < rows_[r].size() ? rows_[r][f] : BizValue();
-                packer->GetField(int(f))->SetValue(v.isUnset() ? BizValue::null() : v);
-            }
-            if (r + 1 < rows_.size())
-                packer->AddRecord();
+            packer.AddField(c.name, c.type,
+                            c.type == 'I'   ? 20
+                            : c.type == 'F' ? 24
+                                            : c.width,
+                            c.type == 'F' ? 4 : 0);
+        // Long answers and every quote push come through here: their cells go straight
+        // into the buffer. A value left unset is the cell of a field never set.
+        BizRowWriter cells = packer.Rows();
+        for (const std::vector<BizValue>& row : rows_) {
+            for (std::size_t f = 0; f < row.size(); ++f)
+                cells.Value(row[f]);
+            cells.EndRow();
         }
     }
-    packer->EndPack();
-    return QByteArray(packer->GetBuffer(), packer->GetLength());
+    packer.EndPack();
+    return QByteArray(packer.GetBuffer(), packer.GetLength());
 }
 
 } // namespace sim

@@ -9,6 +9,7 @@
 #include "foundation/BizCursor.h"
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
+#include "foundation/BizRowWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +29,16 @@ constexpr int kFields = kInts + kFloats + kTexts;
 struct Answer {
     std::vector<QString> names;
     std::vector<std::vector<BizValue>> rows;
+    // The same rows as the typed writer takes them, in records as a caller keeps them:
+    // integers, prices in hundredths, texts as GBK bytes in fixed fields.
+    struct Record {
+        std::array<std::int64_t, kInts> ints;
+        std::array<std::int64_t, kFloats> units;
+        std::array<std::array<char, 32>, kTexts> texts;
+        std::array<std::uint8_t, kTexts> textLengths;
+        QByteArrayView text(int f) const { return QByteArrayView(texts[f].data(), textLengths[f]); }
+    };
+    std::vector<Record> records;
 };
 
 const Answer& answer() {
@@ -46,6 +57,16 @@ const Answer& answer() {
                 row.emplace_back(3456.5 + r * 0.25 + f);
             for (int f = 0; f < kTexts; ++f)
                 row.push_back(BizValue(QString::fromUtf8("IF25%1 买入开仓").arg(r % 12 + f)));
+            Answer::Record& record = a.records.emplace_back();
+            for (int f = 0; f < kInts; ++f)
+                record.ints[f] = row[f].toInt64();
+            for (int f = 0; f < kFloats; ++f)
+                record.units[f] = 345650 + r * 25 + f * 100; // the doubles above, in hundredths
+            for (int f = 0; f < kTexts; ++f) {
+                const QByteArray text = row[kInts + kFloats + f].toText();
+                std::memcpy(record.texts[f].data(), text.constData(), std::size_t(text.size()));
+                record.textLengths[f] = std::uint8_t(text.size());
+            }
             a.rows.push_back(std::move(row));
         }
         return a;
@@ -53,10 +74,8 @@ const Answer& answer() {
     return a;
 }
 
-void pack(TBizPacker& p) {
+void declare(TBizPacker& p) {
     const Answer& a = answer();
-    p.BeginPack();
-    std::array<TBizField*, kFields> fields{};
     for (int f = 0; f < kFields; ++f) {
         if (f < kInts)
             p.AddIntField(a.names[f]);
@@ -64,8 +83,16 @@ void pack(TBizPacker& p) {
             p.AddFloatField(a.names[f], 2);
         else
             p.AddStrField(a.names[f], 32);
-        fields[f] = p.GetField(a.names[f]);
     }
+}
+
+void pack(TBizPacker& p) {
+    const Answer& a = answer();
+    p.BeginPack();
+    declare(p);
+    std::array<TBizField*, kFields> fields{};
+    for (int f = 0; f < kFields; ++f)
+        fields[f] = p.GetField(a.names[f]);
     for (int r = 0; r < kRows; ++r) {
         for (int f = 0; f < kFields; ++f)
             fields[f]->SetValue(a.rows[r][f]);
@@ -73,6 +100,24 @@ void pack(TBizPacker& p) {
             p.AddRecord();
     }
     p.EndPack(); // posts the last row
+}
+
+// The typed writer: each row's cells straight into the buffer.
+void packTyped(BizPackerBase& p) {
+    const Answer& a = answer();
+    p.BeginPack();
+    declare(p);
+    BizRowWriter rows = p.Rows();
+    for (const Answer::Record& record : a.records) {
+        for (std::int64_t v : record.ints)
+            rows.Int(v);
+        for (std::int64_t v : record.units)
+            rows.Units(v, 2);
+        for (int f = 0; f < kTexts; ++f)
+            rows.TextBytes(record.text(f));
+        rows.EndRow();
+    }
+    p.EndPack();
 }
 
 template <class Packer> QByteArray packedAnswer() {
@@ -91,6 +136,20 @@ template <class Packer> void BM_Pack(benchmark::State& state) {
     Packer p;
     for (auto _ : state) {
         pack(p);
+        benchmark::DoNotOptimize(p.GetBuffer());
+    }
+    perRow(state, p.GetLength());
+}
+
+template <class Packer> void BM_PackTyped(benchmark::State& state) {
+    Packer p;
+    packTyped(p);
+    if (QByteArray(p.GetBuffer(), p.GetLength()) != packedAnswer<Packer>()) {
+        state.SkipWithError("the typed writer's packet differs from the field path's");
+        return;
+    }
+    for (auto _ : state) {
+        packTyped(p);
         benchmark::DoNotOptimize(p.GetBuffer());
     }
     perRow(state, p.GetLength());
@@ -184,12 +243,14 @@ template <class Packer> void BM_Copy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Pack<TBiz1Packer>)->Name("v1/pack");
+BENCHMARK(BM_PackTyped<TBiz1Packer>)->Name("v1/pack_typed");
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::Resolved>)->Name("v1/unpack");
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::ByName>)->Name("v1/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::AsText>)->Name("v1/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack_typed");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
+BENCHMARK(BM_PackTyped<TBiz2Packer>)->Name("v2/pack_typed");
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::Resolved>)->Name("v2/unpack");
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::ByName>)->Name("v2/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::AsText>)->Name("v2/unpack_text");
@@ -255,7 +316,7 @@ int main(int argc, char** argv) {
         if (copy == ns.end() || copy->second <= 0)
             continue;
         std::printf("%s memcpy            %9.1f ns/row\n", version, copy->second / kRows);
-        for (const char* what : {"pack", "unpack", "unpack_by_name", "unpack_text", "unpack_typed"}) {
+        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed"}) {
             const auto it = ns.find(std::string(version) + "/" + what);
             if (it != ns.end())
                 std::printf("%s %-16s %9.1f ns/row  %7.1fx\n", version, what, it->second / kRows,

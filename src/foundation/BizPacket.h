@@ -7,7 +7,8 @@
 // Writing:  BeginPack; AddXxxField...; GetField(name)->SetValue(v)...; AddRecord between
 //           rows; EndPack; send GetLength() bytes from GetBuffer(). EndPack and NewDataset
 //           always post the current values as one more row, so a one-row request is
-//           "set the values, EndPack".
+//           "set the values, EndPack". Code that writes many rows takes a typed row
+//           writer instead (BizRowWriter.h): the same bytes without a value per cell.
 // Reading:  CreateUnpackerFor(body) (or a concrete reader); Open; loop !Eof()/Next();
 //           GetField(name)->AsString()...; SelectDataset for further datasets.
 // A field follows its dataset's cursor: its value is always the current row's. Code that
@@ -56,6 +57,7 @@ public:
         RawTooLong,      // 'R' value longer than the field's width (or a negative width)
         TooLarge,        // packet past 2^31 - 1 bytes
         WrongCallOrder,  // no BeginPack, after EndPack, or a field declared after a row
+        BadUnits,        // a row writer's units with decimals outside 0..18
     };
     BizPackRefused(Reason reason, const std::string& message) : BizPacketError(message), reason_(reason) {}
     Reason reason() const { return reason_; }

@@ -74,42 +74,34 @@ void TBiz2Packer::AddField(const QString& name, char fieldType, int width, std::
 
 void TBiz2Packer::AddRecord() {
     requirePacking("AddRecord");
+    requireFieldRows();
     if (fieldCount_ == 0)
         return;
     if (recordCount_ == kMaxWord)
         refuse(BizPackRefused::Reason::TooManyRecords, "Too many rows in one dataset.");
     const qsizetype rowStart = length_;
     try {
-        for (int f = 0; f < fieldCount_; ++f) {
-            const TBizFieldImpl& field = *fields_[f];
-            if (field.GetFieldType() != 'R') {
-                putValueText(field, '\0', false);
-                continue;
-            }
-            // Only a byte array is raw data; any other value is sent as an empty cell.
-            const QByteArray raw = field.value().toBytes();
-            if (raw.size() > field.GetWidth())
-                refuse(BizPackRefused::Reason::RawTooLong, "Raw value of field \"" +
-                                                               field.GetName().toStdString() +
-                                                               "\" is longer than its width.");
-            reserveFor(raw.size() + 5);
-            putBigEndian32(static_cast<std::int32_t>(raw.size()));
-            put(raw.constData(), raw.size());
-            putByte('\0');
-        }
-        if (dataLength_ + (length_ - rowStart) > kMaxWord)
-            refuse(BizPackRefused::Reason::TooLarge, "Dataset too large.");
+        for (int f = 0; f < fieldCount_; ++f)
+            putCell(f, fields_[f]->value());
+        commitRow(rowStart);
     } catch (...) {
         length_ = rowStart;
         throw;
     }
-    dataLength_ += length_ - rowStart;
     resetValues(false);
+}
+
+void TBiz2Packer::commitRow(qsizetype rowStart) {
+    if (recordCount_ == kMaxWord)
+        refuse(BizPackRefused::Reason::TooManyRecords, "Too many rows in one dataset.");
+    if (dataLength_ + (length_ - rowStart) > kMaxWord)
+        refuse(BizPackRefused::Reason::TooLarge, "Dataset too large.");
+    dataLength_ += length_ - rowStart;
     ++recordCount_;
 }
 
 void TBiz2Packer::CloseDataset() {
-    AddRecord();
+    postLastRow();
     writeBigEndian32(headerPos_, fieldCount_);
     writeBigEndian32(headerPos_ + 4, recordCount_);
     writeBigEndian32(headerPos_ + 8, static_cast<std::int32_t>(dataLength_));

@@ -31,6 +31,7 @@ private:
 // values may not hold NUL; an 'R' value may not be longer than its field's width.
 class TBiz2Packer final : public BizPackerBase {
 public:
+    TBiz2Packer() : BizPackerBase('\0', false) {}
     void BeginPack() override;
     void NewDataset(const QString& name, int datasetCode) override;
     void SetDatasetCode(int datasetCode) override;
@@ -40,6 +41,7 @@ public:
 
 private:
     void CloseDataset();
+    void commitRow(qsizetype rowStart) override;
 
     std::int64_t dataLength_ = 0;
     int datasetCode_ = 0;

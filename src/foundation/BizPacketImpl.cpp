@@ -1,5 +1,6 @@
 #include "foundation/BizPacketImpl.h"
 
+#include "foundation/BizShortCopy.h"
 #include "platform/Gbk.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ BizValue TBizFieldImpl::GetValue() const {
 }
 
 void TBizFieldImpl::SetValue(const BizValue& value) {
-    value_ = value;
+    value_.assignOwned(value);
     fromCell_ = false;
 }
 
@@ -366,11 +367,6 @@ void BizPackerBase::Grow(qsizetype requested) {
     buffer_.resize(static_cast<std::size_t>(std::min(grownCapacity(capacity(), requested), kMaxPacket)));
 }
 
-void BizPackerBase::reserveFor(qsizetype bytes) {
-    if (length_ + bytes + 1 > capacity())
-        Grow(length_ + bytes + 1);
-}
-
 void BizPackerBase::put(const char* data, qsizetype n) {
     if (n > 0)
         std::memcpy(buffer_.data() + length_, data, static_cast<std::size_t>(n));
@@ -399,6 +395,7 @@ TBizFieldImpl& BizPackerBase::declareField(const QString& name, char fieldType, 
     }
     TBizFieldImpl& field = *fields_[fieldCount_];
     field.Init(name, fieldCount_, fieldType, width, scale);
+    specs_.push_back(CellSpec{fieldType, scale, width});
     names_.insert(name, fieldCount_);
     ++fieldCount_;
     return field;
@@ -406,7 +403,11 @@ TBizFieldImpl& BizPackerBase::declareField(const QString& name, char fieldType, 
 
 void BizPackerBase::clearFields() {
     fieldCount_ = 0;
+    specs_.clear();
     names_.clear();
+    rowSource_ = RowSource::Fields;
+    writerRowStart_ = -1;
+    writerCell_ = 0;
 }
 
 void BizPackerBase::requirePacking(const char* operation) const {
@@ -417,16 +418,49 @@ void BizPackerBase::requirePacking(const char* operation) const {
 
 void BizPackerBase::requireNoRows() const {
     // A descriptor written after a row would be read as a cell.
-    if (recordCount_ > 0)
+    if (recordCount_ > 0 || writerRowStart_ >= 0)
         refuse(BizPackRefused::Reason::WrongCallOrder, "AddField after a row of the dataset was posted.");
 }
 
-void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bool forbidSeparator) {
-    const BizValue& value = field.value();
+void BizPackerBase::requireFieldRows() const {
+    if (rowSource_ == RowSource::Writer)
+        refuse(BizPackRefused::Reason::WrongCallOrder, "AddRecord in a dataset written by a row writer.");
+}
+
+void BizPackerBase::takeRowsForWriter() {
+    // Rows from both paths would leave it unclear which row the closing posts.
+    if (rowSource_ == RowSource::Fields && recordCount_ > 0)
+        refuse(BizPackRefused::Reason::WrongCallOrder, "Row writer after AddRecord in one dataset.");
+    rowSource_ = RowSource::Writer;
+}
+
+void BizPackerBase::refuseForbidden(int f) const {
+    refuse(BizPackRefused::Reason::ForbiddenByte,
+           "Value of field \"" + fields_[f]->GetName().toStdString() + "\" holds a separator or NUL byte.");
+}
+
+void BizPackerBase::refuseRawTooLong(int f) const {
+    refuse(BizPackRefused::Reason::RawTooLong,
+           "Raw value of field \"" + fields_[f]->GetName().toStdString() + "\" is longer than its width.");
+}
+
+void BizPackerBase::putCell(int f, const BizValue& value) {
+    const CellSpec spec = specs_[std::size_t(f)];
+    if (spec.type == 'R') {
+        // Only a byte array is raw data; any other value is sent as an empty cell.
+        const QByteArray raw = value.toBytes();
+        if (raw.size() > spec.width)
+            refuseRawTooLong(f);
+        reserveFor(raw.size() + 5);
+        putBigEndian32(static_cast<std::int32_t>(raw.size()));
+        put(raw.constData(), raw.size());
+        putByte(terminator_);
+        return;
+    }
     char number[biz_text::kMaxFixed];
     QByteArrayView text;
     bool ok = false;
-    switch (field.GetFieldType()) {
+    switch (spec.type) {
     case 'I': {
         const std::int64_t v = value.toInt64(&ok);
         text = QByteArrayView(number, biz_text::formatInt64To(number, ok ? v : 0));
@@ -434,21 +468,29 @@ void BizPackerBase::putValueText(const TBizFieldImpl& field, char terminator, bo
     }
     case 'F': {
         const double v = value.toDouble(&ok);
-        text = QByteArrayView(number, biz_text::formatFixedTo(number, ok ? v : 0.0, field.GetScale()));
+        text = QByteArrayView(number, biz_text::formatFixedTo(number, ok ? v : 0.0, spec.scale));
         break;
     }
     case 'S':
         text = value.textTo(number);
-        if (holdsForbidden(text, forbidSeparator))
-            refuse(BizPackRefused::Reason::ForbiddenByte,
-                   "Value of field \"" + field.GetName().toStdString() + "\" holds a separator or NUL byte.");
         break;
     default:
         break;
     }
     reserveFor(text.size() + 1);
-    put(text.data(), text.size());
-    putByte(terminator);
+    // Only a text can hold what the reader would misread; a number's digits cannot.
+    const unsigned char limit = spec.type != 'S' ? 0 : forbidSeparator_ ? 2 : 1;
+    if (biz_copy::copyFindingBelow(buffer_.data() + length_, text.data(), text.size(), limit))
+        refuseForbidden(f);
+    length_ += text.size();
+    putByte(terminator_);
+}
+
+void BizPackerBase::postLastRow() {
+    if (rowSource_ == RowSource::Fields)
+        AddRecord();
+    else if (writerRowStart_ >= 0)
+        endWriterRow();
 }
 
 void BizPackerBase::resetValues(bool null) {
@@ -491,6 +533,7 @@ void TBiz1Packer::AddField(const QString& name, char fieldType, int width, std::
 
 void TBiz1Packer::AddRecord() {
     requirePacking("AddRecord");
+    requireFieldRows();
     if (fieldCount_ == 0)
         return;
     if (recordCount_ >= kMaxV1Records)
@@ -498,7 +541,7 @@ void TBiz1Packer::AddRecord() {
     const qsizetype rowStart = length_;
     try {
         for (int f = 0; f < fieldCount_; ++f)
-            putValueText(*fields_[f], '\x01', true);
+            putCell(f, fields_[f]->value());
     } catch (...) {
         length_ = rowStart;
         throw;
@@ -507,8 +550,14 @@ void TBiz1Packer::AddRecord() {
     ++recordCount_;
 }
 
+void TBiz1Packer::commitRow(qsizetype) {
+    if (recordCount_ >= kMaxV1Records)
+        refuse(BizPackRefused::Reason::TooManyRecords, "More than 99999999 rows in one dataset.");
+    ++recordCount_;
+}
+
 void TBiz1Packer::CloseDataset() {
-    AddRecord();
+    postLastRow();
     char header[15];
     char* p = header;
     const auto putPadded = [&p](int v, int digits) {

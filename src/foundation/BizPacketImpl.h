@@ -164,6 +164,8 @@ private:
     std::vector<char> layout_;
 };
 
+class BizRowWriter;
+
 // What both writers share: the growing buffer, the declared fields of the current
 // dataset and the call-order state.
 class BizPackerBase : public TBizPacker {
@@ -177,14 +179,36 @@ public:
     void AddStrField(const QString& name, int width) override { AddField(name, 'S', width, 0); }
     void AddRawField(const QString& name, int width) override { AddField(name, 'R', width, 0); }
 
+    // The typed row writer of the current dataset (BizRowWriter.h), taken once its fields
+    // are declared. From then on the dataset's rows are the writer's: AddRecord is refused
+    // and closing the dataset posts no row of field values. Refused after AddRecord.
+    BizRowWriter Rows();
+
     qsizetype capacity() const { return static_cast<qsizetype>(buffer_.size()); }
     // The shared growth rule: below C + 1024, grow by 1024 up to 8192 and by a quarter
     // beyond; else to the requested size.
     static qsizetype grownCapacity(qsizetype current, qsizetype requested);
 
 protected:
+    friend class BizRowWriter;
+
+    // What a cell's formatting needs of its field, kept in one array: a row writer reads
+    // it per cell, where a pointer to each field would cost a load more.
+    struct CellSpec {
+        char type;
+        std::uint8_t scale;
+        std::int32_t width;
+    };
+    // Where the current dataset's rows come from.
+    enum class RowSource { Fields, Writer };
+
+    BizPackerBase(char terminator, bool forbidSeparator) : terminator_(terminator), forbidSeparator_(forbidSeparator) {}
+
     void Grow(qsizetype requested);   // to grownCapacity(); refuses past 2^31 - 1 bytes
-    void reserveFor(qsizetype bytes); // room for bytes plus one
+    void reserveFor(qsizetype bytes) { // room for bytes plus one
+        if (length_ + bytes + 1 > capacity())
+            Grow(length_ + bytes + 1);
+    }
     void put(const char* data, qsizetype n);
     void putByte(char b) { buffer_[length_++] = b; }
     void putBigEndian32(std::int32_t v);
@@ -193,27 +217,44 @@ protected:
     void clearFields();
     void requirePacking(const char* operation) const;
     void requireNoRows() const;
-    // Appends the value text of an 'I', 'F' or 'S' field and the terminator; throws when
-    // the text holds NUL or (forbidSeparator) 0x01. The caller rolls the row back.
-    void putValueText(const TBizFieldImpl& field, char terminator, bool forbidSeparator);
+    void requireFieldRows() const; // AddRecord: refused in a dataset whose rows are a writer's
+    void takeRowsForWriter();
+    // Appends field f's cell for value with its terminator, converted by the field's type;
+    // throws when the value cannot be carried. The caller rolls the row back.
+    void putCell(int f, const BizValue& value);
+    [[noreturn]] void refuseForbidden(int f) const;
+    [[noreturn]] void refuseRawTooLong(int f) const;
+    // Counts a row written from rowStart on, or throws when the dataset cannot take it.
+    virtual void commitRow(qsizetype rowStart) = 0;
+    // Closing a dataset: a writer's open row is ended; a dataset of field rows posts the
+    // current values as one more row.
+    void postLastRow();
+    void endWriterRow();
     void resetValues(bool null); // after a row: null (version 1) or unset (version 2)
 
     enum class State { Idle, Packing, Closed };
     State state_ = State::Idle;
+    const char terminator_;      // after every cell
+    const bool forbidSeparator_; // text may not hold 0x01 (version 1)
     std::vector<char> buffer_; // size() is the capacity
     qsizetype length_ = 0;
     std::vector<std::unique_ptr<TBizFieldImpl>> fields_;
+    std::vector<CellSpec> specs_; // one per declared field
     int fieldCount_ = 0;
     BizNameIndex names_;
     int recordCount_ = 0;
     int datasetCount_ = 0;
     qsizetype headerPos_ = 0;
+    RowSource rowSource_ = RowSource::Fields;
+    qsizetype writerRowStart_ = -1; // the writer's open row; -1 when none is open
+    int writerCell_ = 0;            // the next cell of the writer's open row
 };
 
 // Version-1 writer. AddField takes 'I', 'F', 'S' only; at most 9999 fields and 99999999
 // rows per dataset; names and text values may not hold 0x01 (the separator) or NUL.
 class TBiz1Packer final : public BizPackerBase {
 public:
+    TBiz1Packer() : BizPackerBase('\x01', true) {}
     void BeginPack() override;
     void NewDataset(const QString& name, int datasetCode) override; // name and code unused
     void SetDatasetCode(int) override {}
@@ -223,6 +264,7 @@ public:
 
 private:
     void CloseDataset();
+    void commitRow(qsizetype rowStart) override;
 };
 
 // What both readers share: their copy of the packet, the datasets and the pass-through

@@ -39,6 +39,12 @@ public:
     static BizValue text(QByteArray gbkBytes);
     static BizValue bytes(QByteArray raw);
 
+    // The same value as other, with a text or raw value of up to kOwnedBytes bytes copied
+    // into this value's own storage where it has one, rather than shared: a writer's field
+    // takes a new value per row, and sharing costs two atomic reference counts per cell.
+    static constexpr qsizetype kOwnedBytes = 256;
+    void assignOwned(const BizValue& other);
+
     // Unset or null again. The bytes of a text value are not released here, which would
     // cost a writer an atomic operation per cell; the next value or the destructor does.
     void forget(bool null) { kind_ = null ? Kind::Null : Kind::Unset; }
@@ -88,8 +94,15 @@ QByteArray formatFixed(double v, int scale);
 // The same into out, which has room for kMaxFixed bytes; returns the length.
 constexpr int kMaxFixed = 600;
 int formatFixedTo(char* out, double v, int scale);
+// Up to kMaxInt64 bytes of out may be overwritten, the text's and scratch after it.
 constexpr int kMaxInt64 = 21;
 int formatInt64To(char* out, std::int64_t v);
+// A whole number of units of 10^-scale (scale 0..kMaxUnitsScale) as decimal text with
+// exactly scale decimals, "-" first when negative; out has room for kMaxUnits bytes,
+// which may be overwritten after the text.
+constexpr int kMaxUnitsScale = 18;
+constexpr int kMaxUnits = kMaxInt64 + kMaxUnitsScale + 2;
+int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale);
 // Up to 15 significant digits, shortest form.
 QByteArray formatGeneral(double v);
 constexpr int kMaxGeneral = 40;

@@ -145,48 +145,45 @@ QString decodeByPlatform(QByteArrayView bytes) {
     return text;
 }
 
-bool isAscii(QStringView text) {
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
-QByteArray encode(const QString& text) {
+qsizetype encodeTo(char* out, QStringView text) {
     const qsizetype n = text.size();
-    QByteArray out(n * 2, Qt::Uninitialized);
-    char* o = out.data();
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    if (isAscii(text)) {
-        for (qsizetype i = 0; i < n; ++i)
-            o[i] = char(in[i]);
-        out.truncate(n);
-        return out;
+    const char16_t* in = text.utf16();
+    // ASCII, nearly every code and number the program sends, is copied without the table.
+    qsizetype i = 0;
+    while (i < n && in[i] < 0x80) {
+        out[i] = char(in[i]);
+        ++i;
     }
+    if (i == n)
+        return n;
     const EncodeTable& table = encodeTable();
-    qsizetype w = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype w = i;
+    for (; i < n; ++i) {
         const char16_t u = in[i];
         if (u < 0x80) {
-            o[w++] = char(u);
+            out[w++] = char(u);
             continue;
         }
         if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(in[i + 1]))
             ++i; // beyond the basic plane: GBK holds none of it, one "?" per character
         const std::uint16_t code = QChar::isSurrogate(u) ? 0 : table.codes[u];
         if (code == 0)
-            o[w++] = '?';
+            out[w++] = '?';
         else if (code < 0x100)
-            o[w++] = char(code);
+            out[w++] = char(code);
         else {
-            o[w++] = char(code >> 8);
-            o[w++] = char(code & 0xFF);
+            out[w++] = char(code >> 8);
+            out[w++] = char(code & 0xFF);
         }
     }
-    out.truncate(w);
+    return w;
+}
+
+QByteArray encode(const QString& text) {
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    out.truncate(encodeTo(out.data(), text));
     return out;
 }
 

@@ -14,6 +14,10 @@ namespace gbk {
 // invisible formatting characters and unpaired surrogates included).
 QByteArray encode(const QString& text);
 
+// encode() into out, which has room for 2 * text.size() bytes; returns the bytes written.
+// For writers that put text straight into their own buffer.
+qsizetype encodeTo(char* out, QStringView text);
+
 // GBK bytes to QString; an invalid sequence becomes U+FFFD, a lead byte without its
 // trail byte at the end included.
 QString decode(QByteArrayView bytes);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -145,6 +146,85 @@ TEST(BizValue, FixedPrintingMatchesTheExactConversion) {
         const double v = random() % 2 ? units / std::pow(10.0, double(random() % 6))
                                       : (units + double(random() % 1000) / 1000.0) / 100.0;
         check(v, scale);
+    }
+}
+
+// Units printed as decimal text: the digits of the whole number with the point placed
+// scale digits from the right, a zero before it when there are too few.
+TEST(BizValue, UnitsPrintWithExactlyTheirDecimals) {
+    const auto expected = [](bool negative, std::uint64_t units, int scale) {
+        std::string digits = std::to_string(units);
+        if (int(digits.size()) <= scale)
+            digits.insert(0, std::size_t(scale + 1) - digits.size(), '0');
+        if (scale > 0)
+            digits.insert(digits.size() - std::size_t(scale), ".");
+        return (negative ? "-" : "") + digits;
+    };
+    const auto check = [&](bool negative, std::uint64_t units, int scale) {
+        char got[biz_text::kMaxUnits];
+        const int n = biz_text::formatUnitsTo(got, negative, units, scale);
+        ASSERT_EQ(std::string(got, std::size_t(n)), expected(negative, units, scale)) << units << " scale " << scale;
+    };
+    const std::uint64_t fixed[] = {0, 1, 9, 10, 99, 100, 101, 351250, 999999999, 1000000000,
+                                   9999999999999999999ull, 10000000000000000000ull, ~std::uint64_t{0}};
+    for (std::uint64_t units : fixed) {
+        for (int scale = 0; scale <= biz_text::kMaxUnitsScale; ++scale) {
+            check(false, units, scale);
+            check(true, units, scale);
+        }
+    }
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 100000; ++i)
+        check(random() % 2, random() >> (random() % 64), int(random() % (biz_text::kMaxUnitsScale + 1)));
+}
+
+TEST(BizValue, IntegersPrintAsTheirShortestDecimalText) {
+    const auto check = [](std::int64_t v) {
+        char got[biz_text::kMaxInt64];
+        char expected[biz_text::kMaxInt64];
+        const int n = biz_text::formatInt64To(got, v);
+        const auto res = std::to_chars(expected, expected + sizeof expected, v);
+        ASSERT_EQ(std::string(got, std::size_t(n)), std::string(expected, res.ptr)) << v;
+    };
+    std::int64_t power = 1;
+    for (int i = 0; i <= 18; ++i) {
+        for (std::int64_t v : {power - 1, power, power + 1})
+            for (std::int64_t sign : {1, -1})
+                check(v * sign);
+        if (i < 18)
+            power *= 10;
+    }
+    check(std::numeric_limits<std::int64_t>::min());
+    check(std::numeric_limits<std::int64_t>::max());
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 100000; ++i)
+        check(std::int64_t(random()) >> (random() % 64));
+}
+
+// A writer's field copies small texts into storage of its own and reuses it row after
+// row; a copy someone took of the previous value must not change with the next one.
+TEST(BizValue, AnOwnedAssignmentIsTheValueAndLeavesEarlierCopiesAlone) {
+    const BizValue values[] = {BizValue(),
+                               BizValue::null(),
+                               BizValue(42),
+                               BizValue(2.5),
+                               BizValue(QString::fromUtf8("买入开仓 IF2506")),
+                               BizValue::text(QByteArray()),
+                               BizValue::text(""),
+                               BizValue::text(QByteArray(BizValue::kOwnedBytes + 1, 'L')),
+                               BizValue::bytes(QByteArray("\0\1\2", 3)),
+                               BizValue(QString("short")),
+                               BizValue(7)};
+    BizValue field;
+    for (const BizValue& v : values) {
+        field.assignOwned(v);
+        EXPECT_EQ(field, v) << v.toString().toStdString();
+        EXPECT_EQ(field.kind(), v.kind());
+        EXPECT_EQ(field.toText(), v.toText());
+        const BizValue copy = field; // as GetValue hands it out: it shares the field's storage
+        field.assignOwned(BizValue(QString("next")));
+        EXPECT_EQ(copy, v) << "a copy changed with the next value";
+        EXPECT_EQ(field, BizValue(QString("next")));
     }
 }
 
