@@ -101,6 +101,22 @@ inline std::uint64_t zerosBefore(std::uint64_t w, int n) {
     return (w & keep) | (kZeros & ~keep);
 }
 
+// The value of the n digits (8 to 16) at p, reading only [p, p + n): for texts with no packet
+// around them, whose bytes before and after may not be read. False when one is no digit.
+inline bool from8To16At(const char* p, int n, std::uint64_t& value) {
+    std::uint64_t high = kZeros;
+    if (n > 8) {
+        std::uint64_t first;
+        std::memcpy(&first, p, 8); // the n - 8 high digits are its lowest bytes
+        high = zerosBefore(first << (8 * (16 - n)), n - 8);
+    }
+    const std::uint64_t low = loadEndingAt(p + n);
+    if (!(allDigits(high) & allDigits(low)))
+        return false;
+    value = std::uint64_t(eightDigits(high)) * 100000000ULL + eightDigits(low);
+    return true;
+}
+
 // "[-]digits" of 1 to 16 digits in [p, end): its value. False for any other form (blanks,
 // '+', more digits), which the caller reads byte-wise; 16 digits cannot overflow.
 inline bool plainInt(const char* floor, const char* p, const char* end, std::int64_t& out) {
