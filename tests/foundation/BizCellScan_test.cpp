@@ -4,9 +4,11 @@
 #include "foundation/BizCellScan.h"
 #include "foundation/BizCursor.h"
 #include "foundation/BizPacket2Impl.h"
+#include "GuardedPage.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +189,68 @@ TEST(Biz2Unpacker, ATextDatasetWhoseNulsDoNotMatchItsCellsIsRefused) {
                 fitted[12 + i] = char(std::uint32_t(data) >> (24 - 8 * i));
             u.Open(fitted);
             EXPECT_EQ(u.GetDatasetCount(), 0) << "fitted " << n;
+        }
+    }
+}
+
+// A version-1 body of one dataset: fields x rows cells of numbers and prices.
+QByteArray separatedBody(int fields, int rows) {
+    QByteArray body = QByteArray::number(fields).rightJustified(4, '0') + '\x01' +
+                      QByteArray::number(rows).rightJustified(8, '0') + '\x01';
+    for (int f = 0; f < fields; ++f)
+        body += "f" + QByteArray::number(f) + '\x01';
+    for (int i = 0; i < fields * rows; ++i)
+        body += (i % 2 ? QByteArray::number(3000000000LL + i) : QByteArray::number(i) + ".25") + '\x01';
+    return body;
+}
+
+// Every cell of the reader's first dataset through the typed cursor.
+void readEveryCell(TBizUnpacker& u) {
+    for (BizCursor c(u); !c.AtEnd(); c.Next()) {
+        for (int f = 0; f < c.FieldCount(); ++f) {
+            (void)c.Int(f);
+            (void)c.Units(f, 2);
+            (void)c.Bytes(f);
+        }
+    }
+}
+
+TEST(BizUnpacker, BodiesReadInPlaceAreNeverReadBeforeOrPastTheirBytes) {
+    GuardedPage page;
+    ASSERT_TRUE(page.ok());
+    std::vector<QByteArray> bodies;
+    std::vector<QByteArray> cells;
+    for (int i = 0; i < 300; ++i)
+        cells.push_back(QByteArray::number(i * 7) + (i % 3 ? ".5" : ""));
+    for (const int rows : {1, 3, 30}) {
+        bodies.push_back(textBody(10, rows, std::vector<QByteArray>(cells.begin(), cells.begin() + 10 * rows)));
+        bodies.push_back(separatedBody(10, rows));
+    }
+    for (const QByteArray& body : bodies) {
+        ASSERT_LT(std::size_t(body.size()), page.size());
+        // Whole at the end and at the start of the page, then cut at every length at its end.
+        for (qsizetype cut = body.size(); cut >= 0; --cut) {
+            for (const bool atEnd : {true, false}) {
+                if (!atEnd && cut != body.size())
+                    continue;
+                char* at = atEnd ? page.begin() + page.size() - std::size_t(cut) : page.begin();
+                std::memcpy(at, body.constData(), std::size_t(cut));
+                const QByteArrayView bytes(at, cut);
+                TBiz2Unpacker two;
+                TBiz1Unpacker one;
+                TBizUnpacker& u = body[0] == '\x21' ? static_cast<TBizUnpacker&>(two) : one;
+                try {
+                    if (&u == &two)
+                        two.OpenInPlace(bytes);
+                    else
+                        one.OpenInPlace(bytes);
+                } catch (const BizOpenFail&) {
+                    continue; // a cut version-1 body fails to open
+                }
+                if (cut == body.size())
+                    EXPECT_EQ(u.GetDatasetCount(), 1);
+                readEveryCell(u);
+            }
         }
     }
 }
