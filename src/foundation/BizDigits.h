@@ -1,15 +1,18 @@
 #pragma once
-// Decimal digits read eight at a time from one unaligned 8-byte load (SWAR), for the typed
-// readers of received cells: a number cell is a handful of digits, and a byte-at-a-time loop
-// with a multiply and a branch per digit costs more than the rest of reading the cell.
+// Decimal digits read many at a time, for the readers of received cells: sixteen from one
+// unaligned 16-byte load (SSE2) or eight from an 8-byte word (SWAR). A number cell is a
+// handful of digits, and a byte-at-a-time loop with a multiply and a branch per digit costs
+// more than the rest of reading the cell.
 //
-// Every load here ENDS at the last byte it needs and starts no earlier than a floor the
-// caller gives (the first byte of the packet): the bytes before a cell are the packet's own
-// (earlier cells, headers), never bytes past the cell or past the buffer. A load that would
-// start before the floor is not made; the caller then takes its byte-wise path.
+// Every load for a cell ENDS at the last byte it needs and starts no earlier than a floor
+// the caller gives (the first byte of the packet): the bytes before a cell are the packet's
+// own (earlier cells, headers), never bytes past the cell or past the buffer. A load that
+// would start before the floor is not made; the caller then takes its byte-wise path.
+// (from8To16At, for texts with no packet around them, reads only the text's own bytes.)
 
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace biz_digits {
 
@@ -50,18 +53,6 @@ inline bool upTo8EndingAt(const char* end, int n, std::uint64_t& value) {
     if (!allDigits(w))
         return false;
     value = eightDigits(w);
-    return true;
-}
-
-// The value of the n digits (1 to 16) that end at end, reading no byte before floor; false
-// when one of them is no digit or when the loads would start before floor.
-inline bool upTo16EndingAt(const char* floor, const char* end, int n, std::uint64_t& value) {
-    if (n <= 8)
-        return end - floor >= 8 && upTo8EndingAt(end, n, value);
-    std::uint64_t high = 0, low = 0;
-    if (end - floor < 16 || !upTo8EndingAt(end - 8, n - 8, high) || !upTo8EndingAt(end, 8, low))
-        return false;
-    value = high * 100000000ULL + low;
     return true;
 }
 
@@ -117,27 +108,47 @@ inline bool from8To16At(const char* p, int n, std::uint64_t& value) {
     return true;
 }
 
+// The value of the digits in the last n lanes (1 to 16) of bytes, the lane at the lowest
+// address the most significant, with SSE2 (which every x86-64 has): one compare checks all
+// sixteen and three multiply-adds join them, where eight-byte words take twice the work.
+// False when one of the n is no digit; the lanes before them do not count.
+inline bool lastDigitsSse2(__m128i bytes, int n, std::uint64_t& value) {
+    // 0xFF in the last n lanes; the digits of the others become 0.
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i mine = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(15 - n)));
+    const __m128i digits = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), mine);
+    // Unsigned digit <= 9 exactly where max(digit, 9) is 9.
+    const __m128i nine = _mm_set1_epi8(9);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(digits, nine), nine)) != 0xFFFF)
+        return false;
+    // Pairs, fours, eights: each step multiplies the higher of two neighbours and adds the lower.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tens = _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+    const __m128i eights =
+        _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights)); // high eight digits first
+    value = (both & 0xFFFFFFFFULL) * 100000000ULL + (both >> 32);
+    return true;
+}
+
+// The value of the n digits (1 to 16) that end at end, reading [end - 16, end): the caller
+// has checked end - 16 >= its floor.
+inline bool upTo16Sse2(const char* end, int n, std::uint64_t& value) {
+    return lastDigitsSse2(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)), n, value);
+}
+
 // "[-]digits" of 1 to 16 digits in [p, end): its value. False for any other form (blanks,
 // '+', more digits), which the caller reads byte-wise; 16 digits cannot overflow.
 inline bool plainInt(const char* floor, const char* p, const char* end, std::int64_t& out) {
     const bool negative = p < end && *p == '-';
     p += negative;
     const auto n = end - p;
-    if (n < 1 || n > 16 || end - floor < 16)
-        return false;
     std::uint64_t v = 0;
-    const std::uint64_t low = loadEndingAt(end);
-    if (n <= 8) {
-        const std::uint64_t w = zerosBefore(low, int(n));
-        if (!allDigits(w))
-            return false;
-        v = eightDigits(w);
-    } else {
-        const std::uint64_t high = zerosBefore(loadEndingAt(end - 8), int(n - 8));
-        if (!(allDigits(high) & allDigits(low))) // one branch for both words
-            return false;
-        v = std::uint64_t(eightDigits(high)) * 100000000ULL + eightDigits(low);
-    }
+    if (n < 1 || n > 16 || end - floor < 16 || !upTo16Sse2(end, int(n), v))
+        return false;
     out = negative ? -std::int64_t(v) : std::int64_t(v);
     return true;
 }
@@ -172,17 +183,17 @@ inline bool plainUnits(const char* floor, const char* p, const char* end, int de
             const std::uint64_t before = (std::uint64_t(1) << (8 * dot)) - 1;
             w = (w & ~((before << 8) | 0xFF)) | ((w & before) << 8);
         }
-        w = zerosBefore(w, int(digits));
-        if (!allDigits(w))
+        std::uint64_t value = 0;
+        if (!lastDigitsSse2(_mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(w)), 8), int(digits), value))
             return false;
-        units = std::int64_t(eightDigits(w)) * kPowersOf10[decimals - fractionDigits];
+        units = std::int64_t(value) * kPowersOf10[decimals - fractionDigits];
     } else {
         const char* integerEnd = dot < 8 ? end - fractionDigits - 1 : end;
         const auto integerDigits = integerEnd - p;
         if (integerDigits > 16 || integerDigits + decimals > 18)
             return false;
         std::uint64_t integer = 0, fraction = 0;
-        if (integerDigits > 0 && !upTo16EndingAt(floor, integerEnd, int(integerDigits), integer))
+        if (integerDigits > 0 && (integerEnd - floor < 16 || !upTo16Sse2(integerEnd, int(integerDigits), integer)))
             return false;
         if (fractionDigits > 0 && !upTo8EndingAt(end, fractionDigits, fraction))
             return false;

@@ -67,7 +67,7 @@ std::vector<std::string> numberTexts() {
         texts.push_back("-" + d);
         texts.push_back(std::string(n, '9'));
         for (std::size_t at = 0; at < n; ++at) {
-            for (char bad : {'/', ':', ' ', '.', 'a', '\x01'}) {
+            for (char bad : {'/', ':', ' ', '.', 'a', '\x01', '\xb0', '\xb9'}) {
                 std::string t = d;
                 t[at] = bad;
                 texts.push_back(t);
