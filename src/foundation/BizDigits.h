@@ -183,10 +183,11 @@ inline bool plainUnits(const char* floor, const char* p, const char* end, int de
             const std::uint64_t before = (std::uint64_t(1) << (8 * dot)) - 1;
             w = (w & ~((before << 8) | 0xFF)) | ((w & before) << 8);
         }
-        std::uint64_t value = 0;
-        if (!lastDigitsSse2(_mm_slli_si128(_mm_cvtsi64_si128(static_cast<long long>(w)), 8), int(digits), value))
+        // Eight digits at most, already in a word: SWAR beats a move into a vector register.
+        w = zerosBefore(w, int(digits));
+        if (!allDigits(w))
             return false;
-        units = std::int64_t(value) * kPowersOf10[decimals - fractionDigits];
+        units = std::int64_t(eightDigits(w)) * kPowersOf10[decimals - fractionDigits];
     } else {
         const char* integerEnd = dot < 8 ? end - fractionDigits - 1 : end;
         const auto integerDigits = integerEnd - p;
