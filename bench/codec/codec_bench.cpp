@@ -232,6 +232,19 @@ template <class Packer, class Unpacker> void BM_UnpackTyped(benchmark::State& st
     perRow(state, body.size());
 }
 
+// Opening alone (the copy and the cell table), without reading a cell: what the typed path
+// pays before its first read.
+template <class Packer, class Unpacker> void BM_Open(benchmark::State& state) {
+    const QByteArray body = packedAnswer<Packer>();
+    Unpacker u;
+    for (auto _ : state) {
+        u.Open(body);
+        BizCursor rows(u);
+        benchmark::DoNotOptimize(rows.RowCount());
+    }
+    perRow(state, body.size());
+}
+
 template <class Packer> void BM_Copy(benchmark::State& state) {
     const QByteArray body = packedAnswer<Packer>();
     std::vector<char> target(static_cast<std::size_t>(body.size()));
@@ -248,6 +261,7 @@ BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::Resolved>)->Name("v1/un
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::ByName>)->Name("v1/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::AsText>)->Name("v1/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack_typed");
+BENCHMARK(BM_Open<TBiz1Packer, TBiz1Unpacker>)->Name("v1/open");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
 BENCHMARK(BM_PackTyped<TBiz2Packer>)->Name("v2/pack_typed");
@@ -255,6 +269,7 @@ BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::Resolved>)->Name("v2/un
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::ByName>)->Name("v2/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::AsText>)->Name("v2/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack_typed");
+BENCHMARK(BM_Open<TBiz2Packer, TBiz2Unpacker>)->Name("v2/open");
 BENCHMARK(BM_Copy<TBiz2Packer>)->Name("v2/memcpy");
 
 // Keeps the median time per iteration of every benchmark, for the ratios at the end.
@@ -316,7 +331,7 @@ int main(int argc, char** argv) {
         if (copy == ns.end() || copy->second <= 0)
             continue;
         std::printf("%s memcpy            %9.1f ns/row\n", version, copy->second / kRows);
-        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed"}) {
+        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed", "open"}) {
             const auto it = ns.find(std::string(version) + "/" + what);
             if (it != ns.end())
                 std::printf("%s %-16s %9.1f ns/row  %7.1fx\n", version, what, it->second / kRows,

@@ -93,7 +93,7 @@ int BizCursor::Column(QAnyStringView name) const {
     return i < table_.fieldCount ? i : -1;
 }
 
-std::optional<std::int64_t> BizCursor::Int(int column) const {
+std::optional<std::int64_t> BizCursor::slowInt(int column) const {
     if (!Has(column))
         return std::nullopt;
     const QByteArrayView text = Bytes(column);
@@ -118,7 +118,7 @@ std::optional<std::int64_t> BizCursor::Int(int column) const {
     return v;
 }
 
-std::optional<std::int64_t> BizCursor::Units(int column, int decimals) const {
+std::optional<std::int64_t> BizCursor::slowUnits(int column, int decimals) const {
     if (!Has(column))
         return std::nullopt;
     std::int64_t v = 0;

@@ -18,6 +18,8 @@
 // outside the cell. The cursor and the spans it gives are valid until the reader opens
 // again or is destroyed.
 
+#include "foundation/BizDigits.h"
+
 #include <QAnyStringView>
 #include <QByteArrayView>
 #include <QString>
@@ -69,20 +71,33 @@ public:
     bool Has(int column) const { return inRange(column) && row_ < table_.rowCount; }
     // The cell's bytes as they stand in the packet; empty when !Has(column).
     QByteArrayView Bytes(int column) const {
-        if (!Has(column))
-            return {};
-        const BizCell& cell =
-            table_.cells[std::size_t(row_) * std::size_t(table_.fieldCount) + std::size_t(column)];
-        return QByteArrayView(table_.base + cell.offset, qsizetype(cell.length));
+        return Has(column) ? cellBytes(column) : QByteArrayView();
     }
     // A whole decimal number (sign and surrounding blanks allowed); no value for anything
     // else, a number out of the 64-bit range included.
-    std::optional<std::int64_t> Int(int column) const;
+    std::optional<std::int64_t> Int(int column) const {
+        if (!Has(column))
+            return std::nullopt;
+        const QByteArrayView text = cellBytes(column);
+        std::int64_t v = 0;
+        // The common form inline, eight digits a step; every other one through the full rules.
+        if (biz_digits::plainInt(table_.base, text.data(), text.data() + text.size(), v))
+            return v;
+        return slowInt(column);
+    }
     // A decimal number ("-12.5", "3", blanks around allowed) in units of 10^-decimals
     // (decimals 0 to 18): "12.5" with 3 decimals is 12500. No value when the text is not
     // such a number, when it has non-zero digits below the unit (it would not be exact) or
     // when the units leave the 64-bit range.
-    std::optional<std::int64_t> Units(int column, int decimals) const;
+    std::optional<std::int64_t> Units(int column, int decimals) const {
+        if (!Has(column))
+            return std::nullopt;
+        const QByteArrayView text = cellBytes(column);
+        std::int64_t v = 0;
+        if (biz_digits::plainUnits(table_.base, text.data(), text.data() + text.size(), decimals, v))
+            return v;
+        return slowUnits(column, decimals);
+    }
     // The cell's text decoded from GBK; empty when !Has(column).
     QString Text(int column) const;
     // The same into text, reusing its storage (no allocation per cell once it is large).
@@ -90,6 +105,13 @@ public:
 
 private:
     bool inRange(int column) const { return column >= 0 && column < table_.fieldCount; }
+    QByteArrayView cellBytes(int column) const {
+        const BizCell& cell =
+            table_.cells[std::size_t(row_) * std::size_t(table_.fieldCount) + std::size_t(column)];
+        return QByteArrayView(table_.base + cell.offset, qsizetype(cell.length));
+    }
+    std::optional<std::int64_t> slowInt(int column) const;
+    std::optional<std::int64_t> slowUnits(int column, int decimals) const;
 
     BizCellTable table_;
     int row_ = 0;

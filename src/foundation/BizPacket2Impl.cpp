@@ -1,5 +1,6 @@
 #include "foundation/BizPacket2Impl.h"
 
+#include "foundation/BizCellScan.h"
 #include "platform/Gbk.h"
 
 #include <cstring>
@@ -228,7 +229,16 @@ bool TBiz2Unpacker::ParseDatasets(const char* base, qsizetype pos, qsizetype end
         qsizetype cell = 0;
         // Rows without fields take no bytes: billions of them cost nothing to skip.
         const std::int32_t rows = fieldCount > 0 ? recordCount : 0;
-        for (std::int32_t r = 0; r < rows; ++r) {
+        // Text cells only (the usual answer): exactly one NUL per cell, the last one ending
+        // the dataset, found in one pass. Anything else is read cell by cell below.
+        qsizetype after = 0;
+        const bool inOnePass =
+            rows > 0 && ds.TextCellsOnly() &&
+            biz_scan::nulEndedCells(base, pos, datasetEnd, qsizetype(fieldCount) * rows, ds.CellsToFill(), after) &&
+            after == datasetEnd;
+        if (inOnePass)
+            pos = after;
+        for (std::int32_t r = inOnePass ? rows : 0; r < rows; ++r) {
             for (int f = 0; f < fieldCount; ++f, ++cell) {
                 const char type = ds.FieldTypeAt(f);
                 if (type == 'R') {

@@ -1,5 +1,6 @@
 #include "foundation/BizPacketImpl.h"
 
+#include "foundation/BizCellScan.h"
 #include "foundation/BizShortCopy.h"
 #include "platform/Gbk.h"
 
@@ -209,6 +210,7 @@ void TBizDatasetImpl::Init(const QString& name, int index, int fieldCount, int r
     if (!keepFields) {
         names_.clear();
         layoutIndex_ = -1;
+        textCellsOnly_ = true;
     }
     bof_ = eof_ = true;
     recNo_ = 0;
@@ -220,6 +222,8 @@ void TBizDatasetImpl::DefineField(int index, const QString& name, char fieldType
     types_[std::size_t(index)] = fieldType;
     widths_[std::size_t(index)] = width;
     names_.insert(name, index);
+    if (fieldType == 'R' || fieldType == 'C')
+        textCellsOnly_ = false;
 }
 
 bool TBizDatasetImpl::SameLayout(int index, QByteArrayView nameBytes, int fieldCount, const char* layout,
@@ -798,10 +802,16 @@ void TBiz1Unpacker::parse(const char* base, int length) {
             ds.KeepLayout({}, QByteArrayView(in.base + namesFrom, in.pos - namesFrom));
         }
         const qsizetype cells = qsizetype(fieldCount) * recordCount;
-        for (qsizetype i = 0; i < cells; ++i) {
-            if (!in.item(start, itemLength, textLength))
-                throw BizOpenFail();
-            ds.SetCell(i, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(textLength));
+        qsizetype after = 0;
+        if (cells > 0 && biz_scan::separatedCells(in.base, in.pos, in.end, cells, ds.CellsToFill(), after)) {
+            in.pos = after;
+        } else {
+            // Item by item: a NUL inside an item, or a body that ends too soon.
+            for (qsizetype i = 0; i < cells; ++i) {
+                if (!in.item(start, itemLength, textLength))
+                    throw BizOpenFail();
+                ds.SetCell(i, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(textLength));
+            }
         }
         ds.First();
         if (!current_)

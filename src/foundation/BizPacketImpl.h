@@ -102,6 +102,11 @@ public:
               const char* packetBase, bool keepFields = false);
     void DefineField(int index, const QString& name, char fieldType, int width, std::uint8_t scale);
     void SetCell(qsizetype i, std::uint32_t offset, std::uint32_t length) { cells_[std::size_t(i)] = BizCell{offset, length}; }
+    // The cell table to be filled in one pass (sized by Init for fieldCount x recordCount).
+    BizCell* CellsToFill() { return cells_.data(); }
+    // No field of the layout is raw ('R') or one byte ('C'): every cell is text ending at
+    // the next terminator, so the whole table can be found in one pass over the rows.
+    bool TextCellsOnly() const { return textCellsOnly_; }
     void LoadRow();
     int IndexOfField(QAnyStringView name) const;
     // Empties the dataset before the reader's packet is replaced, so that no field a caller
@@ -157,6 +162,7 @@ private:
     int recNo_ = 0;
     const char* base_ = nullptr;
     std::vector<BizCell> cells_;
+    bool textCellsOnly_ = true;
     // The layout the fields were defined from; layoutIndex_ -1 until there is one.
     int layoutIndex_ = -1;
     int layoutFields_ = 0;

@@ -1,5 +1,6 @@
 #include "foundation/BizValue.h"
 
+#include "foundation/BizDigits.h"
 #include "platform/Gbk.h"
 
 #include <algorithm>
@@ -47,6 +48,13 @@ bool parsePlainInt(QByteArrayView t, std::int64_t& out) {
         ++p;
     if (p == end || end - p > 18)
         return false;
+    std::uint64_t wide = 0;
+    if (end - p >= 8 && end - p <= 16) { // eight digits a step, reading only the text's bytes
+        if (!biz_digits::from8To16At(p, int(end - p), wide))
+            return false;
+        out = negative ? -std::int64_t(wide) : std::int64_t(wide);
+        return true;
+    }
     std::int64_t v = 0;
     for (; p < end; ++p) {
         const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');

@@ -4,8 +4,10 @@
 
 #include "foundation/BizCursor.h"
 #include "foundation/BizPacket.h"
+#include "foundation/BizValue.h"
 
 #include <cstdlib>
+#include <optional>
 
 inline void walkEveryWay(TBizUnpacker& u) {
     for (int d = 0; d < u.GetDatasetCount(); ++d) {
@@ -33,8 +35,16 @@ inline void walkEveryWay(TBizUnpacker& u) {
         for (int r = 0; !cells.AtEnd() && r < 300; cells.Next(), u.Next(), ++r) {
             for (int f = -1; f <= fields; ++f) {
                 const QByteArrayView bytes = cells.Bytes(f);
-                (void)cells.Int(f);
-                (void)cells.Units(f, 3);
+                // The numbers read a word at a time are those of the byte-wise rules.
+                std::int64_t v = 0;
+                const bool isInt = cells.Has(f) && biz_text::parseInt64(bytes, v);
+                if (cells.Int(f) != (isInt ? std::optional<std::int64_t>(v) : std::nullopt))
+                    std::abort();
+                for (int decimals : {0, 2, 3, 8}) {
+                    const bool isUnits = cells.Has(f) && biz_text::parseUnits(bytes, decimals, v);
+                    if (cells.Units(f, decimals) != (isUnits ? std::optional<std::int64_t>(v) : std::nullopt))
+                        std::abort();
+                }
                 (void)cells.Text(f);
                 QByteArrayView inPlace;
                 if (f >= 0 && f < fields && u.GetField(f)->ViewCellBytes(inPlace) &&
