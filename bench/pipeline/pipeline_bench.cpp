@@ -20,7 +20,7 @@
 //
 // Usage: pipeline_bench [--reps N] [--rate QUOTES_PER_S] [--seconds S] [--quotes N]
 //                       [--contracts N] [--simbroker-rate QUOTES_PER_S] [--grid 0|1]
-//                       [--memory-seconds S]
+//                       [--memory-seconds S] [--flat-only 1]
 // Run it from a Release build (build-rel); it is never a test.
 
 #include "PipelineStages.h"
@@ -53,6 +53,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -80,6 +81,7 @@ struct Settings {
     int simbrokerRate = 0; // > 0: against simbroker at that rate instead
     bool grid = true;
     int memorySeconds = 0; // > 0: the long memory run instead
+    bool flatOnly = false;  // only the pipeline flat out, for a profile of its threads
 };
 
 constexpr int kRowsPerPage = 250;
@@ -284,7 +286,10 @@ public:
         stage_.loop = &loop;
         stage_.reset(count, latency);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        std::thread sender(pusher);
+        std::thread sender([&pusher] {
+            ::pthread_setname_np(::pthread_self(), "sender"); // told apart in a profile
+            pusher();
+        });
         loop.exec();
         sender.join();
         // Quotes still on their way (after a time-out) must not count for the next run.
@@ -649,6 +654,8 @@ bool parseArgs(int argc, char** argv, Settings& s) {
             s.grid = v != 0;
         else if (name == "--memory-seconds")
             s.memorySeconds = std::max(0, int(v));
+        else if (name == "--flat-only")
+            s.flatOnly = v != 0;
         else
             return false;
     }
@@ -671,6 +678,15 @@ int main(int argc, char** argv) {
     ClientPipeline client(source.port(), s.grid);
     if (s.memorySeconds > 0)
         return memoryRun(source, client, s);
+    if (s.flatOnly) {
+        // Nothing but the pipeline's own threads at work, so a profile shows only them.
+        for (int rep = 0; rep < s.reps; ++rep) {
+            const ThroughputResult pt = pipelineFlatOut(source, client, s);
+            std::printf("rep %d: flat out pipeline %10.0f /s (%ld/%d, %.1f quotes per GUI wake-up)\n", rep + 1,
+                        pt.perSecond, pt.received, s.flatQuotes, pt.meanBatch);
+        }
+        return 0;
+    }
     {
         // Warm-up: connections, caches, the ring's growth.
         Settings warm = s;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <pthread.h>
 
 QString TQueueNode::TimeText() const {
     return QString::fromLatin1(Time, qstrnlen(Time, sizeof Time));
@@ -148,6 +149,7 @@ int TBaseProessThread::Backlog() const {
 }
 
 void TBaseProessThread::Execute() {
+    ::pthread_setname_np(::pthread_self(), ThreadName());
     const bool drains = DrainsOnStop();
     const bool batches = HandlesBatches();
     std::unique_lock lock(mutex_);
