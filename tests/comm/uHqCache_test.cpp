@@ -198,6 +198,29 @@ TEST(HqCache, KeysIgnoreCaseAndStoresReplace) {
     EXPECT_FALSE(cache.FindQuote("IF24"));
 }
 
+// Codes of a whole market, in either case and with Chinese characters, each find their own
+// latest record.
+TEST(HqCache, EveryCodeOfAWholeMarketFindsItsOwnLatestRecord) {
+    THqCache cache;
+    auto codeOf = [](int i) {
+        return i % 7 == 0 ? QStringLiteral("豆%1").arg(i) : QStringLiteral("zz%1").arg(i);
+    };
+    constexpr int count = 3000;
+    for (int round = 1; round <= 2; ++round)
+        for (int i = 0; i < count; ++i) {
+            THqRecord q = quote("", {double(round * 100000 + i), 0, 0, 0, 0});
+            gbk::toField(q.Code, sizeof q.Code, codeOf(i));
+            cache.StoreQuote(q);
+        }
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const auto found = cache.FindQuote(codeOf(i).toUpper());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(+found->CurrentPrice, 200000 + i);
+    }
+    EXPECT_FALSE(cache.FindQuote(QStringLiteral("zz%1").arg(count)));
+}
+
 TEST(HqCache, FindQuoteExMatchesTheCodeOrAKindWordAndTheCodeOnly) {
     THqCache cache;
     cache.StoreArbiQuote(combination("SP a2401&a2405", 1));
