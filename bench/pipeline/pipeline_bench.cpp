@@ -196,8 +196,7 @@ public:
             s->EndHandOverBatch();
     }
     void HandOverQuote(const QByteArray& bytes) override {
-        const THqRecord record = readHqRecord(bytes);
-        cache.StoreQuote(record);
+        cache.StoreQuote(QByteArrayView(bytes));
         for (auto& s : further)
             s->HandOverQuote(bytes);
         if (measureLatency)

@@ -79,7 +79,10 @@ bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32
         }
         TQueueNode& node = *tail_;
         if (recordSize >= 0) {
-            node.Data.resize(recordSize);
+            // A node refilled with a record of its kind already has the room: only a new or
+            // differently sized node pays for the resize.
+            if (node.Data.size() != recordSize || !node.Data.isDetached())
+                node.Data.resize(recordSize);
             const qsizetype n = std::min(recordSize, data.size());
             if (n > 0)
                 std::memcpy(node.Data.data(), data.data(), size_t(n));

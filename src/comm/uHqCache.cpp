@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -95,19 +97,37 @@ std::pair<QString, QString> THqCache::legsOf(const QString& combinationCode) {
     return {leg1, leg2};
 }
 
-void THqCache::StoreQuote(const THqRecord& record) {
-    char ascii[kAsciiKeyBytes];
-    std::string other;
-    const std::string_view key = quoteKeyOf(record.Code, sizeof record.Code, ascii, other);
-    std::lock_guard guard(m_lock);
+THqRecord& THqCache::quoteSlot(std::string_view key) {
     // Room first, so that a key is never indexed without its record.
     if (m_quoteRecords.size() == m_quoteRecords.capacity())
         m_quoteRecords.reserve(std::max<std::size_t>(64, 2 * m_quoteRecords.capacity()));
     const auto at = static_cast<std::size_t>(m_quoteIndex.findOrAdd(key));
     if (at == m_quoteRecords.size())
-        m_quoteRecords.push_back(record);
-    else
-        m_quoteRecords[at] = record;
+        m_quoteRecords.emplace_back();
+    return m_quoteRecords[at];
+}
+
+void THqCache::StoreQuote(const THqRecord& record) {
+    char ascii[kAsciiKeyBytes];
+    std::string other;
+    const std::string_view key = quoteKeyOf(record.Code, sizeof record.Code, ascii, other);
+    std::lock_guard guard(m_lock);
+    quoteSlot(key) = record;
+}
+
+void THqCache::StoreQuote(QByteArrayView hqRecord) {
+    // The code field read from the bytes as readHqRecord would place it: what lies past the
+    // given bytes reads as zero.
+    char code[sizeof THqRecord::Code] = {};
+    constexpr auto codeAt = offsetof(THqRecord, Code);
+    if (hqRecord.size() > qsizetype(codeAt))
+        std::memcpy(code, hqRecord.data() + codeAt,
+                    std::min(sizeof code, std::size_t(hqRecord.size()) - codeAt));
+    char ascii[kAsciiKeyBytes];
+    std::string other;
+    const std::string_view key = quoteKeyOf(code, sizeof code, ascii, other);
+    std::lock_guard guard(m_lock);
+    readPushRecordInto(quoteSlot(key), hqRecord);
 }
 
 void THqCache::StoreArbiQuote(const TArbiHqRecord& record) {

@@ -23,6 +23,9 @@ public:
 
     // Stores a copy under the record's code (up to 13 characters).
     void StoreQuote(const THqRecord& record);
+    // The same for a record as pushed (as readHqRecord reads it: cut or zero-filled to the
+    // record's size), copied once, straight into the cache.
+    void StoreQuote(QByteArrayView hqRecord);
     // Stores a copy under the combination's code (up to 31 characters).
     void StoreArbiQuote(const TArbiHqRecord& record);
 
@@ -52,6 +55,9 @@ private:
     static std::string_view quoteKeyOf(const char* field, std::size_t width, char (&ascii)[kAsciiKeyBytes],
                                        std::string& other);
     static std::string quoteKeyOf(const QString& code);
+
+    // The record stored at the key's position (added at the end for a new key).
+    THqRecord& quoteSlot(std::string_view key);
 
     mutable std::mutex m_lock;
     QuoteCodeIndex m_quoteIndex;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -219,6 +220,36 @@ TEST(HqCache, EveryCodeOfAWholeMarketFindsItsOwnLatestRecord) {
         EXPECT_EQ(+found->CurrentPrice, 200000 + i);
     }
     EXPECT_FALSE(cache.FindQuote(QStringLiteral("zz%1").arg(count)));
+}
+
+// A record stored from its pushed bytes reads as readHqRecord reads them: a short value
+// leaves the rest zero (nothing of the record stored before it), a long one is cut, and a
+// value too short to reach past the code field keeps the code it carries.
+TEST(HqCache, QuotesStoredFromTheirBytesReadAsTheRecordOfThoseBytes) {
+    THqCache cache;
+    const THqRecord full = quote("cu2401", {5, 4, 3, 6, 7});
+    const QByteArray bytes(reinterpret_cast<const char*>(&full), qsizetype(sizeof full));
+    const struct {
+        const char* name;
+        QByteArray value;
+    } cases[] = {
+        {"whole", bytes},
+        {"longer", bytes + QByteArray(20, 'x')},
+        {"cut after the prices", bytes.left(qsizetype(offsetof(THqRecord, SellAmount1)))},
+        {"cut inside the code", bytes.left(qsizetype(offsetof(THqRecord, Code)) + 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.StoreQuote(quote("cu2401", {9, 9, 9, 9, 9})); // an older record under the key
+        cache.StoreQuote(quote("cu2", {9, 9, 9, 9, 9}));
+        cache.StoreQuote(QByteArrayView(c.value));
+        const THqRecord expected = readHqRecord(c.value);
+        const auto stored = cache.FindQuote(expected.code());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(std::memcmp(&*stored, &expected, sizeof expected), 0);
+    }
+    cache.StoreQuote(QByteArrayView()); // no code at all: stored under the empty code
+    EXPECT_TRUE(cache.FindQuote(QString()));
 }
 
 TEST(HqCache, FindQuoteExMatchesTheCodeOrAKindWordAndTheCodeOnly) {
