@@ -20,7 +20,7 @@
 //
 // Usage: pipeline_bench [--reps N] [--rate QUOTES_PER_S] [--seconds S] [--quotes N]
 //                       [--contracts N] [--simbroker-rate QUOTES_PER_S] [--grid 0|1]
-//                       [--memory-seconds S]
+//                       [--memory-seconds S] [--flat-only 1]
 // Run it from a Release build (build-rel); it is never a test.
 
 #include "PipelineStages.h"
@@ -50,9 +50,13 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -80,6 +84,7 @@ struct Settings {
     int simbrokerRate = 0; // > 0: against simbroker at that rate instead
     bool grid = true;
     int memorySeconds = 0; // > 0: the long memory run instead
+    bool flatOnly = false;  // only the pipeline flat out, for a profile of its threads
 };
 
 constexpr int kRowsPerPage = 250;
@@ -153,6 +158,10 @@ template <class Send> void paced(int count, int rate, Send send) {
 
 // ------------------------------------------------------------------------------ the client
 
+// CPU time of the sender threads that have ended, ns (the bench's own thread, which pushes
+// through BusServer::Push).
+std::atomic<double> senderCpuNs{0};
+
 // The GUI-side end of the pipeline: what the main window's quote hand-over does first
 // (store into the quote cache), then the further stages.
 class CacheStage : public ICommHandover {
@@ -187,8 +196,7 @@ public:
             s->EndHandOverBatch();
     }
     void HandOverQuote(const QByteArray& bytes) override {
-        const THqRecord record = readHqRecord(bytes);
-        cache.StoreQuote(record);
+        cache.StoreQuote(QByteArrayView(bytes));
         for (auto& s : further)
             s->HandOverQuote(bytes);
         if (measureLatency)
@@ -284,7 +292,13 @@ public:
         stage_.loop = &loop;
         stage_.reset(count, latency);
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        std::thread sender(pusher);
+        std::thread sender([&pusher] {
+            ::pthread_setname_np(::pthread_self(), "sender"); // told apart in a profile
+            pusher();
+            timespec cpu{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+            senderCpuNs += double(cpu.tv_sec) * 1e9 + double(cpu.tv_nsec);
+        });
         loop.exec();
         sender.join();
         // Quotes still on their way (after a time-out) must not count for the next run.
@@ -629,6 +643,35 @@ int memoryRun(PushSource& source, ClientPipeline& client, const Settings& s) {
     return 0;
 }
 
+
+// CPU time of every thread of the process so far, by thread name (user + system, ns): read
+// before and after a run, the difference per quote shows what each thread pays for one,
+// whatever else the machine is running.
+std::map<std::string, double> cpuNsByThread() {
+    std::map<std::string, double> out;
+    const double nsPerTick = 1e9 / double(::sysconf(_SC_CLK_TCK));
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        const std::string name = line.substr(open + 1, close - open - 1);
+        std::istringstream rest(line.substr(close + 2));
+        std::string field;
+        double utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14)
+                utime = std::atof(field.c_str());
+            if (i == 15)
+                stime = std::atof(field.c_str());
+        }
+        out[name] += (utime + stime) * nsPerTick;
+    }
+    return out;
+}
+
 bool parseArgs(int argc, char** argv, Settings& s) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
@@ -649,6 +692,8 @@ bool parseArgs(int argc, char** argv, Settings& s) {
             s.grid = v != 0;
         else if (name == "--memory-seconds")
             s.memorySeconds = std::max(0, int(v));
+        else if (name == "--flat-only")
+            s.flatOnly = v != 0;
         else
             return false;
     }
@@ -671,6 +716,28 @@ int main(int argc, char** argv) {
     ClientPipeline client(source.port(), s.grid);
     if (s.memorySeconds > 0)
         return memoryRun(source, client, s);
+    if (s.flatOnly) {
+        // Nothing but the pipeline's own threads at work, so a profile shows only them.
+        const std::map<std::string, double> before = cpuNsByThread();
+        senderCpuNs = 0;
+        long quotes = 0;
+        for (int rep = 0; rep < s.reps; ++rep) {
+            const ThroughputResult pt = pipelineFlatOut(source, client, s);
+            quotes += pt.received;
+            std::printf("rep %d: flat out pipeline %10.0f /s (%ld/%d, %.1f quotes per GUI wake-up)\n", rep + 1,
+                        pt.perSecond, pt.received, s.flatQuotes, pt.meanBatch);
+        }
+        // Threads that ended during the runs (the senders) are not counted.
+        std::printf("CPU per quote by thread (10 ms clock ticks, so a rough figure):\n");
+        std::printf("  %-16s %7.0f ns\n", "sender", senderCpuNs.load() / double(std::max(1L, quotes)));
+        for (const auto& [name, ns] : cpuNsByThread()) {
+            const auto was = before.find(name);
+            const double spent = ns - (was == before.end() ? 0.0 : was->second);
+            if (spent > 0)
+                std::printf("  %-16s %7.0f ns\n", name.c_str(), spent / double(std::max(1L, quotes)));
+        }
+        return 0;
+    }
     {
         // Warm-up: connections, caches, the ring's growth.
         Settings warm = s;

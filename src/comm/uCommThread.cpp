@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <pthread.h>
 
 QString TQueueNode::TimeText() const {
     return QString::fromLatin1(Time, qstrnlen(Time, sizeof Time));
@@ -78,7 +79,10 @@ bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32
         }
         TQueueNode& node = *tail_;
         if (recordSize >= 0) {
-            node.Data.resize(recordSize);
+            // A node refilled with a record of its kind already has the room: only a new or
+            // differently sized node pays for the resize.
+            if (node.Data.size() != recordSize || !node.Data.isDetached())
+                node.Data.resize(recordSize);
             const qsizetype n = std::min(recordSize, data.size());
             if (n > 0)
                 std::memcpy(node.Data.data(), data.data(), size_t(n));
@@ -148,6 +152,7 @@ int TBaseProessThread::Backlog() const {
 }
 
 void TBaseProessThread::Execute() {
+    ::pthread_setname_np(::pthread_self(), ThreadName());
     const bool drains = DrainsOnStop();
     const bool batches = HandlesBatches();
     std::unique_lock lock(mutex_);

@@ -102,6 +102,9 @@ protected:
     virtual void HandleBatch(const TQueueNode* /*first*/, const TQueueNode* /*end*/) {}
     // Log threads write what was queued before the stop; hand-over threads drop it.
     virtual bool DrainsOnStop() const { return false; }
+    // The name the system shows for the thread (at most 15 bytes), so that a profile or a
+    // debugger tells the queues apart.
+    virtual const char* ThreadName() const { return "comm queue"; }
 
 private:
     void Execute();
@@ -162,6 +165,9 @@ public:
     // kind Quote (THqRecord) or ArbiQuote (TArbiHqRecord); any other kind is refused.
     bool PutTyped(QByteArrayView data, TQueueKind kind);
 
+protected:
+    const char* ThreadName() const override { return "market queue"; }
+
 };
 
 class TRealBackProcessThread : public THandOverThread {
@@ -170,6 +176,9 @@ public:
     ~TRealBackProcessThread() override { Stop(); }
     // kind EntrustReturn, BusinessReturn or ConditionRecord; any other kind is refused.
     bool PutReturn(QByteArrayView data, TQueueKind kind);
+
+protected:
+    const char* ThreadName() const override { return "return queue"; }
 
 };
 
@@ -184,6 +193,9 @@ public:
     // The answer's body as received, with its function number, status and route marker.
     bool PutAnswer(QByteArrayView body, std::int32_t status, std::int32_t funcNo,
                    std::int32_t routeMarker = 0);
+
+protected:
+    const char* ThreadName() const override { return "answer queue"; }
 
 };
 
@@ -202,6 +214,7 @@ public:
 protected:
     void Handle(const TQueueNode& node) override;
     bool DrainsOnStop() const override { return true; }
+    const char* ThreadName() const override { return "log queue"; }
 
 private:
     qint64 rotateAbove_;

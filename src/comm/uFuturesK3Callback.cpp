@@ -343,7 +343,12 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
         // 2^31 of them would hold this link's thread and every push behind it.
         if (rows->GetFieldCount() == 0)
             return;
-        BizCursor cells(*rows);
+        // The reader is the codec's own: its cells are taken without the cast the general
+        // constructor makes on every push.
+        BizCellTable table;
+        if (!rows->GetCellTable(table))
+            table = BizCellTable{};
+        BizCursor cells(table);
         const int rawColumn = pushType == 16 || pushType == 18 ? cells.Column(u"futu_hq_raw") : -1;
         for (rows->First(); !rows->Eof(); rows->Next(), cells.Next())
             pushRow(pushType, status, *rows, cells, rawColumn, forwards);

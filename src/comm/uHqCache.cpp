@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -54,15 +56,18 @@ QString THqCache::keyOf(const QString& code) {
     return code.toUpper();
 }
 
-std::string THqCache::quoteKeyOf(const char* field, std::size_t width) {
-    std::string key;
-    for (std::size_t i = 0; i < width && field[i] != '\0'; ++i) {
-        const char c = field[i];
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return keyOf(gbk::fromField(field, width)).toStdString();
-        key.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+std::string_view THqCache::quoteKeyOf(const char* field, std::size_t width, char (&ascii)[kAsciiKeyBytes],
+                                      std::string& other) {
+    std::size_t n = 0;
+    for (; n < width && field[n] != '\0'; ++n) {
+        const char c = field[n];
+        if (static_cast<unsigned char>(c) >= 0x80 || n == kAsciiKeyBytes) {
+            other = keyOf(gbk::fromField(field, width)).toStdString();
+            return other;
+        }
+        ascii[n] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
     }
-    return key;
+    return std::string_view(ascii, n);
 }
 
 std::string THqCache::quoteKeyOf(const QString& code) {
@@ -92,10 +97,37 @@ std::pair<QString, QString> THqCache::legsOf(const QString& combinationCode) {
     return {leg1, leg2};
 }
 
+THqRecord& THqCache::quoteSlot(std::string_view key) {
+    // Room first, so that a key is never indexed without its record.
+    if (m_quoteRecords.size() == m_quoteRecords.capacity())
+        m_quoteRecords.reserve(std::max<std::size_t>(64, 2 * m_quoteRecords.capacity()));
+    const auto at = static_cast<std::size_t>(m_quoteIndex.findOrAdd(key));
+    if (at == m_quoteRecords.size())
+        m_quoteRecords.emplace_back();
+    return m_quoteRecords[at];
+}
+
 void THqCache::StoreQuote(const THqRecord& record) {
-    std::string key = quoteKeyOf(record.Code, sizeof record.Code);
+    char ascii[kAsciiKeyBytes];
+    std::string other;
+    const std::string_view key = quoteKeyOf(record.Code, sizeof record.Code, ascii, other);
     std::lock_guard guard(m_lock);
-    m_quotes.insert_or_assign(std::move(key), record);
+    quoteSlot(key) = record;
+}
+
+void THqCache::StoreQuote(QByteArrayView hqRecord) {
+    // The code field read from the bytes as readHqRecord would place it: what lies past the
+    // given bytes reads as zero.
+    char code[sizeof THqRecord::Code] = {};
+    constexpr auto codeAt = offsetof(THqRecord, Code);
+    if (hqRecord.size() > qsizetype(codeAt))
+        std::memcpy(code, hqRecord.data() + codeAt,
+                    std::min(sizeof code, std::size_t(hqRecord.size()) - codeAt));
+    char ascii[kAsciiKeyBytes];
+    std::string other;
+    const std::string_view key = quoteKeyOf(code, sizeof code, ascii, other);
+    std::lock_guard guard(m_lock);
+    readPushRecordInto(quoteSlot(key), hqRecord);
 }
 
 void THqCache::StoreArbiQuote(const TArbiHqRecord& record) {
@@ -118,10 +150,10 @@ void THqCache::StoreArbiQuote(const TArbiHqRecord& record) {
 std::optional<THqRecord> THqCache::FindQuote(const QString& code) const {
     const std::string key = quoteKeyOf(code);
     std::lock_guard guard(m_lock);
-    const auto found = m_quotes.find(key);
-    if (found == m_quotes.end())
+    const int at = m_quoteIndex.find(key);
+    if (at < 0)
         return std::nullopt;
-    return found->second;
+    return m_quoteRecords[static_cast<std::size_t>(at)];
 }
 
 std::optional<TArbiHqRecord> THqCache::FindArbiQuote(const QString& code) const {

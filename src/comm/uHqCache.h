@@ -4,6 +4,7 @@
 // from the stored record. Keys compare without regard to case. Every call takes the one
 // lock, and lookups answer copies, so a record read never changes under its reader.
 
+#include "QuoteCodeIndex.h"
 #include "uPushRecords.h"
 
 #include <QHash>
@@ -12,7 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class THqCache {
@@ -22,6 +23,9 @@ public:
 
     // Stores a copy under the record's code (up to 13 characters).
     void StoreQuote(const THqRecord& record);
+    // The same for a record as pushed (as readHqRecord reads it: cut or zero-filled to the
+    // record's size), copied once, straight into the cache.
+    void StoreQuote(QByteArrayView hqRecord);
     // Stores a copy under the combination's code (up to 31 characters).
     void StoreArbiQuote(const TArbiHqRecord& record);
 
@@ -44,14 +48,20 @@ public:
 
 private:
     static QString keyOf(const QString& code);
-    // The single-contract key: the upper-case code as UTF-8. Contract codes are ASCII and fit
-    // the string's inline buffer, so storing a quote (the market's hot path) neither decodes
-    // nor allocates.
-    static std::string quoteKeyOf(const char* field, std::size_t width);
+    // The single-contract key: the upper-case code as UTF-8. Contract codes are ASCII: their
+    // key is made in ascii, so storing a quote (the market's hot path) neither decodes nor
+    // allocates; a code with other characters is decoded into other.
+    static constexpr std::size_t kAsciiKeyBytes = 32;
+    static std::string_view quoteKeyOf(const char* field, std::size_t width, char (&ascii)[kAsciiKeyBytes],
+                                       std::string& other);
     static std::string quoteKeyOf(const QString& code);
 
+    // The record stored at the key's position (added at the end for a new key).
+    THqRecord& quoteSlot(std::string_view key);
+
     mutable std::mutex m_lock;
-    std::unordered_map<std::string, THqRecord> m_quotes;
+    QuoteCodeIndex m_quoteIndex;
+    std::vector<THqRecord> m_quoteRecords; // at the positions of m_quoteIndex
     std::vector<TArbiHqRecord> m_arbiQuotes;  // in order of first arrival
     QHash<QString, std::size_t> m_arbiIndex;  // key -> position in m_arbiQuotes
     QHash<QString, std::size_t> m_arbiByLegs; // key without its kind word -> last such position

@@ -235,13 +235,19 @@ static_assert(offsetof(TConditionRecord, RawData) == 12);
 
 // Copies a raw push value into a record: at most the record's size is taken, and a shorter
 // value leaves the rest of the record zero, so a truncated push never shows stale bytes.
-template <class Record> Record readPushRecord(QByteArrayView raw) {
+// readPushRecordInto does the same into a record that already exists (one copy, in place).
+template <class Record> void readPushRecordInto(Record& record, QByteArrayView raw) {
     static_assert(std::is_trivially_copyable_v<Record> && std::is_standard_layout_v<Record>);
-    Record record;
-    std::memset(&record, 0, sizeof record);
     const auto taken = raw.size() < qsizetype(sizeof record) ? std::size_t(raw.size()) : sizeof record;
     if (taken > 0)
         std::memcpy(&record, raw.data(), taken);
+    if (taken < sizeof record)
+        std::memset(reinterpret_cast<char*>(&record) + taken, 0, sizeof record - taken);
+}
+
+template <class Record> Record readPushRecord(QByteArrayView raw) {
+    Record record;
+    readPushRecordInto(record, raw);
     return record;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
@@ -196,6 +197,59 @@ TEST(HqCache, KeysIgnoreCaseAndStoresReplace) {
     ASSERT_TRUE(cache.FindQuote("If2401"));
     EXPECT_EQ(+cache.FindQuote("IF2401")->CurrentPrice, 2);
     EXPECT_FALSE(cache.FindQuote("IF24"));
+}
+
+// Codes of a whole market, in either case and with Chinese characters, each find their own
+// latest record.
+TEST(HqCache, EveryCodeOfAWholeMarketFindsItsOwnLatestRecord) {
+    THqCache cache;
+    auto codeOf = [](int i) {
+        return i % 7 == 0 ? QStringLiteral("豆%1").arg(i) : QStringLiteral("zz%1").arg(i);
+    };
+    constexpr int count = 3000;
+    for (int round = 1; round <= 2; ++round)
+        for (int i = 0; i < count; ++i) {
+            THqRecord q = quote("", {double(round * 100000 + i), 0, 0, 0, 0});
+            gbk::toField(q.Code, sizeof q.Code, codeOf(i));
+            cache.StoreQuote(q);
+        }
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const auto found = cache.FindQuote(codeOf(i).toUpper());
+        ASSERT_TRUE(found);
+        EXPECT_EQ(+found->CurrentPrice, 200000 + i);
+    }
+    EXPECT_FALSE(cache.FindQuote(QStringLiteral("zz%1").arg(count)));
+}
+
+// A record stored from its pushed bytes reads as readHqRecord reads them: a short value
+// leaves the rest zero (nothing of the record stored before it), a long one is cut, and a
+// value too short to reach past the code field keeps the code it carries.
+TEST(HqCache, QuotesStoredFromTheirBytesReadAsTheRecordOfThoseBytes) {
+    THqCache cache;
+    const THqRecord full = quote("cu2401", {5, 4, 3, 6, 7});
+    const QByteArray bytes(reinterpret_cast<const char*>(&full), qsizetype(sizeof full));
+    const struct {
+        const char* name;
+        QByteArray value;
+    } cases[] = {
+        {"whole", bytes},
+        {"longer", bytes + QByteArray(20, 'x')},
+        {"cut after the prices", bytes.left(qsizetype(offsetof(THqRecord, SellAmount1)))},
+        {"cut inside the code", bytes.left(qsizetype(offsetof(THqRecord, Code)) + 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.StoreQuote(quote("cu2401", {9, 9, 9, 9, 9})); // an older record under the key
+        cache.StoreQuote(quote("cu2", {9, 9, 9, 9, 9}));
+        cache.StoreQuote(QByteArrayView(c.value));
+        const THqRecord expected = readHqRecord(c.value);
+        const auto stored = cache.FindQuote(expected.code());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(std::memcmp(&*stored, &expected, sizeof expected), 0);
+    }
+    cache.StoreQuote(QByteArrayView()); // no code at all: stored under the empty code
+    EXPECT_TRUE(cache.FindQuote(QString()));
 }
 
 TEST(HqCache, FindQuoteExMatchesTheCodeOrAKindWordAndTheCodeOnly) {

@@ -27,10 +27,12 @@ void TQuoteHandover::EndBatch() {
 }
 
 void TQuoteHandover::Quote(const QByteArray& hqRecord) {
-    const THqRecord record = readHqRecord(hqRecord);
-    cache_.StoreQuote(record);
+    cache_.StoreQuote(QByteArrayView(hqRecord));
     grids_.HandOverQuote(hqRecord);
-    if (frame_ && !frame_->FCode().isEmpty() && frame_->FCode().compare(record.code(), Qt::CaseInsensitive) == 0)
+    if (!frame_ || frame_->FCode().isEmpty())
+        return;
+    const THqRecord record = readHqRecord(hqRecord);
+    if (frame_->FCode().compare(record.code(), Qt::CaseInsensitive) == 0)
         frame_->ShowQuote(&record);
 }
 

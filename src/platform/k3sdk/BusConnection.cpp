@@ -31,6 +31,8 @@ namespace {
 // send queue meaningful when the peer reads slowly.
 constexpr qint64 SocketHighWater = 1 << 20;
 constexpr std::size_t MaxAbandoned = 65536;
+// What the socket reads per wake-up on a plain link, see becomeReady.
+constexpr qint64 ReadStep = 64 * 1024;
 
 struct Endpoint {
     QString host;
@@ -445,6 +447,11 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
     // A plain link (no TLS, no proxy of Qt's between us and the descriptor) lets callers
     // write their requests themselves, once the handshake's bytes are all out.
     if (safe_ != wire::SafeLevel::Tls && socket_->proxy().type() == QNetworkProxy::NoProxy) {
+        // A burst is taken in bounded steps: a read of everything waiting would allocate a
+        // fresh buffer of megabytes per wake-up (and fault in its pages) twice, in the
+        // socket and in the frame reader; steps of this size stay in the cache and reuse
+        // their memory.
+        socket_->setReadBufferSize(ReadStep);
         socket_->flush();
         if (socket_->bytesToWrite() == 0)
             owner_->setDirectWrites(int(socket_->socketDescriptor()));

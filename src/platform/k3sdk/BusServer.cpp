@@ -122,6 +122,8 @@ struct BusServer::Impl {
     void writeToPeer(Peer& peer, QByteArrayView bytes);
     void writeOutbox();
     void queueFrame(int id, QByteArrayView message);
+    bool queueMessage(int id, const EsbMessage& message);
+    void wakeForOutbox();
     RequestContext contextOf(const Peer& peer) const { return {peer.id, peer.login.toStdString()}; }
 };
 
@@ -427,16 +429,54 @@ void BusServer::Impl::queueFrame(int id, QByteArrayView message) {
         }
     }
     if (wake)
-        QMetaObject::invokeMethod(
-            home,
-            [this] {
-                {
-                    std::lock_guard lock(mutex);
-                    drainPosted = false;
-                }
-                writeOutbox();
-            },
-            Qt::QueuedConnection);
+        wakeForOutbox();
+}
+
+// Any thread: as queueFrame, but the message is serialized straight into the outbox, with
+// no copy of its own in between, and the connection is looked up under the same lock.
+// True while the connection is logged in.
+bool BusServer::Impl::queueMessage(int id, const EsbMessage& message) {
+    bool wake = false;
+    bool known = false;
+    {
+        std::lock_guard lock(mutex);
+        QByteArray& frames = outbox[id];
+        const std::size_t size = message.serializedSize();
+        const qsizetype at = frames.size();
+        const qsizetype needed = at + 5 + qsizetype(size);
+        // Grown by doubling, as append would: a burst costs a few allocations, not one a frame.
+        if (frames.capacity() < needed)
+            frames.reserve(std::max(needed, 2 * frames.capacity()));
+        frames.resize(needed);
+        char* head = frames.data() + at;
+        const std::uint32_t length = std::uint32_t(size + 1);
+        for (int i = 0; i < 4; ++i)
+            head[i] = char((length >> (8 * i)) & 0xFF);
+        head[4] = char(wire::FrameType::Message);
+        message.serializeTo(head + 5);
+        outboxPending = true;
+        if (!drainPosted) {
+            drainPosted = true;
+            wake = true;
+        }
+        known = logins.count(id) != 0;
+    }
+    if (wake)
+        wakeForOutbox();
+    return known;
+}
+
+void BusServer::Impl::wakeForOutbox() {
+    QMetaObject::invokeMethod(
+        home,
+        [this] {
+            {
+                std::lock_guard lock(mutex);
+                drainPosted = false;
+            }
+            writeOutbox();
+        },
+        Qt::QueuedConnection);
 }
 
 void BusServer::Impl::drop(int id) {
@@ -536,7 +576,9 @@ bool BusServer::Push(int connectionId, IESBMessage& message) {
     if (!own)
         return false;
     own->setKind(MessageKind::Push);
-    return Send(connectionId, message);
+    if (impl_->onThread())
+        return Send(connectionId, message);
+    return impl_->queueMessage(connectionId, *own);
 }
 
 bool BusServer::SendProbe(int connectionId, ProbeAnswer onAnswer) {

@@ -1,5 +1,6 @@
 #include "EsbMessage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -83,24 +84,35 @@ void EsbItem::reset() {
     text_.clear();
 }
 
+const EsbMessage::Slot* EsbMessage::find(int tag) const {
+    const auto at = std::lower_bound(slots_.begin(), slots_.end(), tag,
+                                     [](const Slot& slot, int t) { return slot.tag < t; });
+    return at != slots_.end() && at->tag == tag ? &*at : nullptr;
+}
+
+EsbItem* EsbMessage::newItem() {
+    if (used_ == store_.size())
+        store_.emplace_back();
+    EsbItem* item = &store_[used_++];
+    item->reset();
+    return item;
+}
+
 IESBMessageItem* EsbMessage::GetItem(int tag) {
-    const auto at = items_.lower_bound(tag);
-    if (at != items_.end() && at->first == tag)
-        return &at->second;
-    // An absent tag asked for is kept as an absent item, from the spare nodes first: asked
-    // for in every message read, it must not take a new node each time.
-    if (spare_.empty())
-        return &items_.emplace_hint(at, tag, EsbItem())->second;
-    Items::node_type node = std::move(spare_.back());
-    spare_.pop_back();
-    node.key() = tag;
-    node.mapped().reset();
-    return &items_.insert(at, std::move(node))->second;
+    const auto at = std::lower_bound(slots_.begin(), slots_.end(), tag,
+                                     [](const Slot& slot, int t) { return slot.tag < t; });
+    if (at != slots_.end() && at->tag == tag)
+        return at->item;
+    // An absent tag asked for is kept as an absent item, from the store's spare items first:
+    // asked for in every message read, it must not take a new item each time.
+    EsbItem* item = newItem();
+    slots_.insert(at, Slot{tag, item});
+    return item;
 }
 
 int EsbMessage::intOf(int tag) const {
-    auto it = items_.find(tag);
-    return it == items_.end() ? 0 : it->second.GetInt();
+    const Slot* slot = find(tag);
+    return slot ? slot->item->GetInt() : 0;
 }
 
 bool EsbMessage::ParseBuffer(const void* bytes, int length) {
@@ -112,8 +124,8 @@ bool EsbMessage::ParseBuffer(const void* bytes, int length) {
 }
 
 void EsbMessage::recycleItems() {
-    while (!items_.empty())
-        spare_.push_back(items_.extract(items_.begin()));
+    slots_.clear();
+    used_ = 0;
 }
 
 bool EsbMessage::parse(const char* data, std::size_t size) {
@@ -124,7 +136,7 @@ bool EsbMessage::parse(const char* data, std::size_t size) {
     std::uint32_t correlation;
     if (!peekHeader(data, size, kind, correlation))
         return false;
-    // Read straight into items_; a reading that fails leaves none, as if nothing was read.
+    // Read straight into the table; a reading that fails leaves none, as if nothing was read.
     if (!parseItems(data, size)) {
         recycleItems();
         return false;
@@ -149,7 +161,9 @@ bool EsbMessage::parseItems(const char* data, std::size_t size) {
             return false; // tags are strictly ascending: one reading per message
         first = false;
         lastTag = tag;
-        EsbItem& item = *static_cast<EsbItem*>(GetItem(tag)); // new: the tags ascend
+        // The tags ascend, so the new item goes at the end of the table.
+        EsbItem& item = *newItem();
+        slots_.push_back(Slot{tag, &item});
         if (type == EsbItem::Type::Int) {
             if (size - pos < 4)
                 return false;
@@ -178,17 +192,25 @@ std::string EsbMessage::serialize() const {
 }
 
 void EsbMessage::serializeInto(std::string& out) const {
-    // Sized first and written in place: pushes are serialized at the market's pace.
+    out.resize(serializedSize());
+    serializeTo(out.data());
+}
+
+std::size_t EsbMessage::serializedSize() const {
     std::size_t size = MessageHeaderSize;
-    std::uint32_t count = 0;
-    for (const auto& [tag, item] : items_) {
-        if (!item.IsPresent())
-            continue;
-        ++count;
-        size += 5 + 4 + (item.type() == EsbItem::Type::Int ? 0 : item.bytes().size());
+    for (const Slot& slot : slots_) {
+        const EsbItem& item = *slot.item;
+        if (item.IsPresent())
+            size += 5 + 4 + (item.type() == EsbItem::Type::Int ? 0 : item.bytes().size());
     }
-    out.resize(size);
-    char* p = out.data();
+    return size;
+}
+
+void EsbMessage::serializeTo(char* p) const {
+    // Written in place: pushes are serialized at the market's pace.
+    std::uint32_t count = 0;
+    for (const Slot& slot : slots_)
+        count += slot.item->IsPresent() ? 1 : 0;
     auto put32 = [&p](std::uint32_t v) {
         p[0] = char(v & 0xFF);
         p[1] = char((v >> 8) & 0xFF);
@@ -202,10 +224,11 @@ void EsbMessage::serializeInto(std::string& out) const {
     *p++ = '\0';
     put32(correlation_);
     put32(count);
-    for (const auto& [tag, item] : items_) {
+    for (const Slot& slot : slots_) {
+        const EsbItem& item = *slot.item;
         if (!item.IsPresent())
             continue;
-        put32(std::uint32_t(tag));
+        put32(std::uint32_t(slot.tag));
         *p++ = char(item.type());
         if (item.type() == EsbItem::Type::Int) {
             put32(std::uint32_t(item.intValue()));
@@ -225,20 +248,22 @@ const char* EsbMessage::GetBuffer(int* length) {
 }
 
 void EsbMessage::PrepareRequest(int functionNo) {
-    items_.clear();
+    recycleItems();
     kind_ = MessageKind::Request;
     correlation_ = 0;
-    items_[TagFunction].SetInt(functionNo);
+    GetItem(TagFunction)->SetInt(functionNo);
 }
 
 void EsbMessage::ChangeToAnswer() {
-    std::map<int, EsbItem> kept;
-    for (int tag : {int(TagFunction), int(TagRouteMarker)}) {
-        auto it = items_.find(tag);
-        if (it != items_.end() && it->second.IsPresent())
-            kept[tag] = it->second;
-    }
-    items_ = std::move(kept);
+    constexpr int keptTags[] = {int(TagFunction), int(TagRouteMarker)};
+    EsbItem kept[2];
+    for (int i = 0; i < 2; ++i)
+        if (const Slot* slot = find(keptTags[i]))
+            kept[i] = *slot->item;
+    recycleItems();
+    for (int i = 0; i < 2; ++i)
+        if (kept[i].IsPresent())
+            *static_cast<EsbItem*>(GetItem(keptTags[i])) = std::move(kept[i]);
     kind_ = MessageKind::Answer;
 }
 

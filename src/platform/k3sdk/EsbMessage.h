@@ -4,7 +4,7 @@
 #include "K3SDK.h"
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +45,11 @@ private:
 
 class EsbMessage final : public IESBMessage {
 public:
+    EsbMessage() = default;
+    // The tag table points into the message's own item store.
+    EsbMessage(const EsbMessage&) = delete;
+    EsbMessage& operator=(const EsbMessage&) = delete;
+
     IESBMessageItem* GetItem(int tag) override;
     bool ParseBuffer(const void* bytes, int length) override;
     const char* GetBuffer(int* length) override;
@@ -61,21 +66,34 @@ public:
     int intOf(int tag) const;
     std::string serialize() const;
     void serializeInto(std::string& out) const; // replaces out's content
+    // The serialized size, and the bytes written to out (exactly that many): a sender may
+    // serialize straight into its own buffer.
+    std::size_t serializedSize() const;
+    void serializeTo(char* out) const;
     bool parse(const char* data, std::size_t size);
-    // Items held, present or not, with the spare ones (a reused message must not grow).
-    std::size_t nodeCount() const { return items_.size() + spare_.size(); }
+    // Items held, present or not (a reused message must not grow).
+    std::size_t nodeCount() const { return store_.size(); }
 
 private:
+    // A tag and its item, kept in ascending tag order: a message has a handful of tags, so a
+    // search of this small table beats a tree, and a reading appends in wire order.
+    struct Slot {
+        int tag;
+        EsbItem* item;
+    };
+    const Slot* find(int tag) const;
+    EsbItem* newItem(); // from the store, absent
     void recycleItems();
     bool parseItems(const char* data, std::size_t size);
 
-    using Items = std::map<int, EsbItem>;
     MessageKind kind_ = MessageKind::None;
     std::uint32_t correlation_ = 0;
-    Items items_;
-    // The nodes of the previous reading: a message parsed again (the receiving callback
-    // keeps one per thread) reads the next one without an allocation.
-    std::vector<Items::node_type> spare_;
+    std::vector<Slot> slots_;
+    // Items live here at fixed addresses (a caller may hold one while asking for another);
+    // the first used_ are in the table. A message parsed again (the receiving callback keeps
+    // one per thread) reuses them, and their storage, without an allocation.
+    std::deque<EsbItem> store_;
+    std::size_t used_ = 0;
     std::string buffer_;
 };
 

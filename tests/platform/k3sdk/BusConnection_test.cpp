@@ -342,6 +342,37 @@ TEST_F(Loopback, PushesFromAnotherThreadKeepTheirOrderAroundAProbe) {
     }
 }
 
+// The client takes a burst from its socket in bounded steps: messages larger than a step,
+// and bursts of many, must still arrive whole and in order.
+TEST_F(Loopback, PushesLargerThanOneReadStepArriveWholeAndInOrder) {
+    auto c = connect();
+    const int id = server.Connections().at(0).connectionId;
+    const std::size_t sizes[] = {300000, 7, std::size_t(1) << 20, 65536, 65535, 65537, 308};
+    constexpr int rounds = 4;
+    auto bodyOf = [&](int i) {
+        return std::string(sizes[std::size_t(i) % std::size(sizes)], char('a' + i % 26));
+    };
+    const int count = rounds * int(std::size(sizes));
+    std::thread pusher([&] {
+        auto push = NewESBMessage();
+        for (int i = 0; i < count; ++i) {
+            push->PrepareRequest(620003);
+            push->GetItem(TagPushType)->SetInt(i);
+            const std::string body = bodyOf(i);
+            push->GetItem(TagBody)->SetRaw(body.data(), int(body.size()));
+            server.Push(id, *push);
+        }
+    });
+    pusher.join();
+    ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == std::size_t(count); }, 20000));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        auto m = parsed(callback.received[std::size_t(i)].second);
+        EXPECT_EQ(m->GetItem(TagPushType)->GetInt(), i);
+        EXPECT_TRUE(rawOf(*m, TagBody) == bodyOf(i));
+    }
+}
+
 // Messages are handed to OnReceived straight from the receive buffer; closing the link from
 // inside the callback must not free the bytes the callback is still reading.
 TEST_F(Loopback, ClosingInsideOnReceivedLeavesTheMessageReadable) {

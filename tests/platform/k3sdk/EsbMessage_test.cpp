@@ -191,3 +191,25 @@ TEST(EsbMessage, AbsentTagsAskedForInEveryReadingDoNotGrowAReusedMessage) {
     // Two nodes a reading would be megabytes; nothing may stay behind.
     EXPECT_LT(mallinfo2().uordblks, before + 64 * 1024);
 }
+
+// A caller may hold an item while it asks for other tags (absent ones are added to the
+// message): what it holds must stay the same item, with its value, through those additions.
+TEST(EsbMessage, AnItemHeldWhileOtherTagsAreAddedKeepsItsValue) {
+    auto m = NewESBMessage();
+    ASSERT_TRUE(m->ParseBuffer(golden.data(), int(golden.size())));
+    IESBMessageItem* body = m->GetItem(TagBody);
+    IESBMessageItem* marker = m->GetItem(TagRouteMarker);
+    for (int tag = 100; tag > 0; --tag)
+        m->GetItem(tag); // every tag before, between and after them
+    m->GetItem(1000)->SetInt(7);
+    EXPECT_EQ(body, m->GetItem(TagBody));
+    EXPECT_EQ(rawOf(*m, TagBody), "ab");
+    EXPECT_EQ(marker->GetInt(), -999999);
+    // Only the present tags are written, in ascending order.
+    int len = 0;
+    const char* bytes = m->GetBuffer(&len);
+    auto back = parsed(std::string(bytes, std::size_t(len)));
+    EXPECT_EQ(back->GetItem(1000)->GetInt(), 7);
+    EXPECT_EQ(rawOf(*back, TagBody), "ab");
+    EXPECT_EQ(back->GetItem(TagFunction)->GetInt(), 1004);
+}
