@@ -9,7 +9,8 @@
 namespace {
 
 // The price grid logic over six full price pages, as the main window owns it: every quote
-// goes to the page shown, the page's model coalesces the rows of a batch into one repaint.
+// goes to the page shown, a row takes the latest quote of its contract in a batch, and the
+// page's model coalesces the rows of a batch into one repaint.
 // The page shown moves through the watch list and the four exchanges as a trader would
 // click through them, every kQuotesPerPage quotes.
 class PriceGridStage : public ICommHandover {
@@ -31,8 +32,10 @@ public:
         }
         shown_ = grid_.Grid(grid_.ActivePage());
         shown_->BeginUpdate();
+        grid_.BeginQuoteBatch();
     }
     void EndHandOverBatch() override {
+        grid_.EndQuoteBatch();
         if (shown_)
             shown_->EndUpdate();
         shown_ = nullptr;

@@ -78,6 +78,7 @@ TRCPriceGrid::TRCPriceGrid(THqCache* cache, TickSource ticks)
 TRCPriceGrid::~TRCPriceGrid() = default;
 
 void TRCPriceGrid::SetGrid(int page, TGridModel* grid) {
+    writeHeldQuotes(); // held rows belong to the rows as they stand
     if (page < 0 || page >= kPages)
         return;
     Page& p = m_pages[std::size_t(page)];
@@ -109,6 +110,7 @@ TGridModel* TRCPriceGrid::Grid(int page) const {
 void TRCPriceGrid::SetActivePage(int page) {
     if (page < 0 || page >= kPages)
         return;
+    writeHeldQuotes();
     m_activePage = page;
     // The combination page works on its own block; the contract pages share the pointer.
     if (page != kArbiPage)
@@ -123,6 +125,7 @@ void TRCPriceGrid::indexCodes(Page& page) {
 }
 
 void TRCPriceGrid::LoadCodeList(TGridModel& grid, int page, const QString& fileName) {
+    writeHeldQuotes(); // held rows belong to the rows as they stand
     if (page < 1 || page > 4)
         return;
     std::vector<std::pair<QString, QString>> entries;
@@ -143,6 +146,7 @@ void TRCPriceGrid::LoadCodeList(TGridModel& grid, int page, const QString& fileN
 }
 
 void TRCPriceGrid::LoadCodes(TGridModel& grid, int page, const std::vector<std::pair<QString, QString>>& entries) {
+    writeHeldQuotes(); // held rows belong to the rows as they stand
     if (page < 0 || page >= kPages)
         return;
     Page& p = m_pages[std::size_t(page)];
@@ -473,6 +477,10 @@ std::uint32_t TRCPriceGrid::ChangeTick(int page, int row, int tag) const {
 }
 
 void TRCPriceGrid::HandOverQuote(const QByteArray& hqRecord) {
+    if (m_batchDepth > 0 && m_activePage != kArbiPage) {
+        holdQuote(hqRecord);
+        return;
+    }
     const THqRecord record = readHqRecord(hqRecord);
     TGridModel* grid = Grid(m_activePage);
     if (!grid)
@@ -481,6 +489,54 @@ void TRCPriceGrid::HandOverQuote(const QByteArray& hqRecord) {
         RefreshArbiRows(*grid, record);
     else
         UpdateQuote(m_activePage, *grid, &record);
+}
+
+void TRCPriceGrid::EndQuoteBatch() {
+    if (m_batchDepth > 0)
+        --m_batchDepth;
+    writeHeldQuotes();
+}
+
+void TRCPriceGrid::holdQuote(const QByteArray& hqRecord) {
+    const Page& p = m_pages[std::size_t(m_activePage)];
+    if (!p.Grid)
+        return;
+    if (m_heldPage != m_activePage) {
+        writeHeldQuotes();
+        m_heldPage = m_activePage;
+    }
+    THqRecord record = readHqRecord(hqRecord);
+    // Rows out of view are left out here as UpdateQuote leaves them out.
+    const int row = visibleRowOf(p, keyOf(record.Code, sizeof record.Code));
+    if (row < 1 || std::size_t(row) > p.Rows.size())
+        return;
+    if (m_heldIndexOfRow.size() <= std::size_t(row))
+        m_heldIndexOfRow.resize(std::size_t(row) + 1, -1);
+    int& held = m_heldIndexOfRow[std::size_t(row)];
+    if (held < 0) {
+        held = int(m_heldRecords.size());
+        m_heldRecords.push_back(record);
+    } else {
+        m_heldRecords[std::size_t(held)] = record;
+    }
+}
+
+void TRCPriceGrid::writeHeldQuotes() {
+    if (m_heldRecords.empty())
+        return;
+    const int page = m_heldPage;
+    // Taken out first: UpdateQuote may reach code that hands over again.
+    std::vector<THqRecord> records;
+    records.swap(m_heldRecords);
+    std::fill(m_heldIndexOfRow.begin(), m_heldIndexOfRow.end(), -1);
+    m_heldPage = -1;
+    if (TGridModel* grid = Grid(page)) {
+        for (const THqRecord& record : records)
+            UpdateQuote(page, *grid, &record);
+    }
+    records.clear();
+    if (m_heldRecords.empty())
+        m_heldRecords.swap(records); // keeps the storage for the next batch
 }
 
 void TRCPriceGrid::HandOverArbiQuote(const QByteArray& arbiHqRecord) {

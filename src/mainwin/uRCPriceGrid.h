@@ -72,6 +72,13 @@ public:
 
     // The GUI hand-over of the market thread: the active page takes the quote.
     void HandOverQuote(const QByteArray& hqRecord);
+    // Between these a contract row of the active page takes only its latest quote, written
+    // at the batch's end (and whenever the pages change): a burst costs one row update and
+    // one highlight comparison per contract shown, not one per quote, and the grid shows
+    // the same as without the batch. Every End writes what is held, so a batch that nests
+    // inside another (a message box's loop inside a hand-over) never holds rows back.
+    void BeginQuoteBatch() { ++m_batchDepth; }
+    void EndQuoteBatch();
     void HandOverArbiQuote(const QByteArray& arbiHqRecord);
 
     void UpdateQuote(int page, TGridModel& grid, const THqRecord* record);
@@ -135,4 +142,12 @@ private:
     std::unique_ptr<std::array<TickBlock, kPages>> m_changeTicks;
     TickBlock* m_currentTicks = nullptr;
     int m_activePage = 0;
+
+    // Quotes held during a batch: one per row of the active page, latest wins.
+    void holdQuote(const QByteArray& hqRecord);
+    void writeHeldQuotes();
+    int m_batchDepth = 0;
+    int m_heldPage = -1;
+    std::vector<THqRecord> m_heldRecords;
+    std::vector<int> m_heldIndexOfRow; // by row; -1: nothing held
 };

@@ -172,6 +172,45 @@ TEST_F(PriceGrid, HighlightWrapsAroundTheTickCounter) {
     EXPECT_NE(colorsOf("CurrentPrice", 1).Brush, logic.HighlightColor);
 }
 
+TEST_F(PriceGrid, BatchShowsEachContractsLatestQuoteAtItsEnd) {
+    logic.UseHQFlash = true;
+    push(quote("SR501", 3500));
+    const std::uint32_t first = now;
+    now += 100;
+    logic.BeginQuoteBatch();
+    push(quote("SR501", 3501));
+    push(quote("CF501", 15000));
+    push(quote("SR501", 3502));
+    EXPECT_EQ(cell("CurrentPrice", 1), "3500"); // held until the batch ends
+    logic.BeginQuoteBatch();                     // a batch nested inside, as a message box's loop runs one
+    push(quote("AP501", 8000));
+    logic.EndQuoteBatch(); // every End writes what is held: nothing waits for the outer batch
+    EXPECT_EQ(cell("CurrentPrice", 1), "3502");
+    EXPECT_EQ(cell("CurrentPrice", 2), "15000");
+    EXPECT_EQ(cell("CurrentPrice", 3), "8000");
+    EXPECT_EQ(logic.ChangeTick(1, 1, PriceGridColumns::CurrentPrice), now);
+    EXPECT_EQ(logic.ChangeTick(1, 1, PriceGridColumns::PreSquarePrice), first);
+    push(quote("SR501", 3503));
+    logic.SetActivePage(2); // the page changes inside the batch: its held rows are written first
+    push(quote("CF501", 15100));
+    logic.EndQuoteBatch();
+    EXPECT_EQ(cell("CurrentPrice", 1), "3503");
+    EXPECT_EQ(cell("CurrentPrice", 2), "15000"); // page 1 is no longer shown
+    logic.SetActivePage(1);
+    push(quote("SR501", 3504)); // no batch: written at once
+    EXPECT_EQ(cell("CurrentPrice", 1), "3504");
+}
+
+TEST_F(PriceGrid, CodesLoadedInsideABatchShowWhatTheyWouldShowWithoutIt) {
+    logic.BeginQuoteBatch();
+    push(quote("CF501", 15000)); // row 2 before the reload; a reload clears the rows' quotes
+    logic.LoadCodes(zz, 1, {{"CF501", "棉花501"}, {"SR501", "白糖501"}});
+    push(quote("SR501", 3500)); // row 2 after it
+    logic.EndQuoteBatch();
+    EXPECT_EQ(cell("CurrentPrice", 1), "-");
+    EXPECT_EQ(cell("CurrentPrice", 2), "3500");
+}
+
 TEST_F(PriceGrid, RowsBeyondTheHighlightTableAreNeverStamped) {
     std::vector<std::pair<QString, QString>> many;
     for (int i = 0; i < 1100; ++i)

@@ -10,6 +10,7 @@ TQuoteHandover::TQuoteHandover(THqCache& cache, TRCPriceGrid& grids, TFrameLevel
     : cache_(cache), grids_(grids), frame_(frame) {}
 
 void TQuoteHandover::BeginBatch() {
+    grids_.BeginQuoteBatch();
     if (depth_++ == 0) {
         held_ = grids_.Grid(grids_.ActivePage());
         if (held_)
@@ -20,6 +21,7 @@ void TQuoteHandover::BeginBatch() {
 void TQuoteHandover::EndBatch() {
     if (depth_ == 0)
         return;
+    grids_.EndQuoteBatch();
     if (--depth_ == 0 && held_) {
         held_->EndUpdate();
         held_ = nullptr;

@@ -1,7 +1,9 @@
 #pragma once
 // Quotes from the market thread into the price pages and the depth frame. A batch of
 // quotes repaints the shown price grid once: the grid is held in one update from the
-// outermost Begin to its End (batches of other queues may nest inside a batch).
+// outermost Begin to its End (batches of other queues may nest inside a batch), and each
+// contract row takes only its latest quote of the batch. The quote cache and the depth
+// frame take every quote.
 
 #include <QByteArray>
 #include <QPointer>
