@@ -117,6 +117,13 @@ void TBizFieldImpl::SetValue(const BizValue& value) {
 }
 
 QString TBizFieldImpl::AsString() const {
+    // A number cell already in the form its number is written in reads as its own bytes:
+    // the parse and print of the general path would give the same text.
+    if (fromCell_ && (type_ == 'I' || type_ == 'F') &&
+        biz_text::isWrittenForm(QByteArrayView(cell_, cellLength_), type_ == 'I')) {
+        gbk::decodeInto(text_, QByteArrayView(cell_, cellLength_));
+        return text_;
+    }
     if (!isTextCell())
         return GetValue().toString();
     // Converted into the field's own text, whose storage the next row reuses once the

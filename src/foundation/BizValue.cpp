@@ -318,6 +318,43 @@ QByteArray formatGeneral(double v) {
     return QByteArray(buf, formatGeneralTo(buf, v));
 }
 
+bool isWrittenForm(QByteArrayView text, bool wholeNumber) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    const char* intStart = p;
+    while (p < end && unsigned(*p - '0') <= 9)
+        ++p;
+    const qsizetype intDigits = p - intStart;
+    // "0" alone, or no leading zero; "-0" is written "0".
+    if (intDigits == 0 || (intDigits > 1 && *intStart == '0'))
+        return false;
+    const bool zeroWhole = *intStart == '0';
+    if (wholeNumber)
+        return p == end && intDigits <= 18 && !(negative && zeroWhole);
+    if (p == end)
+        return intDigits <= 15 && !(negative && zeroWhole);
+    if (*p != '.')
+        return false;
+    const char* fracStart = ++p;
+    while (p < end && unsigned(*p - '0') <= 9)
+        ++p;
+    const qsizetype fracDigits = p - fracStart;
+    // The written form has no trailing zero and no empty fraction.
+    if (p != end || fracDigits == 0 || end[-1] == '0')
+        return false;
+    if (!zeroWhole) // fixed notation up to 15 digits before the point, 15 significant
+        return intDigits <= 15 && intDigits + fracDigits <= 15;
+    // 0.000d is the smallest written without an exponent; the leading zeros are not
+    // significant. Up to 15 significant digits read back as the same decimal (DBL_DIG).
+    qsizetype zeros = 0;
+    while (zeros < fracDigits && fracStart[zeros] == '0')
+        ++zeros;
+    return zeros <= 3 && fracDigits - zeros <= 15;
+}
+
 // Rounds half to even, as the original variant conversion does; out of range is no number.
 bool roundToInt64(double d, std::int64_t& out) {
     if (!std::isfinite(d))

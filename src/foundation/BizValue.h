@@ -107,5 +107,9 @@ int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale);
 QByteArray formatGeneral(double v);
 constexpr int kMaxGeneral = 40;
 int formatGeneralTo(char* out, double v);
+// True when the text is exactly what reading it as a number and writing that number back
+// gives (formatInt64 for whole numbers, formatGeneral for decimals): such a text can be
+// shown as it stands, without the round trip.
+bool isWrittenForm(QByteArrayView text, bool wholeNumber);
 
 } // namespace biz_text

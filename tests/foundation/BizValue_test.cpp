@@ -229,3 +229,72 @@ TEST(BizValue, AnOwnedAssignmentIsTheValueAndLeavesEarlierCopiesAlone) {
 }
 
 } // namespace
+
+// A number cell shown as its own bytes must read exactly as the parse-and-print path
+// gives it; every text the check accepts is compared with that path, and the forms the
+// writers send must be accepted (else the fast path would never run).
+TEST(BizWrittenForm, AcceptedTextsAreExactlyWhatTheirNumberIsWrittenAs) {
+    const auto viaNumber = [](const QByteArray& text, bool whole) {
+        if (whole) {
+            std::int64_t v = 0;
+            return biz_text::parseInt64(text, v) ? biz_text::formatInt64(v) : QByteArray("0");
+        }
+        double d = 0;
+        return biz_text::parseDouble(text, d) ? biz_text::formatGeneral(d) : QByteArray("0");
+    };
+    struct Case {
+        const char* text;
+        bool whole;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"0", true, true},           {"-0", true, false},          {"007", true, false},
+        {"3000000007", true, true},  {"-42", true, true},          {"999999999999999999", true, true},
+        {"9223372036854775807", true, false}, {"", true, false},   {" 5", true, false},
+        {"+5", true, false},         {"5.0", true, false},         {"0", false, true},
+        {"-0", false, false},        {"3456.75", false, true},     {"3456.50", false, false},
+        {"3456.", false, false},     {".5", false, false},         {"-0.5", false, true},
+        {"0.0001", false, true},     {"0.00001", false, false},    {"1e5", false, false},
+        {"123456789012345", false, true}, {"1234567890123456", false, false},
+        {"12345678.1234567", false, true}, {"12345678.12345678", false, false},
+        {"0.000123456789012345", false, true}, {"0.0001234567890123456", false, false},
+        {"-", false, false},         {"-.", false, false},         {"1.2.3", false, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray text(c.text);
+        EXPECT_EQ(biz_text::isWrittenForm(text, c.whole), c.accepted) << c.text << " whole " << c.whole;
+        if (biz_text::isWrittenForm(text, c.whole)) {
+            EXPECT_EQ(viaNumber(text, c.whole), text) << c.text;
+        }
+    }
+    // Many shapes of decimals: whatever is accepted reads back as itself.
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return unsigned(seed >> 33);
+    };
+    int accepted = 0;
+    for (int i = 0; i < 200000; ++i) {
+        QByteArray text;
+        if (next() % 4 == 0)
+            text += '-';
+        const int intDigits = int(next() % 18);
+        for (int d = 0; d < intDigits; ++d)
+            text += char('0' + next() % 10);
+        if (intDigits == 0 || next() % 3 != 0) {
+            if (intDigits == 0)
+                text += '0';
+            text += '.';
+            const int fracDigits = int(next() % 18);
+            for (int d = 0; d < fracDigits; ++d)
+                text += char('0' + (next() % 5 == 0 ? 0 : next() % 10));
+        }
+        for (bool whole : {false, true}) {
+            if (biz_text::isWrittenForm(text, whole)) {
+                ++accepted;
+                ASSERT_EQ(viaNumber(text, whole), text) << text.constData() << " whole " << whole;
+            }
+        }
+    }
+    EXPECT_GT(accepted, 10000);
+}
