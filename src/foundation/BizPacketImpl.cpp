@@ -119,9 +119,10 @@ void TBizFieldImpl::SetValue(const BizValue& value) {
 QString TBizFieldImpl::AsString() const {
     // A number cell already in the form its number is written in reads as its own bytes:
     // the parse and print of the general path would give the same text.
+    QByteArrayView written;
     if (fromCell_ && (type_ == 'I' || type_ == 'F') &&
-        biz_text::isWrittenForm(QByteArrayView(cell_, cellLength_), type_ == 'I')) {
-        gbk::decodeInto(text_, QByteArrayView(cell_, cellLength_));
+        biz_text::writtenFormOf(QByteArrayView(cell_, cellLength_), type_ == 'I', written)) {
+        gbk::decodeInto(text_, written);
         return text_;
     }
     if (!isTextCell())

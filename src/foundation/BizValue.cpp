@@ -355,6 +355,21 @@ bool isWrittenForm(QByteArrayView text, bool wholeNumber) {
     return zeros <= 3 && fracDigits - zeros <= 15;
 }
 
+bool writtenFormOf(QByteArrayView text, bool wholeNumber, QByteArrayView& written) {
+    if (!wholeNumber && text.contains('.')) {
+        qsizetype length = text.size();
+        while (length > 0 && text[length - 1] == '0')
+            --length;
+        if (length > 0 && text[length - 1] == '.')
+            --length;
+        text = text.first(length);
+    }
+    if (!isWrittenForm(text, wholeNumber))
+        return false;
+    written = text;
+    return true;
+}
+
 // Rounds half to even, as the original variant conversion does; out of range is no number.
 bool roundToInt64(double d, std::int64_t& out) {
     if (!std::isfinite(d))

@@ -111,5 +111,9 @@ int formatGeneralTo(char* out, double v);
 // gives (formatInt64 for whole numbers, formatGeneral for decimals): such a text can be
 // shown as it stands, without the round trip.
 bool isWrittenForm(QByteArrayView text, bool wholeNumber);
+// The text's number as it is written, when that is the text itself or the text without the
+// zeros that end its fraction (a decimal sent with a fixed number of places); false when
+// only the parse and print can tell.
+bool writtenFormOf(QByteArrayView text, bool wholeNumber, QByteArrayView& written);
 
 } // namespace biz_text

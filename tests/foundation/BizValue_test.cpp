@@ -260,6 +260,17 @@ TEST(BizWrittenForm, AcceptedTextsAreExactlyWhatTheirNumberIsWrittenAs) {
         {"0.000123456789012345", false, true}, {"0.0001234567890123456", false, false},
         {"-", false, false},         {"-.", false, false},         {"1.2.3", false, false},
     };
+    // Fixed places as a v2 writer sends them: the zeros that end the fraction go.
+    const std::pair<const char*, const char*> fixedPlaces[] = {
+        {"3456.50", "3456.5"}, {"3457.00", "3457"}, {"-0.50", "-0.5"}, {"100", "100"}, {"0.000", "0"}};
+    for (const auto& [text, shown] : fixedPlaces) {
+        QByteArrayView written;
+        ASSERT_TRUE(biz_text::writtenFormOf(QByteArrayView(text), false, written)) << text;
+        EXPECT_EQ(written.toByteArray(), QByteArray(shown));
+        EXPECT_EQ(viaNumber(QByteArray(text), false), QByteArray(shown));
+    }
+    QByteArrayView none;
+    EXPECT_FALSE(biz_text::writtenFormOf(QByteArrayView("-0.00"), false, none)); // printed "-0"
     for (const Case& c : cases) {
         const QByteArray text(c.text);
         EXPECT_EQ(biz_text::isWrittenForm(text, c.whole), c.accepted) << c.text << " whole " << c.whole;
@@ -293,6 +304,11 @@ TEST(BizWrittenForm, AcceptedTextsAreExactlyWhatTheirNumberIsWrittenAs) {
             if (biz_text::isWrittenForm(text, whole)) {
                 ++accepted;
                 ASSERT_EQ(viaNumber(text, whole), text) << text.constData() << " whole " << whole;
+            }
+            QByteArrayView written;
+            if (biz_text::writtenFormOf(text, whole, written)) {
+                ++accepted;
+                ASSERT_EQ(viaNumber(text, whole), written.toByteArray()) << text.constData() << " whole " << whole;
             }
         }
     }
