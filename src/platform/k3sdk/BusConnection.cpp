@@ -407,13 +407,18 @@ void LinkWorker::readDirect() {
         return;
     DirectLink* const link = direct_;
     std::deque<QByteArray> handed;
-    const bool turn = owner_->beginLibraryTurn(handed);
+    BusConnection::Clock::duration wait{};
+    const bool turn = owner_->beginLibraryTurn(handed, wait);
     for (const QByteArray& payload : handed) {
         if (!handleFrame(wire::FrameType::Message, payload) || direct_ != link)
             break;
     }
-    if (!turn)
+    if (!turn) {
+        if (wait > BusConnection::Clock::duration::zero() && direct_ == link)
+            QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, link,
+                               [this] { readDirect(); });
         return;
+    }
     while (direct_ == link) {
         // Frames a caller left in the reader (or a bad one it stopped at) come first.
         reading_ = true;
@@ -808,8 +813,10 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
             if (header[2] == char(MessageKind::None))
                 header[2] = char(MessageKind::Request);
             handle = int(h);
-            if (waiter)
+            if (waiter) {
                 waiters_[h] = std::move(waiter);
+                expectReader();
+            }
         }
         const std::size_t total = sizeof head + std::size_t(length) - MessageHeaderSize;
         ssize_t written = 0;

@@ -83,7 +83,11 @@ private:
     // Library thread: the frames callers read for it, in order, to deliver before anything
     // it reads itself; then false while a caller holds the turn (the link signals what the
     // caller leaves unread once it lets go).
-    bool beginLibraryTurn(std::deque<QByteArray>& handed);
+    // A caller that has just sent a waited request is about to read its answer itself: for a
+    // moment the library thread leaves the socket to it (wait says how long) rather than
+    // take the answer and then wake the caller for it.
+    bool beginLibraryTurn(std::deque<QByteArray>& handed, Clock::duration& wait);
+    void expectReader(); // lock held
     void endLibraryTurn();
     // A caller's wait for its answer, lock held: reads the socket while it may, else sleeps.
     void awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& waiter, std::uint32_t handle,
@@ -125,6 +129,7 @@ private:
     bool rxBroken_ = false; // a caller met the end of the stream or a bad frame
     Turn turn_ = Turn::None;
     DirectLink* rxLink_ = nullptr;
+    Clock::time_point readerExpected_{};
     wire::FrameReader* rxReader_ = nullptr;
     std::deque<QByteArray> handedOn_;
     std::deque<Waiter*> followers_;

@@ -49,11 +49,12 @@ void DirectLink::watch(unsigned events) const {
 }
 
 void DirectLink::arrived() {
-    // Consume the edge so the epoll set stops being readable until the next arrival.
-    epoll_event events[4];
-    while (::epoll_wait(epoll_, events, 4, 0) == 4) {
-    }
-    if (onArrival)
+    // Consume the edge so the epoll set stops being readable until the next arrival. The
+    // socket wakes its watchers for more than new bytes (acknowledgements of what we sent,
+    // among others): such a wake-up reports no event and must not make this thread take the
+    // receiving turn from a caller about to wait.
+    epoll_event event;
+    if (::epoll_wait(epoll_, &event, 1, 0) == 1 && onArrival)
         onArrival();
 }
 

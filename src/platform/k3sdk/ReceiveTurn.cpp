@@ -17,6 +17,9 @@ namespace {
 
 // What one receive takes: an answer and the pushes around it; more is read in the next.
 constexpr qsizetype ReceiveRoom = 64 * 1024;
+// How long the library thread leaves the socket to a caller between its waited send and its
+// wait. Callers wait at once; one that does not only delays the library thread this much.
+constexpr auto ReaderGrace = std::chrono::milliseconds(1);
 
 timespec timespecOf(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -54,11 +57,24 @@ void BusConnection::stopReceiving() {
     handedOn_.clear();
 }
 
-bool BusConnection::beginLibraryTurn(std::deque<QByteArray>& handed) {
+void BusConnection::expectReader() {
+    if (rxFd_ >= 0)
+        readerExpected_ = Clock::now() + ReaderGrace;
+}
+
+bool BusConnection::beginLibraryTurn(std::deque<QByteArray>& handed, Clock::duration& wait) {
     std::lock_guard lock(mutex_);
     handed.swap(handedOn_);
+    wait = Clock::duration::zero();
     if (turn_ == Turn::Caller)
-        return false;
+        return false; // it signals what it leaves unread when it lets go
+    if (turn_ == Turn::None) {
+        const auto now = Clock::now();
+        if (now < readerExpected_) {
+            wait = readerExpected_ - now;
+            return false;
+        }
+    }
     turn_ = Turn::Library;
     return true;
 }

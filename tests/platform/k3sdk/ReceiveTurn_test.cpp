@@ -239,3 +239,19 @@ TEST(WaitingCallerAndABadPeer, BadFrameReadByTheWaitingCallerClosesTheLinkAfterW
     ASSERT_EQ(callback.receivedCount(), 1u) << "the push before the bad frame is delivered";
     EXPECT_TRUE(parsed(callback.received[0].second)->IsPush());
 }
+
+// The library thread leaves the socket for a moment to a caller that has just sent a waited
+// request; a caller that never waits must not hold the pushes back beyond that moment.
+TEST_F(WaitingCaller, PushesStillArriveWhenTheWaitedRequestIsNeverWaitedFor) {
+    auto c = connect();
+    const int id = server.Connections().at(0).connectionId;
+    auto push = NewESBMessage();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_GT(send(*c, Unanswered, "", SendWaited), 0);
+        push->PrepareRequest(620003);
+        push->GetItem(TagPushType)->SetInt(i);
+        ASSERT_TRUE(server.Push(id, *push));
+        ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == std::size_t(i + 1); }, 1000))
+            << "push " << i;
+    }
+}
