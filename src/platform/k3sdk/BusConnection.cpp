@@ -385,7 +385,8 @@ void LinkWorker::takeOverDescriptor() {
     auto* link = fd >= 0 ? new DirectLink(fd, this) : nullptr;
     if (!link || !link->valid()) {
         delete link;
-        owner_->setDirectWrites(int(socket_->socketDescriptor()));
+        if (socket_->bytesToWrite() == 0)
+            owner_->setDirectWrites(int(socket_->socketDescriptor()));
         return;
     }
     // The copy of the descriptor keeps the connection open when the Qt socket closes its own.
