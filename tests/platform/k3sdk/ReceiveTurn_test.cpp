@@ -55,11 +55,7 @@ struct WaitingCaller : ::testing::Test {
         ASSERT_TRUE(server.Start()) << server.ErrorText();
     }
     std::unique_ptr<IConnectionInterface> connect(const char* heartbeat = "1") {
-        auto cfg = busConfig(server.Port(), "8001_H_1", heartbeat);
-        auto c = NewConnection(*cfg);
-        EXPECT_EQ(c->AttachCallback(&callback), 0);
-        EXPECT_EQ(c->Connect(5000), 0) << c->GetErrorText(c->GetLastErrorCode());
-        return c;
+        return connectedClient(server.Port(), callback, heartbeat);
     }
     static int send(IConnectionInterface& c, int fn, const std::string& body, int mode) {
         const std::string bytes = request(fn, body);
