@@ -1,5 +1,6 @@
 #include "BusConnection.h"
 
+#include "DirectLink.h"
 #include "EsbMessage.h"
 #include "Pkcs12File.h"
 #include "platform/Socks4.h"
@@ -19,6 +20,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <vector>
@@ -107,6 +109,7 @@ public:
     void startConnect(unsigned generation);
     void closeLink(bool notify);
     void flush();
+    void readDirect();
     void shutdown() { closeLink(true); }
 
 private:
@@ -124,12 +127,19 @@ private:
     void becomeReady(QByteArrayView welcome);
     void dropSocket();
     void writeFrame(const QByteArray& frame);
+    // A plain link without a proxy leaves the Qt socket once its handshake is done, so that
+    // waiting callers can read the descriptor too.
+    void takeOverDescriptor();
+    bool linkUp() const { return socket_ || direct_; }
+    qint64 pendingBytes() const { return direct_ ? direct_->pending() : socket_->bytesToWrite(); }
+    void sendBytes(QByteArrayView bytes);
 
     BusConnection* owner_;
     QSslSocket* socket_ = nullptr;
+    DirectLink* direct_ = nullptr; // instead of socket_ once a plain link is taken over
+    bool takeOver_ = false;
     QTimer* heartbeat_ = nullptr;
     QTimer* watchdog_ = nullptr;
-    QElapsedTimer lastReceived_;
     State state_ = State::Idle;
     unsigned generation_ = 0;
     std::vector<Endpoint> endpoints_;
@@ -149,8 +159,15 @@ private:
 };
 
 void LinkWorker::dropSocket() {
-    // Callers stop writing to the descriptor before it is closed (and perhaps reused).
-    owner_->setDirectWrites(-1);
+    // Callers stop reading and writing the descriptor before it is closed (and perhaps reused).
+    owner_->stopReceiving();
+    takeOver_ = false;
+    if (direct_) {
+        direct_->onArrival = nullptr;
+        direct_->onDrained = nullptr;
+        direct_->deleteLater(); // perhaps inside its own notifier's signal
+        direct_ = nullptr;
+    }
     if (heartbeat_)
         heartbeat_->stop();
     if (watchdog_)
@@ -309,24 +326,31 @@ void LinkWorker::sendHello() {
     writeFrame(wire::frame(wire::FrameType::Hello, wire::encodeHello(hello)));
 }
 
+void LinkWorker::sendBytes(QByteArrayView bytes) {
+    if (direct_)
+        direct_->write(bytes);
+    else
+        socket_->write(bytes.data(), bytes.size());
+}
+
 void LinkWorker::writeFrame(const QByteArray& frame) {
-    if (!socket_)
+    if (!linkUp())
         return;
     if (state_ == State::Ready) {
         QByteArray rest;
         if (owner_->writeDirect(frame, rest)) {
             if (!rest.isEmpty())
-                socket_->write(rest);
+                sendBytes(rest);
             return;
         }
     }
-    socket_->write(frame);
+    sendBytes(frame);
 }
 
 void LinkWorker::onReadyRead() {
     if (!socket_)
         return;
-    lastReceived_.start();
+    owner_->stampReceived();
     if (state_ == State::Socks4) {
         socksReply_.append(socket_->readAll());
         if (socksReply_.size() < socks4::kReplySize)
@@ -349,6 +373,75 @@ void LinkWorker::onReadyRead() {
     readFrames();
     reading_ = false;
     retired_ = wire::FrameReader();
+    if (takeOver_ && socket_)
+        takeOverDescriptor();
+}
+
+void LinkWorker::takeOverDescriptor() {
+    takeOver_ = false;
+    socket_->flush();
+    int fd = -1;
+    // Bytes still inside the Qt socket would be read out of order; such a link keeps it.
+    if (socket_->bytesToWrite() == 0 && socket_->bytesAvailable() == 0)
+        fd = ::fcntl(int(socket_->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    auto* link = fd >= 0 ? new DirectLink(fd, this) : nullptr;
+    if (!link || !link->valid()) {
+        delete link;
+        if (socket_->bytesToWrite() == 0)
+            owner_->setDirectWrites(int(socket_->socketDescriptor()));
+        return;
+    }
+    // The copy of the descriptor keeps the connection open when the Qt socket closes its own.
+    socket_->disconnect(this);
+    socket_->abort();
+    socket_->deleteLater();
+    socket_ = nullptr;
+    direct_ = link;
+    direct_->onArrival = [this] { readDirect(); };
+    direct_->onDrained = [this] { flush(); };
+    owner_->startReceiving(direct_, &reader_);
+}
+
+// The library thread's share of a taken-over link: what callers handed on first (they read
+// it off the socket before anything still there), then what the socket has, while no caller
+// holds the receiving turn.
+void LinkWorker::readDirect() {
+    if (!direct_)
+        return;
+    DirectLink* const link = direct_;
+    std::deque<QByteArray> handed;
+    BusConnection::Clock::duration wait{};
+    const bool turn = owner_->beginLibraryTurn(handed, wait);
+    for (const QByteArray& payload : handed) {
+        if (!handleFrame(wire::FrameType::Message, payload) || direct_ != link)
+            break;
+    }
+    if (!turn) {
+        if (wait > BusConnection::Clock::duration::zero() && direct_ == link)
+            QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, link,
+                               [this] { readDirect(); });
+        return;
+    }
+    while (direct_ == link) {
+        // Frames a caller left in the reader (or a bad one it stopped at) come first.
+        reading_ = true;
+        readFrames();
+        reading_ = false;
+        retired_ = wire::FrameReader();
+        if (direct_ != link)
+            break;
+        const qint64 n = reader_.receive(link->descriptor(), 256 * 1024);
+        if (n > 0) {
+            owner_->stampReceived();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            closeLink(true);
+        break;
+    }
+    owner_->endLibraryTurn();
 }
 
 void LinkWorker::readFrames() {
@@ -385,7 +478,7 @@ bool LinkWorker::handleFrame(wire::FrameType type, QByteArrayView payload) {
                 return true;
             if (ICallbackInterface* cb = owner_->callback())
                 cb->OnReceived(owner_, int(correlation), payload.constData(), int(payload.size()));
-            return socket_ != nullptr;
+            return linkUp();
         }
         return true; // heartbeats only refresh the receive time
     }
@@ -421,7 +514,7 @@ bool LinkWorker::handleFrame(wire::FrameType type, QByteArrayView payload) {
             }
         }
         becomeReady(payload);
-        return socket_ != nullptr;
+        return linkUp();
     }
     case FrameType::Refuse: {
         auto refusal = wire::decodeRefusal(payload);
@@ -447,14 +540,19 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
     // A plain link (no TLS, no proxy of Qt's between us and the descriptor) lets callers
     // write their requests themselves, once the handshake's bytes are all out.
     if (safe_ != wire::SafeLevel::Tls && socket_->proxy().type() == QNetworkProxy::NoProxy) {
-        // A burst is taken in bounded steps: a read of everything waiting would allocate a
-        // fresh buffer of megabytes per wake-up (and fault in its pages) twice, in the
-        // socket and in the frame reader; steps of this size stay in the cache and reuse
-        // their memory.
-        socket_->setReadBufferSize(ReadStep);
-        socket_->flush();
-        if (socket_->bytesToWrite() == 0)
-            owner_->setDirectWrites(int(socket_->socketDescriptor()));
+        if (!socks4_) {
+            // Once the frames read with the Welcome are handled (onReadyRead).
+            takeOver_ = true;
+        } else {
+            // A burst is taken in bounded steps: a read of everything waiting would allocate
+            // a fresh buffer of megabytes per wake-up (and fault in its pages) twice, in the
+            // socket and in the frame reader; steps of this size stay in the cache and reuse
+            // their memory.
+            socket_->setReadBufferSize(ReadStep);
+            socket_->flush();
+            if (socket_->bytesToWrite() == 0)
+                owner_->setDirectWrites(int(socket_->socketDescriptor()));
+        }
     }
     if (!heartbeat_) {
         heartbeat_ = new QTimer(this);
@@ -463,13 +561,13 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
                 [this] { writeFrame(wire::frame(wire::FrameType::Heartbeat, {})); });
         connect(watchdog_, &QTimer::timeout, this, [this] {
             // Two and a half silent intervals: the loss shows within three.
-            if (state_ == State::Ready && lastReceived_.elapsed() > heartbeatMs_ * 5 / 2)
+            if (state_ == State::Ready && owner_->msSinceReceived() > heartbeatMs_ * 5 / 2)
                 closeLink(true);
         });
     }
     heartbeat_->start(heartbeatMs_);
     watchdog_->start(std::max(5, heartbeatMs_ / 4));
-    lastReceived_.start();
+    owner_->stampReceived();
     if (ICallbackInterface* cb = owner_->callback())
         cb->OnConnected(owner_);
     owner_->connectFinished(generation_, 0);
@@ -535,17 +633,17 @@ void LinkWorker::closeLink(bool notify) {
 }
 
 void LinkWorker::flush() {
-    if (!socket_ || state_ != State::Ready) {
+    if (!linkUp() || state_ != State::Ready) {
         std::lock_guard lock(owner_->mutex_);
         owner_->flushPosted_ = false;
         return;
     }
     std::deque<QByteArray> frames;
-    while (socket_ && socket_->bytesToWrite() < SocketHighWater) {
-        if (!owner_->takeFrames(frames, 256, socket_->bytesToWrite() == 0))
+    while (linkUp() && pendingBytes() < SocketHighWater) {
+        if (!owner_->takeFrames(frames, 256, pendingBytes() == 0))
             break;
         for (const QByteArray& f : frames)
-            socket_->write(f);
+            sendBytes(f);
         frames.clear();
     }
 }
@@ -723,8 +821,10 @@ int BusConnection::SendRequest(const void* bytes, int length, int mode) {
             if (header[2] == char(MessageKind::None))
                 header[2] = char(MessageKind::Request);
             handle = int(h);
-            if (waiter)
+            if (waiter) {
                 waiters_[h] = std::move(waiter);
+                expectReader();
+            }
         }
         const std::size_t total = sizeof head + std::size_t(length) - MessageHeaderSize;
         ssize_t written = 0;
@@ -796,6 +896,10 @@ bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrame
     return true;
 }
 
+void BusConnection::askLibraryToRead() {
+    QMetaObject::invokeMethod(worker_, [w = worker_] { w->readDirect(); });
+}
+
 bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std::size_t size) {
     std::shared_ptr<Waiter> waiter;
     {
@@ -828,8 +932,7 @@ int BusConnection::ReceiveAnswer(int handle, std::string& answer, int timeoutMs)
         return ErrBadHandle;
     }
     std::shared_ptr<Waiter> waiter = it->second;
-    waiter->wake.wait_for(lock, std::chrono::milliseconds(std::max(0, timeoutMs)),
-                          [&] { return waiter->done || waiter->failure != 0; });
+    awaitAnswer(lock, *waiter, std::uint32_t(handle), Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs)));
     if (waiter->done) {
         answer = std::move(waiter->answer);
         waiters_.erase(std::uint32_t(handle));

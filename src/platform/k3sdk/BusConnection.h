@@ -1,9 +1,13 @@
 #pragma once
 // The client connection: one library thread with its own event loop owns the socket, the
 // handshake, the heartbeats and the receiving. On a plain TCP link a caller writes its
-// request to the socket itself, under the connection's lock, and sleeps on a wake-up of its
-// own until the library thread hands it the answer; whatever the socket cannot take at once
-// (and every send of a TLS or proxied link) goes through the library thread's queue.
+// request to the socket itself, under the connection's lock; whatever the socket cannot take
+// at once (and every send of a TLS or proxied link) goes through the library thread's queue.
+// On a plain link without a proxy a caller waiting for its answer also reads the socket
+// itself while it holds the receiving turn (ReceiveTurn.cpp): its answer wakes it straight
+// from the socket, answers for other waiters wake those, and everything else is handed on,
+// in order, to the library thread, where the callbacks run. Elsewhere the library thread
+// reads and wakes the waiter.
 
 #include "BusConfig.h"
 #include "K3SDK.h"
@@ -12,6 +16,7 @@
 #include <QObject>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -21,6 +26,7 @@
 
 namespace k3sdk {
 
+class DirectLink;
 class LinkWorker;
 
 class BusConnection final : public IConnectionInterface {
@@ -64,6 +70,36 @@ private:
     void setDirectWrites(int fd);
     ICallbackInterface* callback() const { return callback_.load(std::memory_order_acquire); }
 
+    // The receiving turn on a plain link (ReceiveTurn.cpp). Whoever holds it alone reads the
+    // descriptor and the frame reader; it changes hands under mutex_.
+    enum class Turn { None, Library, Caller };
+    enum class TurnEnd { Answered, TimedOut, Broken };
+    using Clock = std::chrono::steady_clock;
+    // Library thread: callers may read this descriptor into this reader from now on.
+    void startReceiving(DirectLink* link, wire::FrameReader* reader);
+    // Library thread, before the descriptor closes: no caller reads it any more when this
+    // returns (one that is reading is woken by the shutdown and lets go).
+    void stopReceiving();
+    // Library thread: the frames callers read for it, in order, to deliver before anything
+    // it reads itself; then false while a caller holds the turn (the link signals what the
+    // caller leaves unread once it lets go).
+    // A caller that has just sent a waited request is about to read its answer itself: for a
+    // moment the library thread leaves the socket to it (wait says how long) rather than
+    // take the answer and then wake the caller for it.
+    bool beginLibraryTurn(std::deque<QByteArray>& handed, Clock::duration& wait);
+    void expectReader(); // lock held
+    void endLibraryTurn();
+    // A caller's wait for its answer, lock held: reads the socket while it may, else sleeps.
+    void awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& waiter, std::uint32_t handle,
+                     Clock::time_point deadline);
+    TurnEnd readForWaiter(int fd, wire::FrameReader& reader, std::uint32_t handle, Clock::time_point deadline);
+    // Lock held: gives the turn back; true when the library thread must read what is left.
+    bool endCallerTurn(int fd, bool broken);
+    void askLibraryToRead();
+    void wakeFollower();
+    void stampReceived() { lastReceivedNs_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
+    std::int64_t msSinceReceived() const;
+
     const BusConfig config_;
     const std::size_t queueLimit_;
     QThread thread_;
@@ -87,6 +123,18 @@ private:
     bool connectDone_ = false;
     std::string errorDetail_;
     int errorDetailCode_ = 0;
+
+    // Receiving turn state, under mutex_.
+    int rxFd_ = -1;       // -1: only the library thread reads (no plain link, or it is closing)
+    bool rxBroken_ = false; // a caller met the end of the stream or a bad frame
+    Turn turn_ = Turn::None;
+    DirectLink* rxLink_ = nullptr;
+    Clock::time_point readerExpected_{};
+    wire::FrameReader* rxReader_ = nullptr;
+    std::deque<QByteArray> handedOn_;
+    std::deque<Waiter*> followers_;
+    std::condition_variable turnEnded_; // the library thread waits for a reading caller to let go
+    std::atomic<Clock::rep> lastReceivedNs_{0};
 
     std::atomic<int> status_{0};
     std::atomic<int> lastError_{0};

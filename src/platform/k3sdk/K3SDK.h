@@ -4,11 +4,14 @@
 //
 // Threading:
 // - Every connection owns one thread of the library with its own event loop. The socket,
-//   the heartbeats, the handshake and all receiving live there, and every callback of
-//   ICallbackInterface is called there. Callbacks of two connections may run at the same
-//   time. On a plain link (no TLS, no SOCKS5 or HTTP proxy) SendRequest writes the message
-//   to the socket on the caller's own thread; what the socket cannot take at once, and
-//   every send of other links, is written by the library thread, in the order of the calls.
+//   the heartbeats and the handshake live there, and every callback of ICallbackInterface
+//   is called there, in the order the messages arrived. Callbacks of two connections may
+//   run at the same time. On a plain link (no TLS, no SOCKS5 or HTTP proxy) SendRequest
+//   writes the message to the socket on the caller's own thread; what the socket cannot
+//   take at once, and every send of other links, is written by the library thread, in the
+//   order of the calls. On a plain link without any proxy a caller inside ReceiveAnswer
+//   reads the socket itself while no one else does, so that its answer wakes it directly;
+//   whatever else it reads it hands to the library thread for the callbacks.
 // - SendRequest, ReceiveAnswer, GetStatus, GetErrorText and GetLastErrorCode may be called
 //   from any thread at the same time. Connect and Close may be called from any thread but
 //   the connection's own (that is, not from inside a callback), one at a time.

@@ -3,6 +3,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace k3sdk::wire {
 
@@ -67,6 +69,17 @@ qint64 FrameReader::readFrom(QIODevice& device) {
     const qint64 n = device.read(buffer_.data() + old, available);
     buffer_.resize(old + qsizetype(std::max<qint64>(0, n)));
     return std::max<qint64>(0, n);
+}
+
+qint64 FrameReader::receive(int fd, qsizetype room) {
+    compact();
+    const qsizetype old = buffer_.size();
+    buffer_.resize(old + room);
+    const ssize_t n = ::recv(fd, buffer_.data() + old, std::size_t(room), MSG_DONTWAIT);
+    const int error = errno; // the caller reads it; shrinking must not change it
+    buffer_.resize(old + qsizetype(std::max<ssize_t>(0, n)));
+    errno = error;
+    return qint64(n);
 }
 
 FrameReader::Result FrameReader::next(FrameType& type, QByteArrayView& payload) {

@@ -18,11 +18,7 @@ struct Loopback : ::testing::Test {
         ASSERT_TRUE(server.Start()) << server.ErrorText();
     }
     std::unique_ptr<IConnectionInterface> connect(const char* heartbeat = "1") {
-        auto cfg = busConfig(server.Port(), "8001_H_1", heartbeat);
-        auto c = NewConnection(*cfg);
-        EXPECT_EQ(c->AttachCallback(&callback), 0);
-        EXPECT_EQ(c->Connect(5000), 0) << c->GetErrorText(c->GetLastErrorCode());
-        return c;
+        return connectedClient(server.Port(), callback, heartbeat);
     }
     int send(IConnectionInterface& c, int fn, const std::string& body, int mode, int marker = 0) {
         const std::string bytes = request(fn, body, marker);

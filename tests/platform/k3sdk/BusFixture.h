@@ -4,6 +4,8 @@
 #include "K3SDK.h"
 #include "K3SDKServer.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -69,6 +71,16 @@ inline std::unique_ptr<k3sdk::IConfigInterface> busConfig(int port, const std::s
     cfg->SetIntValue("k3sdk", "send_queue_size", 1000);
     cfg->SetStringValue("k3sdk", "heartbeat_time", heartbeat);
     return cfg;
+}
+
+// A client connected to the server on the port, calling back into the callback.
+inline std::unique_ptr<k3sdk::IConnectionInterface> connectedClient(int port, k3sdk::ICallbackInterface& callback,
+                                                                    const char* heartbeat = "1") {
+    auto cfg = busConfig(port, "8001_H_1", heartbeat);
+    auto c = NewConnection(*cfg);
+    EXPECT_EQ(c->AttachCallback(&callback), 0);
+    EXPECT_EQ(c->Connect(5000), 0) << c->GetErrorText(c->GetLastErrorCode());
+    return c;
 }
 
 // A serialized request of the function with the body in tag 8.

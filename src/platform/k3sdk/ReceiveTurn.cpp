@@ -1,0 +1,204 @@
+// The receiving turn of a plain link: a caller waiting for its answer reads the socket
+// itself, so the answer wakes it straight from the socket instead of waking the library
+// thread first, which would then have to wake the caller.
+
+#include "BusConnection.h"
+#include "DirectLink.h"
+#include "EsbMessage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace k3sdk {
+
+namespace {
+
+// What one receive takes: an answer and the pushes around it; more is read in the next.
+constexpr qsizetype ReceiveRoom = 64 * 1024;
+// How long the library thread leaves the socket to a caller between its waited send and its
+// wait. Callers wait at once; one that does not only delays the library thread this much.
+constexpr auto ReaderGrace = std::chrono::milliseconds(1);
+
+timespec timespecOf(std::chrono::steady_clock::duration d) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+    return {time_t(ns / 1000000000), long(ns % 1000000000)};
+}
+
+} // namespace
+
+void BusConnection::startReceiving(DirectLink* link, wire::FrameReader* reader) {
+    std::lock_guard lock(mutex_);
+    rxLink_ = link;
+    rxFd_ = link->descriptor();
+    rxReader_ = reader;
+    rxBroken_ = false;
+    turn_ = Turn::None;
+    handedOn_.clear();
+    directFd_ = rxFd_;
+    owed_ = !queue_.empty(); // frames queued before the switch still go first
+}
+
+void BusConnection::stopReceiving() {
+    std::unique_lock lock(mutex_);
+    // Callers stop writing to the descriptor before it is closed (and perhaps reused).
+    directFd_ = -1;
+    const int fd = rxFd_;
+    rxFd_ = -1;
+    if (turn_ == Turn::Caller && fd >= 0) {
+        ::shutdown(fd, SHUT_RDWR); // wakes the reading caller at once
+        turnEnded_.wait(lock, [&] { return turn_ != Turn::Caller; });
+    }
+    turn_ = Turn::None;
+    rxReader_ = nullptr;
+    rxLink_ = nullptr;
+    // Frames of a link that is going away go with it, as unread bytes of a closed socket do.
+    handedOn_.clear();
+}
+
+void BusConnection::expectReader() {
+    if (rxFd_ >= 0)
+        readerExpected_ = Clock::now() + ReaderGrace;
+}
+
+bool BusConnection::beginLibraryTurn(std::deque<QByteArray>& handed, Clock::duration& wait) {
+    std::lock_guard lock(mutex_);
+    handed.swap(handedOn_);
+    wait = Clock::duration::zero();
+    if (turn_ == Turn::Caller)
+        return false; // it signals what it leaves unread when it lets go
+    if (turn_ == Turn::None) {
+        const auto now = Clock::now();
+        if (now < readerExpected_) {
+            wait = readerExpected_ - now;
+            return false;
+        }
+    }
+    turn_ = Turn::Library;
+    return true;
+}
+
+void BusConnection::endLibraryTurn() {
+    std::lock_guard lock(mutex_);
+    if (turn_ == Turn::Library)
+        turn_ = Turn::None;
+    wakeFollower();
+}
+
+void BusConnection::wakeFollower() {
+    // One is enough: it takes the turn, and when it lets go it wakes the next.
+    if (!followers_.empty())
+        followers_.front()->wake.notify_one();
+}
+
+void BusConnection::awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& waiter, std::uint32_t handle,
+                                Clock::time_point deadline) {
+    auto mayRead = [&] { return rxFd_ >= 0 && !rxBroken_ && turn_ == Turn::None; };
+    for (;;) {
+        if (waiter.done || waiter.failure != 0)
+            return;
+        if (mayRead()) {
+            turn_ = Turn::Caller;
+            rxLink_->muteArrivals();
+            const int fd = rxFd_;
+            wire::FrameReader& reader = *rxReader_;
+            lock.unlock();
+            const TurnEnd end = readForWaiter(fd, reader, handle, deadline);
+            lock.lock();
+            if (endCallerTurn(fd, end == TurnEnd::Broken)) {
+                lock.unlock();
+                askLibraryToRead();
+                lock.lock();
+            }
+            if (end == TurnEnd::TimedOut)
+                return;
+            continue;
+        }
+        followers_.push_back(&waiter);
+        const bool woken = waiter.wake.wait_until(
+            lock, deadline, [&] { return waiter.done || waiter.failure != 0 || mayRead(); });
+        followers_.erase(std::find(followers_.begin(), followers_.end(), &waiter));
+        if (!woken)
+            return;
+    }
+}
+
+BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& reader, std::uint32_t handle,
+                                                    Clock::time_point deadline) {
+    for (;;) {
+        // Polled first: the answer is seldom there yet, and a receive that finds nothing
+        // would cost one more system call per request.
+        const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
+        pollfd watch{fd, POLLIN, 0};
+        const timespec limit = timespecOf(left);
+        const int ready = ::ppoll(&watch, 1, &limit, nullptr);
+        if (ready == 0)
+            return TurnEnd::TimedOut;
+        if (ready < 0)
+            continue; // a signal; the deadline still holds
+        const qint64 n = reader.receive(fd, ReceiveRoom);
+        if (n == 0)
+            return TurnEnd::Broken;
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return TurnEnd::Broken;
+        }
+        stampReceived();
+        bool mine = false;
+        wire::FrameType type;
+        QByteArrayView payload;
+        for (;;) {
+            const auto r = reader.next(type, payload);
+            if (r == wire::FrameReader::Result::NeedMore)
+                break;
+            if (r == wire::FrameReader::Result::Error)
+                return TurnEnd::Broken; // the library thread reads the same and closes the link
+            if (type != wire::FrameType::Message)
+                continue; // heartbeats only refresh the receive time
+            MessageKind kind;
+            std::uint32_t correlation;
+            if (!peekHeader(payload.constData(), std::size_t(payload.size()), kind, correlation))
+                continue; // not a message: nothing can be routed
+            if (kind == MessageKind::Answer && takeAnswer(correlation, payload.constData(), std::size_t(payload.size()))) {
+                mine = mine || correlation == handle;
+                continue;
+            }
+            // Pushes and answers nobody waits for reach the callbacks on the library thread,
+            // after whatever it delivered before and before what it reads next, and at once,
+            // not when this wait ends.
+            bool post;
+            {
+                std::lock_guard lock(mutex_);
+                post = handedOn_.empty(); // else the library thread is told already
+                handedOn_.push_back(payload.toByteArray());
+            }
+            if (post)
+                askLibraryToRead();
+        }
+        if (mine)
+            return TurnEnd::Answered;
+    }
+}
+
+bool BusConnection::endCallerTurn(int fd, bool broken) {
+    turn_ = Turn::None;
+    turnEnded_.notify_all();
+    if (rxFd_ != fd)
+        return false; // the link is closing; the library thread took over
+    // Bytes that came after the last read are signalled to the library thread now; a
+    // follower that takes the turn first mutes the link again under the same lock.
+    rxLink_->watchArrivals();
+    wakeFollower();
+    if (broken)
+        rxBroken_ = true;
+    return broken;
+}
+
+std::int64_t BusConnection::msSinceReceived() const {
+    const auto last = Clock::time_point(Clock::duration(lastReceivedNs_.load(std::memory_order_relaxed)));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last).count();
+}
+
+} // namespace k3sdk
