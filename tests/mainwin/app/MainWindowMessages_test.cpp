@@ -79,16 +79,20 @@ TEST_F(MainWindowMessages, NoticeOpensTheMessageWindowAndItsCloseLetsTheStepsGoO
     makeWindow();
     int shows = 0;
     bool stepsLeftAtShow = false;
+    bool closed = false;
     auto watcher = std::make_unique<ShowWatcher>(QStringLiteral("frmSysMsg"), [&](QWidget& w) {
         ++shows;
         stepsLeftAtShow = !window->Steps().Remaining().isEmpty();
         // The trader closes it at once, while steps still wait.
-        QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.findChild<QPushButton*>("btnOK"), Qt::LeftButton); });
+        QTimer::singleShot(0, &w, [&w, &closed] {
+            QTest::mouseClick(w.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            closed = true;
+        });
     });
     // The reserved phrase is the first answer with something to show. From its request
-    // until the window shows, the step messages are dropped: however late the answer comes,
-    // the window opens with steps left, and only its close can move the chain on.
-    StepHold hold(*window, [&] { return shows == 0 && window->Steps().Done().contains(QStringLiteral("1535")); });
+    // until the trader's close, the step messages are dropped: however late or early the
+    // answer comes, the window opens with steps left, and only its close moves the chain on.
+    StepHold hold(*window, [&] { return !closed && window->Steps().Done().contains(QStringLiteral("1535")); });
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
     EXPECT_GT(hold.held(), 0) << "the phrase's own step message was held back";
