@@ -6,6 +6,7 @@
 
 #include "StartupProgress.h"
 #include "SystemMessages.h"
+#include "comm/WindowMessages.h"
 #include "dialogs/ufrmAbout.h"
 #include "dialogs/ufrmCommonLink.h"
 #include "dialogs/ufrmSysMsg.h"
@@ -51,33 +52,66 @@ private:
     std::function<void(QWidget&)> onShow_;
 };
 
+// Eats the post-login step messages of the window while told to.
+class StepHold : public QObject {
+public:
+    StepHold(QObject& window, std::function<bool()> holding) : window_(window), holding_(std::move(holding)) {
+        window_.installEventFilter(this);
+    }
+    ~StepHold() override { window_.removeEventFilter(this); }
+    int held() const { return held_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != WindowMessageEvent::typeOf(WM_LOGIN_STEP) || !holding_())
+            return false;
+        ++held_;
+        return true;
+    }
+
+private:
+    QObject& window_;
+    std::function<bool()> holding_;
+    int held_ = 0;
+};
+
 TEST_F(MainWindowMessages, NoticeOpensTheMessageWindowAndItsCloseLetsTheStepsGoOn) {
     makeWindow();
     int shows = 0;
     bool stepsLeftAtShow = false;
+    bool closed = false;
     auto watcher = std::make_unique<ShowWatcher>(QStringLiteral("frmSysMsg"), [&](QWidget& w) {
         ++shows;
         stepsLeftAtShow = !window->Steps().Remaining().isEmpty();
         // The trader closes it at once, while steps still wait.
-        QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(w.findChild<QPushButton*>("btnOK"), Qt::LeftButton); });
+        QTimer::singleShot(0, &w, [&w, &closed] {
+            QTest::mouseClick(w.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+            closed = true;
+        });
     });
+    // The reserved phrase is the first answer with something to show. From its request
+    // until the trader's close, the step messages are dropped: however late or early the
+    // answer comes, the window opens with steps left, and only its close moves the chain on.
+    StepHold hold(*window, [&] { return !closed && window->Steps().Done().contains(QStringLiteral("1535")); });
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
+    EXPECT_GT(hold.held(), 0) << "the phrase's own step message was held back";
     EXPECT_EQ(window->Steps().Done(), TLoginSteps::DefaultSteps()) << "every step ran after the close";
-    EXPECT_EQ(shows, 1) << "later notices refresh the window made already";
     EXPECT_TRUE(stepsLeftAtShow) << "the window opens at its step, during the chain";
-    ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(1016).empty(); }, 5000));
-    watcher.reset();
 
     TfrmSysMsg* messages = window->SystemMessages().Window();
     ASSERT_NE(messages, nullptr);
-    EXPECT_FALSE(messages->isVisible());
     // simbroker's notice, its line breaks restored, and the account's reserved phrase.
+    ASSERT_TRUE(pumpUntil([&] { return !server->control().requestsOf(1016).empty(); }, 5000));
     auto* memo = messages->findChild<QPlainTextEdit*>("mmoSys");
     ASSERT_TRUE(pumpUntil([&] { return memo->toPlainText().contains(QStringLiteral("仅供测试与演示")); }, 5000));
     EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("欢迎使用模拟期货交易系统")));
     EXPECT_FALSE(memo->toPlainText().contains(QLatin1Char('^')));
     EXPECT_EQ(messages->findChild<QLabel*>("lblIdentityInfo")->text(), QStringLiteral("模拟预留信息"));
+    // The notices came after the close: they refilled the closed window without showing it again.
+    EXPECT_EQ(shows, 1) << "later notices refresh the window made already";
+    EXPECT_FALSE(messages->isVisible());
+    watcher.reset();
 
     // From the menu it opens again on its system page with the same data.
     window->Menus().Action(QStringLiteral("NShowSysMsg"))->trigger();

@@ -13,6 +13,7 @@
 #include "mainwin/SiteMenu.h"
 #include "plugins/ConditionPlugins.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,11 +130,35 @@ TEST_F(MainWindowSession, PushLinkDroppedShowsDownReconnectsAndSubscribesAgain) 
         << "the account's topics and the shown quotes are subscribed again";
 }
 
+// Notes when a link icon turned to "down", however soon it turned back.
+class LinkDownWatcher : public QObject {
+public:
+    explicit LinkDownWatcher(QLabel& icon) : icon_(icon) { icon_.installEventFilter(this); }
+    ~LinkDownWatcher() override { icon_.removeEventFilter(this); }
+    bool sawDown() const { return sawDown_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &icon_ && event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "Tag" &&
+            icon_.property("Tag").toInt() == 1)
+            sawDown_ = true;
+        return false;
+    }
+
+private:
+    QLabel& icon_;
+    bool sawDown_ = false;
+};
+
 TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
+    // The reconnection may be over before the next look at the link: the icon's change
+    // shows that the window saw it go down.
+    LinkDownWatcher linkDown(*window->Frame().imgNet);
     server->dropConnections(sim::Channel::Trade);
-    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Trade); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return linkDown.sawDown(); }, 20000));
     ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Trade); }, 30000));
     // A query after the reconnection is answered into its page.
     window->Frame().pcTrade->setCurrentIndex(4);
