@@ -413,9 +413,17 @@ bool TSoakRun::ClickRow(int page, int row) {
 }
 
 bool TSoakRun::OpenPopupItem(int page, int row, const char* item) {
+    // The row as the caller chose it: an answer that refills the page while the soak clicks
+    // may put another contract or order under that row, and the command acts on what the
+    // trader sees at that moment, not on the soak's choice.
+    const TQueryPage& p = window_.Frame().TradePages[page];
+    const auto identity = [&p](int r) {
+        return r >= 1 && r < p.Grid->RowCount() ? p.Grid->Cell(0, r) + QLatin1Char('|') + p.Grid->Cell(1, r)
+                                                 : QString();
+    };
+    const QString chosen = identity(row);
     if (!ClickRow(page, row))
         return false;
-    const TQueryPage& p = window_.Frame().TradePages[page];
     const QPoint at = p.View->visualRect(p.View->model()->index(row - 1, 0)).center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, p.View->viewport()->mapToGlobal(at));
     QApplication::sendEvent(p.View->viewport(), &event);
@@ -426,6 +434,10 @@ bool TSoakRun::OpenPopupItem(int page, int row, const char* item) {
     menu->hide();
     if (!action || !action->isVisible() || !action->isEnabled())
         return false;
+    if (identity(p.Grid->Row()) != chosen) {
+        Note(QStringLiteral("  the page was refilled under the click; left alone"));
+        return false;
+    }
     action->trigger();
     return true;
 }
