@@ -7,6 +7,8 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -196,7 +198,14 @@ TEST_F(SiteQueryTest, JobReportsFaultsOnce) {
         QSignalSpy spy(&job, &SiteQueryJob::finished);
         job.start("127.0.0.1", site_.port(), kRequest, kShort);
         ASSERT_TRUE(spy.wait(5000));
-        EXPECT_EQ(spy.takeFirst().at(0).value<SiteQueryResult>().status, c.status);
+        const SiteQueryStatus status = spy.takeFirst().at(0).value<SiteQueryResult>().status;
+        // A site that closes at once may meet the request still being sent (a slow client,
+        // as under a sanitizer): the send fails instead of the read. Both are that fault.
+        const bool sendMetTheClose = c.status == SiteQueryStatus::ClosedEarly &&
+                                     status == SiteQueryStatus::SendFailed &&
+                                     std::string_view(c.name) == "close at once";
+        if (!sendMetTheClose)
+            EXPECT_EQ(status, c.status);
         QTest::qWait(50);
         EXPECT_EQ(spy.count(), 0);
     }
