@@ -416,6 +416,7 @@ void LinkWorker::readDirect() {
         if (!handleFrame(wire::FrameType::Message, payload) || direct_ != link)
             break;
     }
+    owner_->handedDelivered(handed.size());
     if (!turn) {
         if (wait > BusConnection::Clock::duration::zero() && direct_ == link)
             QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, link,
@@ -914,6 +915,7 @@ bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std:
         waiter = it->second;
         waiter->answer.assign(data, size);
         waiter->done = true;
+        waiter->handedBefore = handedCount_;
     }
     // Woken after the lock is free, the caller does not wake only to wait for it.
     waiter->wake.notify_one();
@@ -932,8 +934,11 @@ int BusConnection::ReceiveAnswer(int handle, std::string& answer, int timeoutMs)
         return ErrBadHandle;
     }
     std::shared_ptr<Waiter> waiter = it->second;
-    awaitAnswer(lock, *waiter, std::uint32_t(handle), Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs)));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    awaitAnswer(lock, *waiter, std::uint32_t(handle), deadline);
     if (waiter->done) {
+        if (deliveredCount_ < waiter->handedBefore)
+            awaitEarlierFrames(lock, *waiter, deadline);
         answer = std::move(waiter->answer);
         waiters_.erase(std::uint32_t(handle));
         return 0;

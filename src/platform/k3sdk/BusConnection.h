@@ -52,6 +52,9 @@ private:
         bool abandoned = false;
         int failure = 0;
         std::string answer;
+        // Frames handed on to the library thread before this answer was read: the caller
+        // returns once their callbacks ran, as when the library thread reads everything.
+        std::uint64_t handedBefore = 0;
     };
 
     bool onOwnThread() const;
@@ -80,6 +83,7 @@ private:
     // Library thread, before the descriptor closes: no caller reads it any more when this
     // returns (one that is reading is woken by the shutdown and lets go).
     void stopReceiving();
+    void dropHanded(); // lock held: handed-on frames of a link that goes away
     // Library thread: the frames callers read for it, in order, to deliver before anything
     // it reads itself; then false while a caller holds the turn (the link signals what the
     // caller leaves unread once it lets go).
@@ -96,6 +100,10 @@ private:
     // Lock held: gives the turn back; true when the library thread must read what is left.
     bool endCallerTurn(int fd, bool broken);
     void askLibraryToRead();
+    // Library thread: that many handed-on frames were delivered (or dropped with their link).
+    void handedDelivered(std::size_t count);
+    // Lock held: until the frames handed on before the waiter's answer were delivered.
+    void awaitEarlierFrames(std::unique_lock<std::mutex>& lock, const Waiter& waiter, Clock::time_point deadline);
     void wakeFollower();
     void stampReceived() { lastReceivedNs_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed); }
     std::int64_t msSinceReceived() const;
@@ -132,6 +140,9 @@ private:
     Clock::time_point readerExpected_{};
     wire::FrameReader* rxReader_ = nullptr;
     std::deque<QByteArray> handedOn_;
+    std::uint64_t handedCount_ = 0;    // frames ever handed on
+    std::uint64_t deliveredCount_ = 0; // of those, delivered or dropped by the library thread
+    std::condition_variable handedDone_;
     std::deque<Waiter*> followers_;
     std::condition_variable turnEnded_; // the library thread waits for a reading caller to let go
     std::atomic<Clock::rep> lastReceivedNs_{0};

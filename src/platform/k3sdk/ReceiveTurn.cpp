@@ -35,7 +35,7 @@ void BusConnection::startReceiving(DirectLink* link, wire::FrameReader* reader) 
     rxReader_ = reader;
     rxBroken_ = false;
     turn_ = Turn::None;
-    handedOn_.clear();
+    dropHanded();
     directFd_ = rxFd_;
     owed_ = !queue_.empty(); // frames queued before the switch still go first
 }
@@ -54,7 +54,29 @@ void BusConnection::stopReceiving() {
     rxReader_ = nullptr;
     rxLink_ = nullptr;
     // Frames of a link that is going away go with it, as unread bytes of a closed socket do.
+    dropHanded();
+}
+
+void BusConnection::dropHanded() {
+    deliveredCount_ += handedOn_.size();
     handedOn_.clear();
+    handedDone_.notify_all();
+}
+
+void BusConnection::handedDelivered(std::size_t count) {
+    if (count == 0)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        deliveredCount_ += count;
+    }
+    handedDone_.notify_all();
+}
+
+void BusConnection::awaitEarlierFrames(std::unique_lock<std::mutex>& lock, const Waiter& waiter,
+                                       Clock::time_point deadline) {
+    // Past the deadline the answer is still given: it came in time, only the callbacks are slow.
+    handedDone_.wait_until(lock, deadline, [&] { return deliveredCount_ >= waiter.handedBefore; });
 }
 
 void BusConnection::expectReader() {
@@ -173,6 +195,7 @@ BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& r
                 std::lock_guard lock(mutex_);
                 post = handedOn_.empty(); // else the library thread is told already
                 handedOn_.push_back(payload.toByteArray());
+                ++handedCount_;
             }
             if (post)
                 askLibraryToRead();

@@ -81,7 +81,7 @@ long long msSince(Clock::time_point start) {
 
 } // namespace
 
-TEST_F(WaitingCaller, PushesAndUnwaitedAnswersItReadsReachTheCallbacksInOrderOnTheLibraryThread) {
+TEST_F(WaitingCaller, PushesAndUnwaitedAnswersItReadsReachTheCallbacksInOrderOnTheLibraryThreadBeforeItsAnswerReturns) {
     auto c = connect();
     constexpr int rounds = 200;
     std::vector<int> unwaited;
@@ -93,6 +93,10 @@ TEST_F(WaitingCaller, PushesAndUnwaitedAnswersItReadsReachTheCallbacksInOrderOnT
         std::string answer;
         ASSERT_EQ(c->ReceiveAnswer(handle, answer, 5000), 0) << "round " << r;
         EXPECT_EQ(int(parsed(answer)->Correlation()), handle);
+        // What came before the answer was delivered when the answer returns: a caller that
+        // reads a snapshot after its pushes never sees them applied after it.
+        std::lock_guard lock(callback.mutex_);
+        ASSERT_EQ(callback.received.size(), std::size_t(4 * (r + 1))) << "round " << r;
     }
     ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == 4 * rounds; }));
     std::lock_guard lock(callback.mutex_);
