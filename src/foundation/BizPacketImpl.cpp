@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kMaxV1Fields = 9999;
 constexpr int kMaxV1Records = 99999999;
-constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void refuse(BizPackRefused::Reason reason, const std::string& message) {
     throw BizPackRefused(reason, message);
@@ -407,7 +406,8 @@ TBizFieldImpl& BizPackerBase::declareField(const QString& name, char fieldType, 
     }
     TBizFieldImpl& field = *fields_[fieldCount_];
     field.Init(name, fieldCount_, fieldType, width, scale);
-    specs_.push_back(CellSpec{fieldType, scale, width});
+    specs_.push_back(CellSpec{fieldType, scale, width, 0});
+    writerSpecsReady_ = false;
     names_.insert(name, fieldCount_);
     ++fieldCount_;
     return field;
@@ -419,7 +419,8 @@ void BizPackerBase::clearFields() {
     names_.clear();
     rowSource_ = RowSource::Fields;
     writerRowStart_ = -1;
-    writerCell_ = 0;
+    writerSpec_ = writerBase_ = &kNoCell;
+    writerSpecsReady_ = false;
 }
 
 void BizPackerBase::requirePacking(const char* operation) const {
@@ -430,7 +431,7 @@ void BizPackerBase::requirePacking(const char* operation) const {
 
 void BizPackerBase::requireNoRows() const {
     // A descriptor written after a row would be read as a cell.
-    if (recordCount_ > 0 || writerRowStart_ >= 0)
+    if (recordCount_ > 0 || writerRowHasCells())
         refuse(BizPackRefused::Reason::WrongCallOrder, "AddField after a row of the dataset was posted.");
 }
 
@@ -501,8 +502,11 @@ void BizPackerBase::putCell(int f, const BizValue& value) {
 void BizPackerBase::postLastRow() {
     if (rowSource_ == RowSource::Fields)
         AddRecord();
-    else if (writerRowStart_ >= 0)
+    else if (writerRowHasCells())
         endWriterRow();
+    // The closing's row, or none: no row is left open for the next dataset's cells.
+    writerRowStart_ = -1;
+    writerSpec_ = writerBase_ = &kNoCell;
 }
 
 void BizPackerBase::resetValues(bool null) {

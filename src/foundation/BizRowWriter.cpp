@@ -2,36 +2,23 @@
 
 #include "platform/Gbk.h"
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void refuse(BizPackRefused::Reason reason, const std::string& message) {
     throw BizPackRefused(reason, message);
 }
 
-constexpr std::int64_t kPowers[] = {1,
-                                    10,
-                                    100,
-                                    1000,
-                                    10000,
-                                    100000,
-                                    1000000,
-                                    10000000,
-                                    100000000,
-                                    1000000000,
-                                    10000000000,
-                                    100000000000,
-                                    1000000000000,
-                                    10000000000000,
-                                    100000000000000,
-                                    1000000000000000,
-                                    10000000000000000,
-                                    100000000000000000,
-                                    1000000000000000000};
-
 // Below 2^52 the nearest double to units x 10^-decimals, printed with at least as many
 // decimals, gives back exactly these digits; so a price written here is the text the field
 // path writes for that double.
 constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 52;
+
+// The widest text or raw cell a row reserves room for; a longer one checks its own room.
+constexpr std::int32_t kMaxFastBytes = 4096;
+// Numbers are stored in whole words that may reach past the row's last byte.
+constexpr qsizetype kWordSlack = 16;
 
 } // namespace
 
@@ -47,13 +34,74 @@ void BizPackerBase::endWriterRow() {
     BizRowWriter(*this).EndRow();
 }
 
-// ---- BizRowWriter ----
+// ---- opening and closing rows ----
+
+void BizRowWriter::buildSpecs() {
+    BizPackerBase& p = *p_;
+    p.writerSpecs_.assign(p.specs_.begin(), p.specs_.end());
+    qsizetype bound = kWordSlack;
+    for (CellSpec& spec : p.writerSpecs_) {
+        switch (spec.type) {
+        case 'I':
+            bound += biz_text::kMaxInt64 + 1;
+            break;
+        case 'F':
+            if (spec.scale > biz_text::kMaxUnitsScale)
+                spec.type = 'f'; // no exact units: every cell the slow way
+            bound += biz_text::kMaxUnits + 1;
+            break;
+        case 'S':
+            spec.room = std::clamp(spec.width, 0, kMaxFastBytes);
+            bound += spec.room + 1;
+            break;
+        case 'R':
+            spec.room = std::clamp(spec.width, 0, kMaxFastBytes);
+            bound += 4 + spec.room + 1;
+            break;
+        default:
+            break; // the field path's conversion, which checks its own room
+        }
+    }
+    p.writerSpecs_.push_back(CellSpec{}); // past the last field
+    p.writerChecked_.assign(p.specs_.size() + 1, CellSpec{});
+    p.writerRowBound_ = bound;
+    p.writerSpecsReady_ = true;
+}
 
 void BizRowWriter::openRow() {
-    p_->requirePacking("Row writer");
-    p_->takeRowsForWriter();
-    p_->writerRowStart_ = p_->length_;
-    p_->writerCell_ = 0;
+    BizPackerBase& p = *p_;
+    p.requirePacking("Row writer");
+    p.takeRowsForWriter();
+    if (!p.writerSpecsReady_)
+        buildSpecs();
+    p.writerRowStart_ = p.length_;
+    p.writerBase_ = p.writerSpecs_.data();
+    p.writerSpec_ = p.writerBase_;
+    p.writerOut_ = p.buffer_.data() + p.length_;
+    reserveRest();
+}
+
+void BizRowWriter::reserveRest() {
+    BizPackerBase& p = *p_;
+    const qsizetype at = p.writerOut_ - p.buffer_.data();
+    const qsizetype need = at + p.writerRowBound_;
+    if (need <= p.capacity())
+        return;
+    if (need <= BizPackerBase::kMaxPacket) {
+        try {
+            p.Grow(need);
+        } catch (...) {
+            abandonRow();
+            throw;
+        }
+        p.writerOut_ = p.buffer_.data() + at;
+        return;
+    }
+    // Near the size limit the reserve for the rest cannot be had, though the cells
+    // themselves may fit: each of them checks its own room, as the field path does.
+    const auto f = p.writerSpec_ - p.writerBase_;
+    p.writerBase_ = p.writerChecked_.data();
+    p.writerSpec_ = p.writerBase_ + f;
 }
 
 void BizRowWriter::abandonRow() {
@@ -61,7 +109,51 @@ void BizRowWriter::abandonRow() {
     if (p.writerRowStart_ >= 0)
         p.length_ = p.writerRowStart_;
     p.writerRowStart_ = -1;
-    p.writerCell_ = 0;
+    p.writerSpec_ = p.writerBase_ = &BizPackerBase::kNoCell;
+}
+
+void BizRowWriter::EndRow() {
+    BizPackerBase& p = *p_;
+    if (p.writerRowStart_ < 0)
+        openRow(); // a row of no cell given: every field as never set
+    // else open, or opened by the row before it (and then still with no cell)
+    if (p.fieldCount_ == 0) {
+        abandonRow(); // no field, no row: as AddRecord
+        return;
+    }
+    p.length_ = p.writerOut_ - p.buffer_.data();
+    try {
+        const BizValue unset;
+        for (auto f = int(p.writerSpec_ - p.writerBase_); f < p.fieldCount_; ++f)
+            p.putCell(f, unset);
+        p.commitRow(p.writerRowStart_);
+    } catch (...) {
+        abandonRow();
+        throw;
+    }
+    // The next row opens here already when its room is there, so that its first cell is a
+    // fast one too; else that cell opens it the slow way.
+    p.writerRowStart_ = p.length_;
+    if (p.length_ + p.writerRowBound_ <= p.capacity()) {
+        p.writerBase_ = p.writerSpec_ = p.writerSpecs_.data();
+        p.writerOut_ = p.buffer_.data() + p.length_;
+    } else {
+        p.writerRowStart_ = -1;
+        p.writerSpec_ = p.writerBase_ = &BizPackerBase::kNoCell;
+    }
+}
+
+// ---- the slow path ----
+
+int BizRowWriter::slowCell(bool& opened) {
+    BizPackerBase& p = *p_;
+    opened = p.writerRowStart_ < 0;
+    if (opened)
+        openRow();
+    const auto f = int(p.writerSpec_ - p.writerBase_);
+    if (f >= p.fieldCount_)
+        tooManyCells();
+    return f;
 }
 
 void BizRowWriter::tooManyCells() {
@@ -69,13 +161,24 @@ void BizRowWriter::tooManyCells() {
     refuse(BizPackRefused::Reason::WrongCallOrder, "More cells than fields in one row.");
 }
 
-void BizRowWriter::grow(qsizetype n) {
+char* BizRowWriter::slowRoom(qsizetype n) {
+    BizPackerBase& p = *p_;
+    p.length_ = p.writerOut_ - p.buffer_.data();
     try {
-        p_->Grow(p_->length_ + n + 1);
+        p.reserveFor(n);
     } catch (...) {
         abandonRow();
         throw;
     }
+    return p.buffer_.data() + p.length_;
+}
+
+void BizRowWriter::endSlowCell(int f, char* o) {
+    BizPackerBase& p = *p_;
+    *o = p.terminator_;
+    p.writerOut_ = o + 1;
+    p.writerSpec_ = p.writerBase_ + f + 1;
+    reserveRest();
 }
 
 void BizRowWriter::refuseForbidden(int f) {
@@ -84,13 +187,34 @@ void BizRowWriter::refuseForbidden(int f) {
 }
 
 BizRowWriter& BizRowWriter::general(int f, const BizValue& value) {
+    BizPackerBase& p = *p_;
+    p.length_ = p.writerOut_ - p.buffer_.data();
     try {
-        p_->putCell(f, value);
+        p.putCell(f, value);
     } catch (...) {
         abandonRow();
         throw;
     }
+    p.writerOut_ = p.buffer_.data() + p.length_;
+    p.writerSpec_ = p.writerBase_ + f + 1;
+    reserveRest();
     return *this;
+}
+
+BizRowWriter& BizRowWriter::slowInt(std::int64_t v) {
+    bool opened = false;
+    const int f = slowCell(opened);
+    if (opened)
+        return Int(v); // the fast cell, now that the row is open
+    return general(f, BizValue(v));
+}
+
+BizRowWriter& BizRowWriter::slowUnits(std::int64_t units, int decimals) {
+    bool opened = false;
+    const int f = slowCell(opened);
+    if (opened)
+        return Units(units, decimals);
+    return otherUnits(f, units, decimals);
 }
 
 BizRowWriter& BizRowWriter::otherUnits(int f, std::int64_t units, int decimals) {
@@ -98,50 +222,97 @@ BizRowWriter& BizRowWriter::otherUnits(int f, std::int64_t units, int decimals) 
         abandonRow();
         refuse(BizPackRefused::Reason::BadUnits, "Units with " + std::to_string(decimals) + " decimals.");
     }
-    const BizPackerBase::CellSpec spec = p_->specs_[std::size_t(f)];
+    const CellSpec spec = p_->specs_[std::size_t(f)];
     const bool negative = units < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
     if (spec.type == 'F' && spec.scale >= decimals && spec.scale <= biz_text::kMaxUnitsScale) {
-        const auto shift = std::uint64_t(kPowers[spec.scale - decimals]);
+        const std::uint64_t shift = biz_print::kPowersOfTen[spec.scale - decimals];
         if (magnitude < kExactLimit / shift) {
-            char* o = room(biz_text::kMaxUnits);
-            endCell(o + biz_text::formatUnitsTo(o, negative, magnitude * shift, spec.scale));
+            char* o = slowRoom(biz_text::kMaxUnits);
+            endSlowCell(f, o + biz_text::formatUnitsTo(o, negative, magnitude * shift, spec.scale));
             return *this;
         }
     }
     // Fewer decimals than given, or a number too large to be exact: the field path's
     // conversion of the nearest double decides the text.
-    return general(f, BizValue(double(units) / double(kPowers[decimals])));
+    return general(f, BizValue(double(units) / double(biz_print::kPowersOfTen[decimals])));
 }
 
-BizRowWriter& BizRowWriter::Text(QStringView text) {
-    const int f = nextCell();
+BizRowWriter& BizRowWriter::slowTextBytes(QByteArrayView gbk) {
+    bool opened = false;
+    const int f = slowCell(opened);
+    if (opened)
+        return TextBytes(gbk);
     if (p_->specs_[std::size_t(f)].type != 'S')
-        return general(f, BizValue(text.toString()));
-    char* o = room(2 * text.size());
-    const qsizetype n = gbk::encodeTo(o, text);
-    if (biz_scan::firstByteBelow(o, o + n, p_->forbidSeparator_ ? 2 : 1))
+        return general(f, BizValue::text(gbk.toByteArray()));
+    const qsizetype n = gbk.size();
+    char* o = slowRoom(n);
+    if (biz_copy::copyFindingBelow(o, gbk.data(), n, p_->forbidSeparator_ ? 2 : 1))
         refuseForbidden(f);
-    endCell(o + n);
+    endSlowCell(f, o + n);
     return *this;
 }
 
-BizRowWriter& BizRowWriter::Raw(QByteArrayView bytes) {
-    const int f = nextCell();
-    const BizPackerBase::CellSpec spec = p_->specs_[std::size_t(f)];
-    if (spec.type != 'R')
-        return general(f, BizValue::bytes(bytes.toByteArray()));
-    if (bytes.size() > spec.width) {
-        abandonRow();
-        p_->refuseRawTooLong(f);
+BizRowWriter& BizRowWriter::Text(QStringView text) {
+    BizPackerBase& p = *p_;
+    const unsigned char forbidden = p.forbidSeparator_ ? 2 : 1;
+    // GBK takes at most two bytes for each UTF-16 unit.
+    const CellSpec* spec = p.writerSpec_;
+    if (spec->type == 'S' && 2 * text.size() <= spec->room) {
+        char* o = p.writerOut_;
+        const qsizetype n = gbk::encodeTo(o, text);
+        if (biz_scan::firstByteBelow(o, o + n, forbidden))
+            refuseForbidden(int(spec - p.writerBase_));
+        endFastCell(p, o + n, p.terminator_, spec);
+        return *this;
     }
-    char* o = room(bytes.size() + 4);
+    bool opened = false;
+    const int f = slowCell(opened);
+    if (opened)
+        return Text(text);
+    if (p.specs_[std::size_t(f)].type != 'S')
+        return general(f, BizValue(text.toString()));
+    char* o = slowRoom(2 * text.size());
+    const qsizetype n = gbk::encodeTo(o, text);
+    if (biz_scan::firstByteBelow(o, o + n, forbidden))
+        refuseForbidden(f);
+    endSlowCell(f, o + n);
+    return *this;
+}
+
+namespace {
+
+// A raw cell: its length (big-endian 32 bits), its bytes; returns where they end.
+char* putRaw(char* o, QByteArrayView bytes) {
     const auto n = static_cast<std::uint32_t>(bytes.size());
     const char length[4] = {char(n >> 24), char(n >> 16), char(n >> 8), char(n)};
     std::memcpy(o, length, 4);
     if (n > 0)
         std::memcpy(o + 4, bytes.data(), n);
-    endCell(o + 4 + n);
+    return o + 4 + n;
+}
+
+} // namespace
+
+BizRowWriter& BizRowWriter::Raw(QByteArrayView bytes) {
+    BizPackerBase& p = *p_;
+    const CellSpec* spec = p.writerSpec_;
+    if (spec->type == 'R' && bytes.size() <= spec->room) {
+        endFastCell(p, putRaw(p.writerOut_, bytes), p.terminator_, spec);
+        return *this;
+    }
+    bool opened = false;
+    const int f = slowCell(opened);
+    if (opened)
+        return Raw(bytes);
+    const CellSpec real = p.specs_[std::size_t(f)];
+    if (real.type != 'R')
+        return general(f, BizValue::bytes(bytes.toByteArray()));
+    if (bytes.size() > real.width) {
+        abandonRow();
+        p.refuseRawTooLong(f);
+    }
+    endSlowCell(f, putRaw(slowRoom(bytes.size() + 4), bytes));
     return *this;
 }
 
@@ -156,31 +327,14 @@ BizRowWriter& BizRowWriter::Value(const BizValue& value) {
         return TextBytes(value.textTo(scratch));
     case BizValue::Kind::Bytes:
         return Raw(value.textTo(scratch));
-    default:
-        return general(nextCell(), value);
+    default: {
+        bool opened = false;
+        return general(slowCell(opened), value);
+    }
     }
 }
 
 BizRowWriter& BizRowWriter::Skip() {
-    return general(nextCell(), BizValue());
-}
-
-void BizRowWriter::EndRow() {
-    BizPackerBase& p = *p_;
-    if (p.writerRowStart_ < 0)
-        openRow(); // a row of no cell given: every field as never set
-    if (p.fieldCount_ == 0) {
-        abandonRow(); // no field, no row: as AddRecord
-        return;
-    }
-    try {
-        for (; p.writerCell_ < p.fieldCount_; ++p.writerCell_)
-            p.putCell(p.writerCell_, BizValue());
-        p.commitRow(p.writerRowStart_);
-    } catch (...) {
-        abandonRow();
-        throw;
-    }
-    p.writerRowStart_ = -1;
-    p.writerCell_ = 0;
+    bool opened = false;
+    return general(slowCell(opened), BizValue());
 }

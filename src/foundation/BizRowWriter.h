@@ -18,8 +18,15 @@
 //
 // A handle: copies write to the same packer, which must outlive them. Rows are the current
 // dataset's; after NewDataset the same handle writes the next dataset's rows.
+//
+// Speed: a row opens with room for the most bytes its cells can take (numbers at their
+// longest, texts and raw bytes up to their field's width), so a cell of the field's own
+// type is a type test, its conversion and a copy, with no room check of its own. A longer
+// text, another type or a packet near its size limit takes the slow path, which writes
+// the same bytes.
 
 #include "foundation/BizPacketImpl.h"
+#include "foundation/BizNumberText.h"
 #include "foundation/BizShortCopy.h"
 
 #include <charconv>
@@ -46,33 +53,32 @@ public:
 
 private:
     friend class BizPackerBase;
+    using CellSpec = BizPackerBase::CellSpec;
     explicit BizRowWriter(BizPackerBase& packer) : p_(&packer) {}
 
-    // The field of the next cell, opening the row at its first cell.
-    int nextCell() {
-        BizPackerBase& p = *p_;
-        if (p.writerRowStart_ < 0)
-            openRow();
-        if (p.writerCell_ >= p.fieldCount_)
-            tooManyCells();
-        return p.writerCell_++;
+    // A fast cell's bytes end at o: its terminator, and the next cell.
+    static void endFastCell(BizPackerBase& p, char* o, char terminator, const CellSpec* spec) {
+        *o = terminator;
+        p.writerOut_ = o + 1;
+        p.writerSpec_ = spec + 1;
     }
-    // Room for n bytes and a terminator at the end of the buffer.
-    char* room(qsizetype n) {
-        BizPackerBase& p = *p_;
-        if (p.length_ + n + 1 > p.capacity())
-            grow(n);
-        return p.buffer_.data() + p.length_;
-    }
-    // Ends a cell whose bytes end at o.
-    void endCell(char* o) {
-        BizPackerBase& p = *p_;
-        *o = p.terminator_;
-        p.length_ = o + 1 - p.buffer_.data();
-    }
+
+    // ---- the slow path: another type, a longer text, no open row, near the size limit ----
+    BizRowWriter& slowInt(std::int64_t v);
+    BizRowWriter& slowUnits(std::int64_t units, int decimals);
+    BizRowWriter& slowTextBytes(QByteArrayView gbk);
+    // The field of the next cell, opening the row first; refuses a cell beyond the last.
+    // opened: the row was opened here, so the caller's fast test is worth another try.
+    int slowCell(bool& opened);
     void openRow();
+    // Room for n bytes at the open row's end (length_ then stands there), or refused.
+    char* slowRoom(qsizetype n);
+    // Ends a slow cell f whose bytes end at o.
+    void endSlowCell(int f, char* o);
+    // Keeps room for the rest of the open row's fast cells, or turns them to checked ones.
+    void reserveRest();
+    void buildSpecs();
     [[noreturn]] void tooManyCells();
-    void grow(qsizetype n);
     // The field path's conversion of the cell.
     BizRowWriter& general(int f, const BizValue& value);
     // Units into a field of other decimals or type, or beyond the exact range.
@@ -86,37 +92,45 @@ private:
 };
 
 inline BizRowWriter& BizRowWriter::Int(std::int64_t v) {
-    const int f = nextCell();
-    if (p_->specs_[std::size_t(f)].type != 'I')
-        return general(f, BizValue(v));
-    char* o = room(biz_text::kMaxInt64);
-    endCell(o + biz_text::formatInt64To(o, v));
+    BizPackerBase& p = *p_;
+    const CellSpec* spec = p.writerSpec_;
+    if (spec->type != 'I') [[unlikely]]
+        return slowInt(v);
+    const char terminator = p.terminator_;
+    char* o = p.writerOut_;
+    endFastCell(p, o + biz_print::formatInt64(o, v), terminator, spec);
     return *this;
 }
 
 inline BizRowWriter& BizRowWriter::TextBytes(QByteArrayView gbk) {
-    const int f = nextCell();
-    if (p_->specs_[std::size_t(f)].type != 'S')
-        return general(f, BizValue::text(gbk.toByteArray()));
+    BizPackerBase& p = *p_;
+    const CellSpec* spec = p.writerSpec_;
     const qsizetype n = gbk.size();
-    char* o = room(n);
-    if (biz_copy::copyFindingBelow(o, gbk.data(), n, p_->forbidSeparator_ ? 2 : 1))
-        refuseForbidden(f);
-    endCell(o + n);
+    if (spec->type != 'S' || n > spec->room) [[unlikely]]
+        return slowTextBytes(gbk);
+    const char terminator = p.terminator_;
+    const unsigned char forbidden = p.forbidSeparator_ ? 2 : 1;
+    char* o = p.writerOut_;
+    if (biz_copy::copyFindingBelow(o, gbk.data(), n, forbidden)) [[unlikely]]
+        refuseForbidden(int(spec - p.writerBase_));
+    endFastCell(p, o + n, terminator, spec);
     return *this;
 }
 
 inline BizRowWriter& BizRowWriter::Units(std::int64_t units, int decimals) {
-    const int f = nextCell();
-    const BizPackerBase::CellSpec spec = p_->specs_[std::size_t(f)];
+    BizPackerBase& p = *p_;
+    const CellSpec* spec = p.writerSpec_;
     // The same decimals as the field: the digits as they are. Below 2^52 the nearest double
     // of the price, printed as the field path prints it, gives back exactly these digits.
-    if (spec.type == 'F' && spec.scale == decimals && decimals <= biz_text::kMaxUnitsScale && units > -kExactUnits &&
-        units < kExactUnits) {
-        char* o = room(biz_text::kMaxUnits);
-        endCell(o + biz_text::formatUnitsTo(o, units < 0, units < 0 ? std::uint64_t(-units) : std::uint64_t(units),
-                                            decimals));
-        return *this;
-    }
-    return otherUnits(f, units, decimals);
+    // (A field of more than 18 decimals has no fast spec of type 'F'.)
+    if (spec->type != 'F' || spec->scale != decimals ||
+        std::uint64_t(units) + std::uint64_t(kExactUnits - 1) > std::uint64_t(2 * (kExactUnits - 1))) [[unlikely]]
+        return slowUnits(units, decimals);
+    const char terminator = p.terminator_;
+    char* o = p.writerOut_;
+    const bool negative = units < 0;
+    endFastCell(p, o + biz_print::formatUnits(o, negative, negative ? 0 - std::uint64_t(units) : std::uint64_t(units),
+                                           decimals),
+                terminator, spec);
+    return *this;
 }
