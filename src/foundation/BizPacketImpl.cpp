@@ -418,8 +418,7 @@ void BizPackerBase::clearFields() {
     specs_.clear();
     names_.clear();
     rowSource_ = RowSource::Fields;
-    writerRowStart_ = -1;
-    writerSpec_ = writerBase_ = &kNoCell;
+    closeWriterRow();
     writerSpecsReady_ = false;
 }
 
@@ -505,8 +504,7 @@ void BizPackerBase::postLastRow() {
     else if (writerRowHasCells())
         endWriterRow();
     // The closing's row, or none: no row is left open for the next dataset's cells.
-    writerRowStart_ = -1;
-    writerSpec_ = writerBase_ = &kNoCell;
+    closeWriterRow();
 }
 
 void BizPackerBase::resetValues(bool null) {

@@ -266,6 +266,13 @@ protected:
     // A row is opened by the end of the one before it, so that its first cell is a fast
     // one too: it holds cells only once writerSpec_ has left writerBase_.
     bool writerRowHasCells() const { return writerSpec_ != writerBase_; }
+    // No row open: the next cell opens one. A handle's copy of the state no longer
+    // matches (writerOut_ is null), so it takes the slow path, which reads this one.
+    void closeWriterRow() {
+        writerRowStart_ = -1;
+        writerOut_ = nullptr;
+        writerSpec_ = writerBase_ = &kNoCell;
+    }
     qsizetype writerRowStart_ = -1; // the writer's open row; -1 when none is open
     char* writerOut_ = nullptr;
     const CellSpec* writerSpec_ = &kNoCell;

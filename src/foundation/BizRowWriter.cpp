@@ -36,8 +36,7 @@ void BizPackerBase::endWriterRow() {
 
 // ---- opening and closing rows ----
 
-void BizRowWriter::buildSpecs() {
-    BizPackerBase& p = *p_;
+void BizRowWriter::buildSpecs(BizPackerBase& p) {
     p.writerSpecs_.assign(p.specs_.begin(), p.specs_.end());
     qsizetype bound = kWordSlack;
     for (CellSpec& spec : p.writerSpecs_) {
@@ -68,21 +67,19 @@ void BizRowWriter::buildSpecs() {
     p.writerSpecsReady_ = true;
 }
 
-void BizRowWriter::openRow() {
-    BizPackerBase& p = *p_;
+void BizRowWriter::openRow(BizPackerBase& p) {
     p.requirePacking("Row writer");
     p.takeRowsForWriter();
     if (!p.writerSpecsReady_)
-        buildSpecs();
+        buildSpecs(p);
     p.writerRowStart_ = p.length_;
     p.writerBase_ = p.writerSpecs_.data();
     p.writerSpec_ = p.writerBase_;
     p.writerOut_ = p.buffer_.data() + p.length_;
-    reserveRest();
+    reserveRest(p);
 }
 
-void BizRowWriter::reserveRest() {
-    BizPackerBase& p = *p_;
+void BizRowWriter::reserveRest(BizPackerBase& p) {
     const qsizetype at = p.writerOut_ - p.buffer_.data();
     const qsizetype need = at + p.writerRowBound_;
     if (need <= p.capacity())
@@ -91,7 +88,7 @@ void BizRowWriter::reserveRest() {
         try {
             p.Grow(need);
         } catch (...) {
-            abandonRow();
+            abandonRow(p);
             throw;
         }
         p.writerOut_ = p.buffer_.data() + at;
@@ -104,22 +101,19 @@ void BizRowWriter::reserveRest() {
     p.writerSpec_ = p.writerBase_ + f;
 }
 
-void BizRowWriter::abandonRow() {
-    BizPackerBase& p = *p_;
+void BizRowWriter::abandonRow(BizPackerBase& p) {
     if (p.writerRowStart_ >= 0)
         p.length_ = p.writerRowStart_;
-    p.writerRowStart_ = -1;
-    p.writerSpec_ = p.writerBase_ = &BizPackerBase::kNoCell;
+    p.closeWriterRow();
 }
 
-void BizRowWriter::EndRow() {
-    BizPackerBase& p = *p_;
+BizRowWriter::Cursor BizRowWriter::endRow(BizPackerBase& p) {
     if (p.writerRowStart_ < 0)
-        openRow(); // a row of no cell given: every field as never set
+        openRow(p); // a row of no cell given: every field as never set
     // else open, or opened by the row before it (and then still with no cell)
     if (p.fieldCount_ == 0) {
-        abandonRow(); // no field, no row: as AddRecord
-        return;
+        abandonRow(p); // no field, no row: as AddRecord
+        return state(p);
     }
     p.length_ = p.writerOut_ - p.buffer_.data();
     try {
@@ -128,133 +122,142 @@ void BizRowWriter::EndRow() {
             p.putCell(f, unset);
         p.commitRow(p.writerRowStart_);
     } catch (...) {
-        abandonRow();
+        abandonRow(p);
         throw;
     }
     // The next row opens here already when its room is there, so that its first cell is a
     // fast one too; else that cell opens it the slow way.
-    p.writerRowStart_ = p.length_;
     if (p.length_ + p.writerRowBound_ <= p.capacity()) {
+        p.writerRowStart_ = p.length_;
         p.writerBase_ = p.writerSpec_ = p.writerSpecs_.data();
         p.writerOut_ = p.buffer_.data() + p.length_;
     } else {
-        p.writerRowStart_ = -1;
-        p.writerSpec_ = p.writerBase_ = &BizPackerBase::kNoCell;
+        p.closeWriterRow();
     }
+    return state(p);
 }
 
 // ---- the slow path ----
 
-int BizRowWriter::slowCell(bool& opened) {
-    BizPackerBase& p = *p_;
+int BizRowWriter::slowCell(BizPackerBase& p, bool& opened) {
     opened = p.writerRowStart_ < 0;
     if (opened)
-        openRow();
+        openRow(p);
     const auto f = int(p.writerSpec_ - p.writerBase_);
     if (f >= p.fieldCount_)
-        tooManyCells();
+        tooManyCells(p);
     return f;
 }
 
-void BizRowWriter::tooManyCells() {
-    abandonRow();
+void BizRowWriter::tooManyCells(BizPackerBase& p) {
+    abandonRow(p);
     refuse(BizPackRefused::Reason::WrongCallOrder, "More cells than fields in one row.");
 }
 
-char* BizRowWriter::slowRoom(qsizetype n) {
-    BizPackerBase& p = *p_;
+char* BizRowWriter::slowRoom(BizPackerBase& p, qsizetype n) {
     p.length_ = p.writerOut_ - p.buffer_.data();
     try {
         p.reserveFor(n);
     } catch (...) {
-        abandonRow();
+        abandonRow(p);
         throw;
     }
     return p.buffer_.data() + p.length_;
 }
 
-void BizRowWriter::endSlowCell(int f, char* o) {
-    BizPackerBase& p = *p_;
+void BizRowWriter::endSlowCell(BizPackerBase& p, int f, char* o) {
     *o = p.terminator_;
     p.writerOut_ = o + 1;
     p.writerSpec_ = p.writerBase_ + f + 1;
-    reserveRest();
+    reserveRest(p);
 }
 
-void BizRowWriter::refuseForbidden(int f) {
-    abandonRow();
-    p_->refuseForbidden(f);
+void BizRowWriter::refuseForbidden(BizPackerBase& p, int f) {
+    abandonRow(p);
+    p.refuseForbidden(f);
 }
 
-BizRowWriter& BizRowWriter::general(int f, const BizValue& value) {
-    BizPackerBase& p = *p_;
+BizRowWriter::Cursor BizRowWriter::general(BizPackerBase& p, int f, const BizValue& value) {
     p.length_ = p.writerOut_ - p.buffer_.data();
     try {
         p.putCell(f, value);
     } catch (...) {
-        abandonRow();
+        abandonRow(p);
         throw;
     }
     p.writerOut_ = p.buffer_.data() + p.length_;
     p.writerSpec_ = p.writerBase_ + f + 1;
-    reserveRest();
-    return *this;
+    reserveRest(p);
+    return state(p);
 }
 
-BizRowWriter& BizRowWriter::slowInt(std::int64_t v) {
+BizRowWriter::Cursor BizRowWriter::intCell(BizPackerBase& p, std::int64_t v) {
+    if (p.writerSpec_->type == 'I') { // another handle's cells came first
+        synced(p).Int(v);
+        return state(p);
+    }
     bool opened = false;
-    const int f = slowCell(opened);
+    const int f = slowCell(p, opened);
     if (opened)
-        return Int(v); // the fast cell, now that the row is open
-    return general(f, BizValue(v));
+        return intCell(p, v); // the fast cell, now that the row is open
+    return general(p, f, BizValue(v));
 }
 
-BizRowWriter& BizRowWriter::slowUnits(std::int64_t units, int decimals) {
+BizRowWriter::Cursor BizRowWriter::unitsCell(BizPackerBase& p, std::int64_t units, int decimals) {
+    const CellSpec& spec = *p.writerSpec_;
+    if (spec.type == 'F' && spec.scale == decimals && units > -kExactUnits && units < kExactUnits) {
+        synced(p).Units(units, decimals);
+        return state(p);
+    }
     bool opened = false;
-    const int f = slowCell(opened);
+    const int f = slowCell(p, opened);
     if (opened)
-        return Units(units, decimals);
-    return otherUnits(f, units, decimals);
+        return unitsCell(p, units, decimals);
+    return otherUnits(p, f, units, decimals);
 }
 
-BizRowWriter& BizRowWriter::otherUnits(int f, std::int64_t units, int decimals) {
+BizRowWriter::Cursor BizRowWriter::otherUnits(BizPackerBase& p, int f, std::int64_t units, int decimals) {
     if (decimals < 0 || decimals > biz_text::kMaxUnitsScale) {
-        abandonRow();
+        abandonRow(p);
         refuse(BizPackRefused::Reason::BadUnits, "Units with " + std::to_string(decimals) + " decimals.");
     }
-    const CellSpec spec = p_->specs_[std::size_t(f)];
+    const CellSpec spec = p.specs_[std::size_t(f)];
     const bool negative = units < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
     if (spec.type == 'F' && spec.scale >= decimals && spec.scale <= biz_text::kMaxUnitsScale) {
         const std::uint64_t shift = biz_print::kPowersOfTen[spec.scale - decimals];
         if (magnitude < kExactLimit / shift) {
-            char* o = slowRoom(biz_text::kMaxUnits);
-            endSlowCell(f, o + biz_text::formatUnitsTo(o, negative, magnitude * shift, spec.scale));
-            return *this;
+            char* o = slowRoom(p, biz_text::kMaxUnits);
+            endSlowCell(p, f, o + biz_text::formatUnitsTo(o, negative, magnitude * shift, spec.scale));
+            return state(p);
         }
     }
     // Fewer decimals than given, or a number too large to be exact: the field path's
     // conversion of the nearest double decides the text.
-    return general(f, BizValue(double(units) / double(biz_print::kPowersOfTen[decimals])));
+    return general(p, f, BizValue(double(units) / double(biz_print::kPowersOfTen[decimals])));
 }
 
-BizRowWriter& BizRowWriter::slowTextBytes(QByteArrayView gbk) {
+BizRowWriter::Cursor BizRowWriter::textBytesCell(BizPackerBase& p, QByteArrayView gbk) {
+    const CellSpec& spec = *p.writerSpec_;
+    if (spec.type == 'S' && gbk.size() <= spec.room) {
+        synced(p).TextBytes(gbk);
+        return state(p);
+    }
     bool opened = false;
-    const int f = slowCell(opened);
+    const int f = slowCell(p, opened);
     if (opened)
-        return TextBytes(gbk);
-    if (p_->specs_[std::size_t(f)].type != 'S')
-        return general(f, BizValue::text(gbk.toByteArray()));
+        return textBytesCell(p, gbk);
+    if (p.specs_[std::size_t(f)].type != 'S')
+        return general(p, f, BizValue::text(gbk.toByteArray()));
     const qsizetype n = gbk.size();
-    char* o = slowRoom(n);
-    if (biz_copy::copyFindingBelow(o, gbk.data(), n, p_->forbidSeparator_ ? 2 : 1))
-        refuseForbidden(f);
-    endSlowCell(f, o + n);
-    return *this;
+    char* o = slowRoom(p, n);
+    if (biz_copy::copyFindingBelow(o, gbk.data(), n, p.forbidSeparator_ ? 2 : 1))
+        refuseForbidden(p, f);
+    endSlowCell(p, f, o + n);
+    return state(p);
 }
 
-BizRowWriter& BizRowWriter::Text(QStringView text) {
-    BizPackerBase& p = *p_;
+BizRowWriter::Cursor BizRowWriter::textCell(BizPackerBase& p, QStringView text) {
     const unsigned char forbidden = p.forbidSeparator_ ? 2 : 1;
     // GBK takes at most two bytes for each UTF-16 unit.
     const CellSpec* spec = p.writerSpec_;
@@ -262,22 +265,22 @@ BizRowWriter& BizRowWriter::Text(QStringView text) {
         char* o = p.writerOut_;
         const qsizetype n = gbk::encodeTo(o, text);
         if (biz_scan::firstByteBelow(o, o + n, forbidden))
-            refuseForbidden(int(spec - p.writerBase_));
-        endFastCell(p, o + n, p.terminator_, spec);
-        return *this;
+            refuseForbidden(p, int(spec - p.writerBase_));
+        synced(p).endFastCell(o + n, spec);
+        return state(p);
     }
     bool opened = false;
-    const int f = slowCell(opened);
+    const int f = slowCell(p, opened);
     if (opened)
-        return Text(text);
+        return textCell(p, text);
     if (p.specs_[std::size_t(f)].type != 'S')
-        return general(f, BizValue(text.toString()));
-    char* o = slowRoom(2 * text.size());
+        return general(p, f, BizValue(text.toString()));
+    char* o = slowRoom(p, 2 * text.size());
     const qsizetype n = gbk::encodeTo(o, text);
     if (biz_scan::firstByteBelow(o, o + n, forbidden))
-        refuseForbidden(f);
-    endSlowCell(f, o + n);
-    return *this;
+        refuseForbidden(p, f);
+    endSlowCell(p, f, o + n);
+    return state(p);
 }
 
 namespace {
@@ -294,47 +297,48 @@ char* putRaw(char* o, QByteArrayView bytes) {
 
 } // namespace
 
-BizRowWriter& BizRowWriter::Raw(QByteArrayView bytes) {
-    BizPackerBase& p = *p_;
+BizRowWriter::Cursor BizRowWriter::rawCell(BizPackerBase& p, QByteArrayView bytes) {
     const CellSpec* spec = p.writerSpec_;
     if (spec->type == 'R' && bytes.size() <= spec->room) {
-        endFastCell(p, putRaw(p.writerOut_, bytes), p.terminator_, spec);
-        return *this;
+        synced(p).endFastCell(putRaw(p.writerOut_, bytes), spec);
+        return state(p);
     }
     bool opened = false;
-    const int f = slowCell(opened);
+    const int f = slowCell(p, opened);
     if (opened)
-        return Raw(bytes);
+        return rawCell(p, bytes);
     const CellSpec real = p.specs_[std::size_t(f)];
     if (real.type != 'R')
-        return general(f, BizValue::bytes(bytes.toByteArray()));
+        return general(p, f, BizValue::bytes(bytes.toByteArray()));
     if (bytes.size() > real.width) {
-        abandonRow();
+        abandonRow(p);
         p.refuseRawTooLong(f);
     }
-    endSlowCell(f, putRaw(slowRoom(bytes.size() + 4), bytes));
-    return *this;
+    endSlowCell(p, f, putRaw(slowRoom(p, bytes.size() + 4), bytes));
+    return state(p);
 }
 
-BizRowWriter& BizRowWriter::Value(const BizValue& value) {
+BizRowWriter::Cursor BizRowWriter::valueCell(BizPackerBase& p, const BizValue& value) {
     // The kinds the typed cells take go their way, which falls back to the field path's
     // conversion of the same value where the field's type differs.
     char scratch[biz_text::kMaxGeneral];
     switch (value.kind()) {
     case BizValue::Kind::Int:
-        return Int(value.toInt64());
+        synced(p).Int(value.toInt64());
+        return state(p);
     case BizValue::Kind::Text:
-        return TextBytes(value.textTo(scratch));
+        synced(p).TextBytes(value.textTo(scratch));
+        return state(p);
     case BizValue::Kind::Bytes:
-        return Raw(value.textTo(scratch));
+        return rawCell(p, value.textTo(scratch));
     default: {
         bool opened = false;
-        return general(slowCell(opened), value);
+        return general(p, slowCell(p, opened), value);
     }
     }
 }
 
-BizRowWriter& BizRowWriter::Skip() {
+BizRowWriter::Cursor BizRowWriter::skipCell(BizPackerBase& p) {
     bool opened = false;
-    return general(slowCell(opened), BizValue());
+    return general(p, slowCell(p, opened), BizValue());
 }

@@ -23,7 +23,10 @@
 // longest, texts and raw bytes up to their field's width), so a cell of the field's own
 // type is a type test, its conversion and a copy, with no room check of its own. A longer
 // text, another type or a packet near its size limit takes the slow path, which writes
-// the same bytes.
+// the same bytes. The handle keeps where the next cell goes in itself, so that a caller's
+// loop holds it in registers rather than loading it back from the packer after every
+// cell; the packer keeps the same (it closes rows and other copies write), and a handle
+// whose copy differs from the packer's takes the slow path, which reads the packer's.
 
 #include "foundation/BizPacketImpl.h"
 #include "foundation/BizNumberText.h"
@@ -42,95 +45,126 @@ public:
     // Text already in GBK, as it goes on the wire.
     BizRowWriter& TextBytes(QByteArrayView gbk);
     // Text converted through the GBK helper into the buffer.
-    BizRowWriter& Text(QStringView text);
-    BizRowWriter& Raw(QByteArrayView bytes);
+    BizRowWriter& Text(QStringView text) { return take(textCell(*p_, text)); }
+    BizRowWriter& Raw(QByteArrayView bytes) { return take(rawCell(*p_, bytes)); }
     // Any value, converted as the field path converts it.
-    BizRowWriter& Value(const BizValue& value);
+    BizRowWriter& Value(const BizValue& value) { return take(valueCell(*p_, value)); }
     // The cell of a field never set: 0 in number fields, empty otherwise.
-    BizRowWriter& Skip();
+    BizRowWriter& Skip() { return take(skipCell(*p_)); }
     // Writes the cells left out, then counts the row.
-    void EndRow();
+    void EndRow() { take(endRow(*p_)); }
 
 private:
     friend class BizPackerBase;
     using CellSpec = BizPackerBase::CellSpec;
-    explicit BizRowWriter(BizPackerBase& packer) : p_(&packer) {}
+    // Where the next cell goes and its field: the packer's writerOut_ and writerSpec_.
+    struct Cursor {
+        char* out;
+        const CellSpec* spec;
+    };
 
+    explicit BizRowWriter(BizPackerBase& packer)
+        : p_(&packer), terminator_(packer.terminator_), forbidden_(packer.forbidSeparator_ ? 2 : 1) {}
+
+    BizRowWriter& take(Cursor c) {
+        out_ = c.out;
+        spec_ = c.spec;
+        return *this;
+    }
+    // The handle's copy is the packer's: nothing else wrote or closed a row since. Tested
+    // before the spec is read: a handle's spec may be of fields declared over since.
+    bool current(const char* o, const CellSpec* spec) const {
+        return o == p_->writerOut_ && spec == p_->writerSpec_;
+    }
     // A fast cell's bytes end at o: its terminator, and the next cell.
-    static void endFastCell(BizPackerBase& p, char* o, char terminator, const CellSpec* spec) {
-        *o = terminator;
-        p.writerOut_ = o + 1;
-        p.writerSpec_ = spec + 1;
+    void endFastCell(char* o, const CellSpec* spec) {
+        *o = terminator_;
+        out_ = o + 1;
+        spec_ = spec + 1;
+        p_->writerOut_ = out_;
+        p_->writerSpec_ = spec_;
     }
 
-    // ---- the slow path: another type, a longer text, no open row, near the size limit ----
-    BizRowWriter& slowInt(std::int64_t v);
-    BizRowWriter& slowUnits(std::int64_t units, int decimals);
-    BizRowWriter& slowTextBytes(QByteArrayView gbk);
+    // ---- the slow path: another type, a longer text, no open row, another handle's
+    // cells, near the size limit. Static, on the packer's state, which they return: a
+    // call with the handle's address would make a caller keep the handle in memory.
+    static Cursor intCell(BizPackerBase& p, std::int64_t v);
+    static Cursor unitsCell(BizPackerBase& p, std::int64_t units, int decimals);
+    static Cursor textBytesCell(BizPackerBase& p, QByteArrayView gbk);
+    static Cursor textCell(BizPackerBase& p, QStringView text);
+    static Cursor rawCell(BizPackerBase& p, QByteArrayView bytes);
+    static Cursor valueCell(BizPackerBase& p, const BizValue& value);
+    static Cursor skipCell(BizPackerBase& p);
+    static Cursor endRow(BizPackerBase& p);
+
+    static Cursor state(const BizPackerBase& p) { return {p.writerOut_, p.writerSpec_}; }
+    // A handle on the packer's own state, for a fast cell after a slow test.
+    static BizRowWriter synced(BizPackerBase& p) {
+        BizRowWriter w(p);
+        w.take(state(p));
+        return w;
+    }
     // The field of the next cell, opening the row first; refuses a cell beyond the last.
-    // opened: the row was opened here, so the caller's fast test is worth another try.
-    int slowCell(bool& opened);
-    void openRow();
+    // opened: the row was opened here, so the fast test is worth another try.
+    static int slowCell(BizPackerBase& p, bool& opened);
+    static void openRow(BizPackerBase& p);
     // Room for n bytes at the open row's end (length_ then stands there), or refused.
-    char* slowRoom(qsizetype n);
+    static char* slowRoom(BizPackerBase& p, qsizetype n);
     // Ends a slow cell f whose bytes end at o.
-    void endSlowCell(int f, char* o);
+    static void endSlowCell(BizPackerBase& p, int f, char* o);
     // Keeps room for the rest of the open row's fast cells, or turns them to checked ones.
-    void reserveRest();
-    void buildSpecs();
-    [[noreturn]] void tooManyCells();
+    static void reserveRest(BizPackerBase& p);
+    static void buildSpecs(BizPackerBase& p);
+    [[noreturn]] static void tooManyCells(BizPackerBase& p);
     // The field path's conversion of the cell.
-    BizRowWriter& general(int f, const BizValue& value);
+    static Cursor general(BizPackerBase& p, int f, const BizValue& value);
     // Units into a field of other decimals or type, or beyond the exact range.
-    BizRowWriter& otherUnits(int f, std::int64_t units, int decimals);
+    static Cursor otherUnits(BizPackerBase& p, int f, std::int64_t units, int decimals);
     static constexpr std::int64_t kExactUnits = std::int64_t{1} << 52;
-    [[noreturn]] void refuseForbidden(int f);
+    [[noreturn]] static void refuseForbidden(BizPackerBase& p, int f);
     // Drops the open row: the buffer as it was before its first cell.
-    void abandonRow();
+    static void abandonRow(BizPackerBase& p);
 
     BizPackerBase* p_;
+    char* out_ = nullptr;
+    const CellSpec* spec_ = &BizPackerBase::kNoCell;
+    char terminator_;
+    unsigned char forbidden_; // texts hold no byte below it
 };
 
 inline BizRowWriter& BizRowWriter::Int(std::int64_t v) {
-    BizPackerBase& p = *p_;
-    const CellSpec* spec = p.writerSpec_;
-    if (spec->type != 'I') [[unlikely]]
-        return slowInt(v);
-    const char terminator = p.terminator_;
-    char* o = p.writerOut_;
-    endFastCell(p, o + biz_print::formatInt64(o, v), terminator, spec);
+    const CellSpec* spec = spec_;
+    char* o = out_;
+    if (!current(o, spec) || spec->type != 'I') [[unlikely]]
+        return take(intCell(*p_, v));
+    endFastCell(o + biz_print::formatInt64(o, v), spec);
     return *this;
 }
 
 inline BizRowWriter& BizRowWriter::TextBytes(QByteArrayView gbk) {
-    BizPackerBase& p = *p_;
-    const CellSpec* spec = p.writerSpec_;
+    const CellSpec* spec = spec_;
+    char* o = out_;
     const qsizetype n = gbk.size();
-    if (spec->type != 'S' || n > spec->room) [[unlikely]]
-        return slowTextBytes(gbk);
-    const char terminator = p.terminator_;
-    const unsigned char forbidden = p.forbidSeparator_ ? 2 : 1;
-    char* o = p.writerOut_;
-    if (biz_copy::copyFindingBelow(o, gbk.data(), n, forbidden)) [[unlikely]]
-        refuseForbidden(int(spec - p.writerBase_));
-    endFastCell(p, o + n, terminator, spec);
+    if (!current(o, spec) || spec->type != 'S' || n > spec->room) [[unlikely]]
+        return take(textBytesCell(*p_, gbk));
+    if (biz_copy::copyFindingBelow(o, gbk.data(), n, forbidden_)) [[unlikely]]
+        refuseForbidden(*p_, int(spec - p_->writerBase_));
+    endFastCell(o + n, spec);
     return *this;
 }
 
 inline BizRowWriter& BizRowWriter::Units(std::int64_t units, int decimals) {
-    BizPackerBase& p = *p_;
-    const CellSpec* spec = p.writerSpec_;
+    const CellSpec* spec = spec_;
+    char* o = out_;
     // The same decimals as the field: the digits as they are. Below 2^52 the nearest double
     // of the price, printed as the field path prints it, gives back exactly these digits.
     // (A field of more than 18 decimals has no fast spec of type 'F'.)
-    if (spec->type != 'F' || spec->scale != decimals ||
+    if (!current(o, spec) || spec->type != 'F' || spec->scale != decimals ||
         std::uint64_t(units) + std::uint64_t(kExactUnits - 1) > std::uint64_t(2 * (kExactUnits - 1))) [[unlikely]]
-        return slowUnits(units, decimals);
-    const char terminator = p.terminator_;
-    char* o = p.writerOut_;
+        return take(unitsCell(*p_, units, decimals));
     const bool negative = units < 0;
-    endFastCell(p, o + biz_print::formatUnits(o, negative, negative ? 0 - std::uint64_t(units) : std::uint64_t(units),
+    endFastCell(o + biz_print::formatUnits(o, negative, negative ? 0 - std::uint64_t(units) : std::uint64_t(units),
                                            decimals),
-                terminator, spec);
+                spec);
     return *this;
 }

@@ -555,6 +555,46 @@ TEST(BizRowWriter, CopiesOfTheHandleWriteTheSameRows) {
     }
 }
 
+// A handle keeps where the next cell goes; when the packer has moved on without it (a
+// new packing over other fields, another copy's rows), it must write where the packer
+// stands, by the packer's fields.
+TEST(BizRowWriter, AHandleKeptAcrossPackingsWritesWhereThePackerStands) {
+    for (int version : {1, 2}) {
+        auto typed = makePacker(version);
+        typed->BeginPack();
+        typed->AddIntField("n");
+        typed->AddStrField("s", 8);
+        BizRowWriter rows = typed->Rows();
+        rows.Int(1).TextBytes("one").EndRow();
+        rows.Int(2); // left open: the closing ends it
+        typed->EndPack();
+        for (int round = 0; round < 2; ++round) {
+            typed->BeginPack();
+            typed->AddStrField("s", 8);
+            typed->AddIntField("n");
+            BizRowWriter other = rows;
+            other.TextBytes("two").Int(22).EndRow();
+            rows.TextBytes("three").Int(33).EndRow();
+            other.TextBytes("four").Int(44);
+            rows.EndRow();
+            typed->EndPack();
+
+            auto fields = makePacker(version);
+            fields->BeginPack();
+            fields->AddStrField("s", 8);
+            fields->AddIntField("n");
+            for (const auto& [text, n] : {std::pair{"two", 22}, {"three", 33}, {"four", 44}}) {
+                fields->GetField(0)->SetValue(text);
+                fields->GetField(1)->SetValue(n);
+                if (n != 44)
+                    fields->AddRecord();
+            }
+            fields->EndPack();
+            EXPECT_EQ(packed(*typed), packed(*fields)) << "version " << version << ", round " << round;
+        }
+    }
+}
+
 // Prices are written from their digits, never through a double: below 2^52 that must be
 // the text the field path prints for the nearest double, whatever the field's decimals.
 TEST(BizRowWriter, RandomPricesAreTheFieldPathsTextOfTheirNearestDouble) {
