@@ -38,7 +38,7 @@ int formatLongUnits(char* out, bool negative, std::uint64_t units, int scale) {
         *out = '-';
     char* o = out + int(negative);
     const int digits = decimalDigits(units);
-    const int count = digits > scale ? digits : scale + 1;
+    const int count = digits > scale ? digits : scale + 1; // a zero before the point
     const std::uint64_t whole = dividedByPowerOfTen(units, scale);
     const int wholeDigits = count - scale;
     char* point = o + wholeDigits;

@@ -66,15 +66,28 @@ inline void splitBy10000(__m128i value, __m128i& high, __m128i& low) {
 
 } // namespace detail
 
-// The eight digits of v < 10^8, zero-padded, as a word: the first digit in the lowest byte.
-inline std::uint64_t eightDigits(std::uint32_t v) {
+constexpr std::uint64_t kZeros = 0x3030303030303030ull; // eight '0'
+
+// The eight digit values (0..9, not yet characters) of v < 10^8 as a word, the first digit
+// in the lowest byte.
+inline std::uint64_t eightDigitValues(std::uint32_t v) {
     __m128i abcd, efgh;
     detail::splitBy10000(_mm_cvtsi32_si128(static_cast<int>(v)), abcd, efgh);
     const __m128i both = _mm_slli_epi64(_mm_unpacklo_epi16(abcd, efgh), 2);
     const __m128i pairs = _mm_unpacklo_epi16(both, both);
     const __m128i digits = detail::digitsOfQuads(_mm_unpacklo_epi32(pairs, pairs));
-    const __m128i bytes = _mm_packus_epi16(digits, _mm_setzero_si128());
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)) + 0x3030303030303030ull;
+    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(digits, _mm_setzero_si128())));
+}
+
+// How many digits v < 10^8 has (1 for 0), from its digit values: the leading zeros are
+// the lowest bytes. Cheaper than counting from the bit length once the digits are there.
+inline int digitsOfValues(std::uint64_t values) {
+    return 8 - (__builtin_ctzll(values | (std::uint64_t{1} << 56)) >> 3);
+}
+
+// The eight digits of v < 10^8, zero-padded, as a word: the first digit in the lowest byte.
+inline std::uint64_t eightDigits(std::uint32_t v) {
+    return eightDigitValues(v) + kZeros;
 }
 
 // The sixteen digits of v < 10^16 in one run for both halves: first holds digits 1-8,
@@ -144,8 +157,15 @@ inline int formatInt64(char* out, std::int64_t v) {
     const bool negative = v < 0;
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(v) : std::uint64_t(v);
     *out = '-'; // overwritten by the first digit unless negative
-    const int digits = decimalDigits(magnitude | 1); // | 1: one digit for 0, no count changes
-    putDigits(out + int(negative), magnitude, digits);
+    char* o = out + int(negative);
+    if (magnitude < 100000000) {
+        const std::uint64_t values = eightDigitValues(std::uint32_t(magnitude));
+        const int digits = digitsOfValues(values);
+        putWord(o, (values + kZeros) >> (8 * (8 - digits)));
+        return int(negative) + digits;
+    }
+    const int digits = decimalDigits(magnitude);
+    putDigits(o, magnitude, digits);
     return int(negative) + digits;
 }
 
@@ -155,14 +175,15 @@ int formatLongUnits(char* out, bool negative, std::uint64_t units, int scale);
 // units x 10^-scale (scale 0..18) with exactly scale decimals, "-" first when negative.
 // Room: biz_text::kMaxUnits bytes.
 inline int formatUnits(char* out, bool negative, std::uint64_t units, int scale) {
-    const int digits = decimalDigits(units);
-    const int count = digits > scale ? digits : scale + 1; // a zero before the point
-    if (count > 8)
+    if (units >= 100000000 || scale > 7)
         return formatLongUnits(out, negative, units, scale);
     // Nearly every price: all its digits from one conversion, split at the point.
+    const std::uint64_t values = eightDigitValues(std::uint32_t(units));
+    const int digits = digitsOfValues(values);
+    const int count = digits > scale ? digits : scale + 1; // a zero before the point
     *out = '-';
     char* o = out + int(negative);
-    const std::uint64_t word = eightDigits(std::uint32_t(units)) >> (8 * (8 - count));
+    const std::uint64_t word = (values + kZeros) >> (8 * (8 - count));
     putWord(o, word);
     if (scale == 0)
         return int(negative) + count;

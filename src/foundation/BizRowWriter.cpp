@@ -10,11 +10,6 @@ namespace {
     throw BizPackRefused(reason, message);
 }
 
-// Below 2^52 the nearest double to units x 10^-decimals, printed with at least as many
-// decimals, gives back exactly these digits; so a price written here is the text the field
-// path writes for that double.
-constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 52;
-
 // The widest text or raw cell a row reserves room for; a longer one checks its own room.
 constexpr std::int32_t kMaxFastBytes = 4096;
 // Numbers are stored in whole words that may reach past the row's last byte.
@@ -205,7 +200,8 @@ BizRowWriter::Cursor BizRowWriter::intCell(BizPackerBase& p, std::int64_t v) {
 
 BizRowWriter::Cursor BizRowWriter::unitsCell(BizPackerBase& p, std::int64_t units, int decimals) {
     const CellSpec& spec = *p.writerSpec_;
-    if (spec.type == 'F' && spec.scale == decimals && units > -kExactUnits && units < kExactUnits) {
+    const std::uint64_t magnitude = units < 0 ? 0 - std::uint64_t(units) : std::uint64_t(units);
+    if (spec.type == 'F' && spec.scale == decimals && magnitude < kExactUnits) {
         synced(p).Units(units, decimals);
         return state(p);
     }
@@ -226,7 +222,7 @@ BizRowWriter::Cursor BizRowWriter::otherUnits(BizPackerBase& p, int f, std::int6
     const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
     if (spec.type == 'F' && spec.scale >= decimals && spec.scale <= biz_text::kMaxUnitsScale) {
         const std::uint64_t shift = biz_print::kPowersOfTen[spec.scale - decimals];
-        if (magnitude < kExactLimit / shift) {
+        if (magnitude < kExactUnits / shift) {
             char* o = slowRoom(p, biz_text::kMaxUnits);
             endSlowCell(p, f, o + biz_text::formatUnitsTo(o, negative, magnitude * shift, spec.scale));
             return state(p);

@@ -118,9 +118,11 @@ private:
     [[noreturn]] static void tooManyCells(BizPackerBase& p);
     // The field path's conversion of the cell.
     static Cursor general(BizPackerBase& p, int f, const BizValue& value);
-    // Units into a field of other decimals or type, or beyond the exact range.
+    // Units into a field of other decimals or type, or beyond the exact range: below 2^52
+    // the nearest double to units x 10^-decimals, printed with at least as many decimals,
+    // gives back exactly these digits, so the digits are the text the field path writes.
     static Cursor otherUnits(BizPackerBase& p, int f, std::int64_t units, int decimals);
-    static constexpr std::int64_t kExactUnits = std::int64_t{1} << 52;
+    static constexpr std::uint64_t kExactUnits = std::uint64_t{1} << 52;
     [[noreturn]] static void refuseForbidden(BizPackerBase& p, int f);
     // Drops the open row: the buffer as it was before its first cell.
     static void abandonRow(BizPackerBase& p);
@@ -159,12 +161,10 @@ inline BizRowWriter& BizRowWriter::Units(std::int64_t units, int decimals) {
     // The same decimals as the field: the digits as they are. Below 2^52 the nearest double
     // of the price, printed as the field path prints it, gives back exactly these digits.
     // (A field of more than 18 decimals has no fast spec of type 'F'.)
-    if (!current(o, spec) || spec->type != 'F' || spec->scale != decimals ||
-        std::uint64_t(units) + std::uint64_t(kExactUnits - 1) > std::uint64_t(2 * (kExactUnits - 1))) [[unlikely]]
-        return take(unitsCell(*p_, units, decimals));
     const bool negative = units < 0;
-    endFastCell(o + biz_print::formatUnits(o, negative, negative ? 0 - std::uint64_t(units) : std::uint64_t(units),
-                                           decimals),
-                spec);
+    const std::uint64_t magnitude = negative ? 0 - std::uint64_t(units) : std::uint64_t(units);
+    if (!current(o, spec) || spec->type != 'F' || spec->scale != decimals || magnitude >= kExactUnits) [[unlikely]]
+        return take(unitsCell(*p_, units, decimals));
+    endFastCell(o + biz_print::formatUnits(o, negative, magnitude, decimals), spec);
     return *this;
 }
