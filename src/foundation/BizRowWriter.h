@@ -149,7 +149,9 @@ inline BizRowWriter& BizRowWriter::TextBytes(QByteArrayView gbk) {
     const qsizetype n = gbk.size();
     if (!current(o, spec) || spec->type != 'S' || n > spec->room) [[unlikely]]
         return take(textBytesCell(*p_, gbk));
-    if (biz_copy::copyFindingBelow(o, gbk.data(), n, forbidden_)) [[unlikely]]
+    // The limit as a constant on each side, so that its vector is not built per cell.
+    if (forbidden_ == 2 ? biz_copy::copyFindingBelow(o, gbk.data(), n, 2)
+                        : biz_copy::copyFindingBelow(o, gbk.data(), n, 1)) [[unlikely]]
         refuseForbidden(*p_, int(spec - p_->writerBase_));
     endFastCell(o + n, spec);
     return *this;
