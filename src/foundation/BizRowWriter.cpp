@@ -254,28 +254,27 @@ BizRowWriter::Cursor BizRowWriter::textBytesCell(BizPackerBase& p, QByteArrayVie
 }
 
 BizRowWriter::Cursor BizRowWriter::textCell(BizPackerBase& p, QStringView text) {
-    const unsigned char forbidden = p.forbidSeparator_ ? 2 : 1;
     // GBK takes at most two bytes for each UTF-16 unit.
     const CellSpec* spec = p.writerSpec_;
-    if (spec->type == 'S' && 2 * text.size() <= spec->room) {
-        char* o = p.writerOut_;
-        const qsizetype n = gbk::encodeTo(o, text);
-        if (biz_scan::firstByteBelow(o, o + n, forbidden))
-            refuseForbidden(p, int(spec - p.writerBase_));
-        synced(p).endFastCell(o + n, spec);
-        return state(p);
+    const bool fast = spec->type == 'S' && 2 * text.size() <= spec->room;
+    int f = int(spec - p.writerBase_);
+    char* o = p.writerOut_;
+    if (!fast) {
+        bool opened = false;
+        f = slowCell(p, opened);
+        if (opened)
+            return textCell(p, text);
+        if (p.specs_[std::size_t(f)].type != 'S')
+            return general(p, f, BizValue(text.toString()));
+        o = slowRoom(p, 2 * text.size());
     }
-    bool opened = false;
-    const int f = slowCell(p, opened);
-    if (opened)
-        return textCell(p, text);
-    if (p.specs_[std::size_t(f)].type != 'S')
-        return general(p, f, BizValue(text.toString()));
-    char* o = slowRoom(p, 2 * text.size());
     const qsizetype n = gbk::encodeTo(o, text);
-    if (biz_scan::firstByteBelow(o, o + n, forbidden))
+    if (biz_scan::firstByteBelow(o, o + n, p.forbidSeparator_ ? 2 : 1))
         refuseForbidden(p, f);
-    endSlowCell(p, f, o + n);
+    if (fast)
+        synced(p).endFastCell(o + n, spec);
+    else
+        endSlowCell(p, f, o + n);
     return state(p);
 }
 
