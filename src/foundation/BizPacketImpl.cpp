@@ -1,6 +1,7 @@
 #include "foundation/BizPacketImpl.h"
 
 #include "foundation/BizCellScan.h"
+#include "foundation/BizNumberText.h"
 #include "foundation/BizShortCopy.h"
 #include "platform/Gbk.h"
 
@@ -469,9 +470,26 @@ void BizPackerBase::putCell(int f, const BizValue& value) {
         putByte(terminator_);
         return;
     }
+    // A number is printed straight into the buffer when the room for its longest text is
+    // there already (nearly always): no copy of its digits, which hold no forbidden byte.
+    // Else it is printed aside first, so that only its own length needs room.
+    char* const end = buffer_.data() + length_;
+    const qsizetype room = capacity() - length_ - 1;
+    bool ok = false;
+    if (spec.type == 'I' && room >= biz_text::kMaxInt64) {
+        const std::int64_t v = value.toInt64(&ok);
+        length_ += biz_print::formatInt64(end, ok ? v : 0);
+        putByte(terminator_);
+        return;
+    }
+    if (spec.type == 'F' && room >= biz_text::kMaxFixed) {
+        const double v = value.toDouble(&ok);
+        length_ += biz_text::formatFixedTo(end, ok ? v : 0.0, spec.scale);
+        putByte(terminator_);
+        return;
+    }
     char number[biz_text::kMaxFixed];
     QByteArrayView text;
-    bool ok = false;
     switch (spec.type) {
     case 'I': {
         const std::int64_t v = value.toInt64(&ok);
