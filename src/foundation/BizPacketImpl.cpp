@@ -1,6 +1,7 @@
 #include "foundation/BizPacketImpl.h"
 
 #include "foundation/BizCellScan.h"
+#include "foundation/BizNumberText.h"
 #include "foundation/BizShortCopy.h"
 #include "platform/Gbk.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kMaxV1Fields = 9999;
 constexpr int kMaxV1Records = 99999999;
-constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void refuse(BizPackRefused::Reason reason, const std::string& message) {
     throw BizPackRefused(reason, message);
@@ -407,7 +407,8 @@ TBizFieldImpl& BizPackerBase::declareField(const QString& name, char fieldType, 
     }
     TBizFieldImpl& field = *fields_[fieldCount_];
     field.Init(name, fieldCount_, fieldType, width, scale);
-    specs_.push_back(CellSpec{fieldType, scale, width});
+    specs_.push_back(CellSpec{fieldType, scale, width, 0});
+    writerSpecsReady_ = false;
     names_.insert(name, fieldCount_);
     ++fieldCount_;
     return field;
@@ -418,8 +419,8 @@ void BizPackerBase::clearFields() {
     specs_.clear();
     names_.clear();
     rowSource_ = RowSource::Fields;
-    writerRowStart_ = -1;
-    writerCell_ = 0;
+    closeWriterRow();
+    writerSpecsReady_ = false;
 }
 
 void BizPackerBase::requirePacking(const char* operation) const {
@@ -430,7 +431,7 @@ void BizPackerBase::requirePacking(const char* operation) const {
 
 void BizPackerBase::requireNoRows() const {
     // A descriptor written after a row would be read as a cell.
-    if (recordCount_ > 0 || writerRowStart_ >= 0)
+    if (recordCount_ > 0 || writerRowHasCells())
         refuse(BizPackRefused::Reason::WrongCallOrder, "AddField after a row of the dataset was posted.");
 }
 
@@ -469,9 +470,26 @@ void BizPackerBase::putCell(int f, const BizValue& value) {
         putByte(terminator_);
         return;
     }
+    // A number is printed straight into the buffer when the room for its longest text is
+    // there already (nearly always): no copy of its digits, which hold no forbidden byte.
+    // Else it is printed aside first, so that only its own length needs room.
+    char* const end = buffer_.data() + length_;
+    const qsizetype room = capacity() - length_ - 1;
+    bool ok = false;
+    if (spec.type == 'I' && room >= biz_text::kMaxInt64) {
+        const std::int64_t v = value.toInt64(&ok);
+        length_ += biz_print::formatInt64(end, ok ? v : 0);
+        putByte(terminator_);
+        return;
+    }
+    if (spec.type == 'F' && room >= biz_text::kMaxFixed) {
+        const double v = value.toDouble(&ok);
+        length_ += biz_text::formatFixedTo(end, ok ? v : 0.0, spec.scale);
+        putByte(terminator_);
+        return;
+    }
     char number[biz_text::kMaxFixed];
     QByteArrayView text;
-    bool ok = false;
     switch (spec.type) {
     case 'I': {
         const std::int64_t v = value.toInt64(&ok);
@@ -501,8 +519,10 @@ void BizPackerBase::putCell(int f, const BizValue& value) {
 void BizPackerBase::postLastRow() {
     if (rowSource_ == RowSource::Fields)
         AddRecord();
-    else if (writerRowStart_ >= 0)
+    else if (writerRowHasCells())
         endWriterRow();
+    // The closing's row, or none: no row is left open for the next dataset's cells.
+    closeWriterRow();
 }
 
 void BizPackerBase::resetValues(bool null) {

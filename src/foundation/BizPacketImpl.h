@@ -10,6 +10,7 @@
 #include "foundation/BizNameIndex.h"
 #include "foundation/BizPacket.h"
 
+#include <limits>
 #include <vector>
 
 namespace biz_scan {
@@ -191,6 +192,8 @@ public:
     BizRowWriter Rows();
 
     qsizetype capacity() const { return static_cast<qsizetype>(buffer_.size()); }
+    // The largest packet: its length must fit the 32-bit lengths that carry it.
+    static constexpr qsizetype kMaxPacket = std::numeric_limits<std::int32_t>::max();
     // The shared growth rule: below C + 1024, grow by 1024 up to 8192 and by a quarter
     // beyond; else to the requested size.
     static qsizetype grownCapacity(qsizetype current, qsizetype requested);
@@ -204,6 +207,9 @@ protected:
         char type;
         std::uint8_t scale;
         std::int32_t width;
+        // The row writer's own copy only: the most bytes of a text or raw cell that the
+        // room reserved for the row covers.
+        std::int32_t room;
     };
     // Where the current dataset's rows come from.
     enum class RowSource { Fields, Writer };
@@ -252,8 +258,30 @@ protected:
     int datasetCount_ = 0;
     qsizetype headerPos_ = 0;
     RowSource rowSource_ = RowSource::Fields;
+    // The row writer's state. While a row is open its bytes end at writerOut_, not at
+    // length_, and writerSpec_ is the next cell's field in writerSpecs_ (or, near the
+    // packet's size limit, in writerChecked_, whose cells all take the checked path).
+    // When no row is open, or past the last field, the spec is one of type 0: the typed
+    // cells test only the type they write, and anything else goes the slow way.
+    // A row is opened by the end of the one before it, so that its first cell is a fast
+    // one too: it holds cells only once writerSpec_ has left writerBase_.
+    bool writerRowHasCells() const { return writerSpec_ != writerBase_; }
+    // No row open: the next cell opens one. A handle's copy of the state no longer
+    // matches (writerOut_ is null), so it takes the slow path, which reads this one.
+    void closeWriterRow() {
+        writerRowStart_ = -1;
+        writerOut_ = nullptr;
+        writerSpec_ = writerBase_ = &kNoCell;
+    }
     qsizetype writerRowStart_ = -1; // the writer's open row; -1 when none is open
-    int writerCell_ = 0;            // the next cell of the writer's open row
+    char* writerOut_ = nullptr;
+    const CellSpec* writerSpec_ = &kNoCell;
+    const CellSpec* writerBase_ = &kNoCell; // the first cell's spec of the open row
+    std::vector<CellSpec> writerSpecs_;   // the fields' specs for the fast cells, then type 0
+    std::vector<CellSpec> writerChecked_; // fieldCount_ + 1 specs of type 0
+    bool writerSpecsReady_ = false;       // writerSpecs_ and writerRowBound_ are the fields'
+    qsizetype writerRowBound_ = 0;        // bytes a row of fast cells can take at most
+    static constexpr CellSpec kNoCell{};
 };
 
 // Version-1 writer. AddField takes 'I', 'F', 'S' only; at most 9999 fields and 99999999

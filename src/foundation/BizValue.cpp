@@ -1,13 +1,13 @@
 #include "foundation/BizValue.h"
 
 #include "foundation/BizDigits.h"
+#include "foundation/BizNumberText.h"
 #include "platform/Gbk.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <emmintrin.h>
 #include <limits>
 
 namespace biz_text {
@@ -141,141 +141,12 @@ bool parseDouble(QByteArrayView text, double& out) {
     return true;
 }
 
-namespace {
-
-constexpr std::uint64_t kPowersOfTen[] = {1ull,
-                                          10ull,
-                                          100ull,
-                                          1000ull,
-                                          10000ull,
-                                          100000ull,
-                                          1000000ull,
-                                          10000000ull,
-                                          100000000ull,
-                                          1000000000ull,
-                                          10000000000ull,
-                                          100000000000ull,
-                                          1000000000000ull,
-                                          10000000000000ull,
-                                          100000000000000ull,
-                                          1000000000000000ull,
-                                          10000000000000000ull,
-                                          100000000000000000ull,
-                                          1000000000000000000ull,
-                                          10000000000000000000ull};
-
-int decimalDigits(std::uint64_t v) {
-    // The bit length times log10(2) is the digit count or one less.
-    const int guess = ((64 - __builtin_clzll(v | 1)) * 1233) >> 12;
-    return guess + (guess < 20 && v >= kPowersOfTen[guess] ? 1 : 0);
-}
-
-// Numbers are printed per cell of every row a writer packs: eight digits at a time come
-// from one short run of vector multiplies (divisions by 10000, then by 1000, 100 and 10 in
-// parallel), where a digit-by-digit loop waits on one division after another. Digits are
-// stored in whole words where they belong, never read back from memory.
-std::uint64_t eightDigits(std::uint32_t v) { // v < 10^8; the first digit in the lowest byte
-    const __m128i value = _mm_cvtsi32_si128(static_cast<int>(v));
-    // abcd and efgh: v divided by 10000 (multiply by ceil(2^45 / 10^4), shift by 45).
-    const __m128i abcd = _mm_srli_epi64(_mm_mul_epu32(value, _mm_set1_epi32(static_cast<int>(0xD1B71759))), 45);
-    const __m128i efgh = _mm_sub_epi32(value, _mm_mul_epu32(abcd, _mm_set1_epi32(10000)));
-    // Four copies of each, times 4 so that the first multiply keeps two more bits.
-    const __m128i both = _mm_slli_epi64(_mm_unpacklo_epi16(abcd, efgh), 2);
-    const __m128i pairs = _mm_unpacklo_epi16(both, both);
-    const __m128i copies = _mm_unpacklo_epi32(pairs, pairs);
-    // x / 1000, x / 100, x / 10, x: multipliers ceil(2^23/1000), ceil(2^19/100),
-    // ceil(2^17/10) and 2^15, then the rest of each shift.
-    const __m128i divided = _mm_mulhi_epu16(copies, _mm_setr_epi16(8389, 5243, 13108, -32768, 8389, 5243, 13108, -32768));
-    const __m128i prefixes = _mm_mulhi_epu16(divided, _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, -32768, 1 << 7, 1 << 11,
-                                                                     1 << 13, -32768));
-    // Each prefix less ten times the one before it is its last digit.
-    const __m128i tens = _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16);
-    const __m128i digits = _mm_sub_epi16(prefixes, tens);
-    const __m128i bytes = _mm_packus_epi16(digits, _mm_setzero_si128());
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(bytes)) + 0x3030303030303030ull;
-}
-
-void putWord(char* o, std::uint64_t word) {
-    std::memcpy(o, &word, 8);
-}
-
-constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                          "8081828384858687888990919293949596979899";
-
-// The n lowest digits of v (1 <= n <= 20), zero-padded, at o. Below eight digits, up to
-// 8 - n bytes after them are overwritten.
-void putDigits(char* o, std::uint64_t v, int n) {
-    if (n <= 8) {
-        putWord(o, eightDigits(std::uint32_t(v)) >> (8 * (8 - n)));
-        return;
-    }
-    const std::uint64_t high = v / 100000000;
-    const auto low = std::uint32_t(v - high * 100000000);
-    if (n <= 16) {
-        putWord(o, eightDigits(std::uint32_t(high)) >> (8 * (16 - n)));
-    } else {
-        const auto top = std::uint32_t(high / 100000000); // below 10^4: 2^64 < 1.9 x 10^19
-        const auto middle = std::uint32_t(high - std::uint64_t(top) * 100000000);
-        char* p = o + (n - 16);
-        for (std::uint32_t t = top; p > o; t /= 10)
-            *--p = char('0' + t % 10);
-        putWord(o + (n - 16), eightDigits(middle));
-    }
-    putWord(o + (n - 8), eightDigits(low));
-}
-
-// v / 10^scale with a constant divisor per case, which the compiler turns into a multiply.
-std::uint64_t dividedByPowerOfTen(std::uint64_t v, int scale) {
-    switch (scale) {
-#define QM_CASE(n)                                                                                                     \
-    case n:                                                                                                            \
-        return v / kPowersOfTen[n];
-        QM_CASE(0) QM_CASE(1) QM_CASE(2) QM_CASE(3) QM_CASE(4) QM_CASE(5) QM_CASE(6) QM_CASE(7) QM_CASE(8) QM_CASE(9)
-        QM_CASE(10) QM_CASE(11) QM_CASE(12) QM_CASE(13) QM_CASE(14) QM_CASE(15) QM_CASE(16) QM_CASE(17) QM_CASE(18)
-#undef QM_CASE
-    default:
-        return v / kPowersOfTen[scale];
-    }
-}
-
-} // namespace
-
 int formatInt64To(char* out, std::int64_t v) {
-    const bool negative = v < 0;
-    const std::uint64_t magnitude = negative ? 0 - std::uint64_t(v) : std::uint64_t(v);
-    if (negative)
-        *out = '-';
-    const int digits = std::max(decimalDigits(magnitude), 1);
-    putDigits(out + int(negative), magnitude, digits);
-    return int(negative) + digits;
+    return biz_print::formatInt64(out, v);
 }
 
 int formatUnitsTo(char* out, bool negative, std::uint64_t units, int scale) {
-    if (negative)
-        *out = '-';
-    char* o = out + int(negative);
-    const int count = std::max(decimalDigits(units), scale + 1); // a zero before the point
-    if (count <= 8) {
-        // Nearly every price: all its digits from one conversion, split at the point.
-        const std::uint64_t word = eightDigits(std::uint32_t(units)) >> (8 * (8 - count));
-        putWord(o, word);
-        if (scale == 0)
-            return int(negative) + count;
-        const int wholeDigits = count - scale;
-        o[wholeDigits] = '.';
-        putWord(o + wholeDigits + 1, word >> (8 * wholeDigits));
-        return int(negative) + count + 1;
-    }
-    const std::uint64_t whole = dividedByPowerOfTen(units, scale);
-    const int wholeDigits = count - scale;
-    char* point = o + wholeDigits;
-    putDigits(point - wholeDigits, whole, wholeDigits);
-    if (scale == 0)
-        return int(point - out);
-    *point = '.';
-    putDigits(point + 1, units - whole * kPowersOfTen[scale], scale);
-    return int(point - out) + 1 + scale;
+    return biz_print::formatUnits(out, negative, units, scale);
 }
 
 int formatFixedTo(char* out, double v, int scale) {

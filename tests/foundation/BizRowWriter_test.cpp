@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -394,6 +395,203 @@ TEST(BizRowWriter, ADatasetOfRowsMayHaveNoRowAndAnEmptyRowIsEveryFieldUnset) {
         EXPECT_EQ(u->GetField("n")->AsInt64(), 0);
         EXPECT_EQ(u->GetField("price")->AsDouble(), 0.0);
         EXPECT_EQ(u->GetField("s")->AsString(), "");
+    }
+}
+
+// Writes rows both ways into fresh packers of the version and compares the packets.
+// declare gives the fields; row(r, writer, fields) writes row r through both.
+void expectSamePackets(int version, const std::function<void(BizPackerBase&)>& declare, int rows,
+                       const std::function<void(int, BizRowWriter&, BizPackerBase&)>& row, const std::string& what) {
+    auto typed = makePacker(version);
+    auto fields = makePacker(version);
+    for (BizPackerBase* p : {typed.get(), fields.get()}) {
+        p->BeginPack();
+        declare(*p);
+    }
+    BizRowWriter writer = typed->Rows();
+    for (int r = 0; r < rows; ++r) {
+        row(r, writer, *fields);
+        writer.EndRow();
+        if (r + 1 < rows)
+            fields->AddRecord();
+    }
+    typed->EndPack();
+    fields->EndPack();
+    EXPECT_EQ(packed(*typed), packed(*fields)) << what << ", version " << version;
+}
+
+// Integers and prices of every digit count, both signs, in rows of several cells: the
+// printer changes its way at 8 and 16 digits, and a row's cells follow one another
+// without a room check of their own.
+TEST(BizRowWriter, NumbersOfEveryDigitCountAreTheFieldPathsText) {
+    std::vector<std::int64_t> numbers = {0, std::numeric_limits<std::int64_t>::min(),
+                                         std::numeric_limits<std::int64_t>::max()};
+    std::int64_t power = 1;
+    for (int digits = 1; digits <= 19; ++digits) {
+        for (std::int64_t v : {power - 1, power, power + 1, power + power / 2})
+            for (std::int64_t sign : {1, -1})
+                numbers.push_back(v * sign);
+        if (digits < 19)
+            power *= 10;
+    }
+    for (int version : {1, 2}) {
+        for (int decimals = 0; decimals <= 4; ++decimals) {
+            expectSamePackets(
+                version,
+                [decimals](BizPackerBase& p) {
+                    p.AddIntField("n");
+                    p.AddFloatField("price", std::uint8_t(decimals));
+                    p.AddIntField("m");
+                    p.AddFloatField("other", std::uint8_t(decimals));
+                },
+                int(numbers.size()),
+                [&](int r, BizRowWriter& w, BizPackerBase& f) {
+                    const std::int64_t v = numbers[std::size_t(r)];
+                    const std::int64_t u = numbers[numbers.size() - 1 - std::size_t(r)];
+                    w.Int(v).Units(v, decimals).Int(u).Units(u, decimals);
+                    f.GetField(0)->SetValue(v);
+                    f.GetField(1)->SetValue(unitsAsDouble(v, decimals));
+                    f.GetField(2)->SetValue(u);
+                    f.GetField(3)->SetValue(unitsAsDouble(u, decimals));
+                },
+                "decimals " + std::to_string(decimals));
+        }
+    }
+}
+
+// A row reserves room for texts up to their field's width; longer ones, fields of no
+// width and raw bytes check their own, with the same bytes and refusals.
+TEST(BizRowWriter, TextsAroundTheirFieldsWidthAreTheFieldPathsBytes) {
+    for (int version : {1, 2}) {
+        expectSamePackets(
+            version,
+            [version](BizPackerBase& p) {
+                p.AddStrField("none", 0);
+                p.AddStrField("eight", 8);
+                p.AddIntField("n");
+                p.AddStrField("wide", 100000);
+                if (version == 2)
+                    p.AddRawField("raw", 6);
+                p.AddStrField("text", 8);
+            },
+            300,
+            [version](int r, BizRowWriter& w, BizPackerBase& f) {
+                const QByteArray a(r % 41, char('a' + r % 26));
+                const QByteArray b(r % 19, '\xb0');
+                const QByteArray c(r % 7 == 0 ? 5000 + r : r, 'w');
+                const QString text = QString(r % 9, QChar(u'中'));
+                w.TextBytes(a).TextBytes(b).Int(r).TextBytes(c);
+                f.GetField(0)->SetValue(BizValue::text(a));
+                f.GetField(1)->SetValue(BizValue::text(b));
+                f.GetField(2)->SetValue(r);
+                f.GetField(3)->SetValue(BizValue::text(c));
+                int next = 4;
+                if (version == 2) {
+                    const QByteArray raw(r % 7, char(r));
+                    w.Raw(raw);
+                    f.GetField(next++)->SetValue(BizValue::bytes(raw));
+                }
+                w.Text(text);
+                f.GetField(next)->SetValue(text);
+            },
+            "texts around their width");
+    }
+}
+
+// A cell of the field path's conversion may take far more than its field's share of the
+// row's room (a huge double printed in full); the cells after it still find theirs, in a
+// packer that starts small and grows in the middle of rows.
+TEST(BizRowWriter, ALongCellInTheMiddleOfARowLeavesRoomForTheRest) {
+    for (int version : {1, 2}) {
+        expectSamePackets(
+            version,
+            [](BizPackerBase& p) {
+                p.AddIntField("n");
+                for (int i = 0; i < 4; ++i)
+                    p.AddFloatField(QString("f%1").arg(i), 6);
+                p.AddIntField("m");
+                p.AddStrField("s", 4);
+            },
+            60,
+            [](int r, BizRowWriter& w, BizPackerBase& f) {
+                const double huge = std::pow(10.0, 250 + r % 50) * (r % 2 ? -1 : 1);
+                w.Int(r);
+                f.GetField(0)->SetValue(r);
+                for (int i = 0; i < 4; ++i) {
+                    w.Value(BizValue(huge));
+                    f.GetField(1 + i)->SetValue(huge);
+                }
+                w.Int(-r).TextBytes("tail");
+                f.GetField(5)->SetValue(-r);
+                f.GetField(6)->SetValue("tail");
+            },
+            "long cells");
+    }
+}
+
+// Copies of the handle write to the same packer, cells of one row included.
+TEST(BizRowWriter, CopiesOfTheHandleWriteTheSameRows) {
+    for (int version : {1, 2}) {
+        expectSamePackets(
+            version,
+            [](BizPackerBase& p) {
+                p.AddIntField("n");
+                p.AddFloatField("price", 2);
+                p.AddStrField("s", 8);
+            },
+            50,
+            [](int r, BizRowWriter& w, BizPackerBase& f) {
+                BizRowWriter copy = w;
+                if (r % 2)
+                    copy.Int(r).Units(r * 25, 2);
+                else
+                    w.Int(r).Units(r * 25, 2);
+                copy.TextBytes("x");
+                f.GetField(0)->SetValue(r);
+                f.GetField(1)->SetValue(double(r) / 4);
+                f.GetField(2)->SetValue("x");
+            },
+            "copies");
+    }
+}
+
+// A handle keeps where the next cell goes; when the packer has moved on without it (a
+// new packing over other fields, another copy's rows), it must write where the packer
+// stands, by the packer's fields.
+TEST(BizRowWriter, AHandleKeptAcrossPackingsWritesWhereThePackerStands) {
+    for (int version : {1, 2}) {
+        auto typed = makePacker(version);
+        typed->BeginPack();
+        typed->AddIntField("n");
+        typed->AddStrField("s", 8);
+        BizRowWriter rows = typed->Rows();
+        rows.Int(1).TextBytes("one").EndRow();
+        rows.Int(2); // left open: the closing ends it
+        typed->EndPack();
+        for (int round = 0; round < 2; ++round) {
+            typed->BeginPack();
+            typed->AddStrField("s", 8);
+            typed->AddIntField("n");
+            BizRowWriter other = rows;
+            other.TextBytes("two").Int(22).EndRow();
+            rows.TextBytes("three").Int(33).EndRow();
+            other.TextBytes("four").Int(44);
+            rows.EndRow();
+            typed->EndPack();
+
+            auto fields = makePacker(version);
+            fields->BeginPack();
+            fields->AddStrField("s", 8);
+            fields->AddIntField("n");
+            for (const auto& [text, n] : {std::pair{"two", 22}, {"three", 33}, {"four", 44}}) {
+                fields->GetField(0)->SetValue(text);
+                fields->GetField(1)->SetValue(n);
+                if (n != 44)
+                    fields->AddRecord();
+            }
+            fields->EndPack();
+            EXPECT_EQ(packed(*typed), packed(*fields)) << "version " << version << ", round " << round;
+        }
     }
 }
 

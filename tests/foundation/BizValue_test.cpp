@@ -6,6 +6,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -161,9 +162,12 @@ TEST(BizValue, UnitsPrintWithExactlyTheirDecimals) {
         return (negative ? "-" : "") + digits;
     };
     const auto check = [&](bool negative, std::uint64_t units, int scale) {
-        char got[biz_text::kMaxUnits];
+        // The printer may use its whole room as scratch, never a byte past it.
+        char got[biz_text::kMaxUnits + 8];
+        std::memset(got, '#', sizeof got);
         const int n = biz_text::formatUnitsTo(got, negative, units, scale);
         ASSERT_EQ(std::string(got, std::size_t(n)), expected(negative, units, scale)) << units << " scale " << scale;
+        ASSERT_EQ(std::string(got + biz_text::kMaxUnits, 8), "########") << units << " scale " << scale;
     };
     const std::uint64_t fixed[] = {0, 1, 9, 10, 99, 100, 101, 351250, 999999999, 1000000000,
                                    9999999999999999999ull, 10000000000000000000ull, ~std::uint64_t{0}};
@@ -173,6 +177,19 @@ TEST(BizValue, UnitsPrintWithExactlyTheirDecimals) {
             check(true, units, scale);
         }
     }
+    // Every digit count on both sides of where the printer changes its way (8 and 16
+    // digits in all, the point inside or before them).
+    std::uint64_t power = 1;
+    for (int digits = 1; digits <= 20; ++digits) {
+        for (std::uint64_t units : {power - 1, power, power + 1, power * 5 - 1}) {
+            for (int scale = 0; scale <= biz_text::kMaxUnitsScale; ++scale) {
+                check(false, units, scale);
+                check(true, units, scale);
+            }
+        }
+        if (digits < 20)
+            power *= 10;
+    }
     std::mt19937_64 random(11);
     for (int i = 0; i < 100000; ++i)
         check(random() % 2, random() >> (random() % 64), int(random() % (biz_text::kMaxUnitsScale + 1)));
@@ -180,11 +197,13 @@ TEST(BizValue, UnitsPrintWithExactlyTheirDecimals) {
 
 TEST(BizValue, IntegersPrintAsTheirShortestDecimalText) {
     const auto check = [](std::int64_t v) {
-        char got[biz_text::kMaxInt64];
+        char got[biz_text::kMaxInt64 + 8];
+        std::memset(got, '#', sizeof got);
         char expected[biz_text::kMaxInt64];
         const int n = biz_text::formatInt64To(got, v);
         const auto res = std::to_chars(expected, expected + sizeof expected, v);
         ASSERT_EQ(std::string(got, std::size_t(n)), std::string(expected, res.ptr)) << v;
+        ASSERT_EQ(std::string(got + biz_text::kMaxInt64, 8), "########") << v;
     };
     std::int64_t power = 1;
     for (int i = 0; i <= 18; ++i) {
