@@ -20,6 +20,10 @@ constexpr qsizetype ReceiveRoom = 64 * 1024;
 // How long the library thread leaves the socket to a caller between its waited send and its
 // wait. Callers wait at once; one that does not only delays the library thread this much.
 constexpr auto ReaderGrace = std::chrono::milliseconds(1);
+// How long the library thread's watch stays muted after a caller's turn: callers that wait
+// one after another then cost no system call to mute and re-arm it each time, and bytes that
+// nobody read after a turn reach the library thread at most this late.
+constexpr auto WatchLinger = std::chrono::milliseconds(1);
 
 timespec timespecOf(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
@@ -35,6 +39,7 @@ void BusConnection::startReceiving(DirectLink* link, wire::FrameReader* reader) 
     rxReader_ = reader;
     rxBroken_ = false;
     turn_ = Turn::None;
+    watchMuted_ = false; // a new link watches its arrivals
     dropHanded();
     directFd_ = rxFd_;
     owed_ = !queue_.empty(); // frames queued before the switch still go first
@@ -122,10 +127,19 @@ void BusConnection::awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& wait
             return;
         if (mayRead()) {
             turn_ = Turn::Caller;
-            rxLink_->muteArrivals();
+            bool post = false;
+            if (!watchMuted_) {
+                // Muted once for a run of waits; the library thread re-arms it once they pause.
+                rxLink_->muteArrivals();
+                watchMuted_ = true;
+                post = !lingerAsked_;
+                lingerAsked_ = true;
+            }
             const int fd = rxFd_;
             wire::FrameReader& reader = *rxReader_;
             lock.unlock();
+            if (post)
+                askLibraryToWatchWhenIdle();
             const TurnEnd end = readForWaiter(fd, reader, handle, deadline);
             lock.lock();
             if (endCallerTurn(fd, end == TurnEnd::Broken)) {
@@ -210,13 +224,28 @@ bool BusConnection::endCallerTurn(int fd, bool broken) {
     turnEnded_.notify_all();
     if (rxFd_ != fd)
         return false; // the link is closing; the library thread took over
-    // Bytes that came after the last read are signalled to the library thread now; a
-    // follower that takes the turn first mutes the link again under the same lock.
-    rxLink_->watchArrivals();
+    // The watch stays muted: a follower, or the next wait, reads what came after the last
+    // read; else the library thread re-arms it shortly (rearmWhenIdle), and the re-armed
+    // watch signals bytes that are already there.
+    lastTurnEnd_ = Clock::now();
     wakeFollower();
     if (broken)
         rxBroken_ = true;
     return broken;
+}
+
+bool BusConnection::rearmWhenIdle() {
+    std::lock_guard lock(mutex_);
+    if (!rxLink_ || !watchMuted_) {
+        lingerAsked_ = false;
+        return true;
+    }
+    if (turn_ == Turn::Caller || Clock::now() - lastTurnEnd_ < WatchLinger)
+        return false; // callers are still at it
+    rxLink_->watchArrivals();
+    watchMuted_ = false;
+    lingerAsked_ = false;
+    return true;
 }
 
 std::int64_t BusConnection::msSinceReceived() const {
