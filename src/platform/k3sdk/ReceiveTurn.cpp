@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -24,15 +25,29 @@ constexpr auto ReaderGrace = std::chrono::milliseconds(1);
 // one after another then cost no system call to mute and re-arm it each time, and bytes that
 // nobody read after a turn reach the library thread at most this late.
 constexpr auto WatchLinger = std::chrono::milliseconds(1);
+// A waiting caller's blocking receive gives up after this long to look at its deadline; the
+// last stretch before the deadline is waited for with a precise poll instead.
+constexpr auto WaitSlice = std::chrono::milliseconds(50);
 
 timespec timespecOf(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
     return {time_t(ns / 1000000000), long(ns % 1000000000)};
 }
 
+// The descriptor blocks, with the slice as its receive time limit, so that a waiting caller
+// can sleep in its receive. Every other read and write on it says it must not wait.
+void letCallersBlock(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const timeval slice{0, suseconds_t(std::chrono::microseconds(WaitSlice).count())};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+}
+
 } // namespace
 
 void BusConnection::startReceiving(DirectLink* link, wire::FrameReader* reader) {
+    letCallersBlock(link->descriptor());
     std::lock_guard lock(mutex_);
     rxLink_ = link;
     rxFd_ = link->descriptor();
@@ -163,17 +178,25 @@ void BusConnection::awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& wait
 BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& reader, std::uint32_t handle,
                                                     Clock::time_point deadline) {
     for (;;) {
-        // Polled first: the answer is seldom there yet, and a receive that finds nothing
-        // would cost one more system call per request.
         const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-        pollfd watch{fd, POLLIN, 0};
-        const timespec limit = timespecOf(left);
-        const int ready = ::ppoll(&watch, 1, &limit, nullptr);
-        if (ready == 0)
-            return TurnEnd::TimedOut;
-        if (ready < 0)
-            continue; // a signal; the deadline still holds
-        const qint64 n = reader.receive(fd, ReceiveRoom);
+        qint64 n;
+        if (left > WaitSlice) {
+            // Answers come long before the deadline: one blocking receive is the whole wait,
+            // one system call where a poll and a receive would be two.
+            n = reader.receive(fd, ReceiveRoom, wire::FrameReader::Wait::Yes);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue; // a slice passed, or a signal
+        } else {
+            // Polled first: a receive that finds nothing would cost one more system call.
+            pollfd watch{fd, POLLIN, 0};
+            const timespec limit = timespecOf(left);
+            const int ready = ::ppoll(&watch, 1, &limit, nullptr);
+            if (ready == 0)
+                return TurnEnd::TimedOut;
+            if (ready < 0)
+                continue; // a signal; the deadline still holds
+            n = reader.receive(fd, ReceiveRoom);
+        }
         if (n == 0)
             return TurnEnd::Broken;
         if (n < 0) {
