@@ -180,7 +180,9 @@ BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& r
     for (;;) {
         const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
         qint64 n;
-        if (left > WaitSlice) {
+        // The receive's own limit runs by the system's clock ticks and may end a little past
+        // the slice: it is only used while a whole slice more is left after it.
+        if (left > 2 * WaitSlice) {
             // Answers come long before the deadline: one blocking receive is the whole wait,
             // one system call where a poll and a receive would be two.
             n = reader.receive(fd, ReceiveRoom, wire::FrameReader::Wait::Yes);

@@ -295,3 +295,24 @@ TEST_F(WaitingCaller, PushesBetweenAndAfterARunOfWaitsArriveWithoutAnotherWait) 
     for (std::size_t i = 0; i < callback.received.size(); ++i)
         EXPECT_EQ(parsed(callback.received[i].second)->GetItem(TagPushType)->GetInt(), int(i));
 }
+
+// A long wait sleeps in the socket's receive a slice at a time and a short one, or the end of
+// a long one, polls: either way the time-out is neither early nor much late.
+TEST_F(WaitingCaller, AWaitEndsAtItsTimeOutWhetherItSleepsInSlicesOrPolls) {
+    auto c = connect();
+    for (const int timeoutMs : {30, 120, 260}) {
+        SCOPED_TRACE(timeoutMs);
+        const int handle = send(*c, Unanswered, "", SendWaited);
+        ASSERT_GT(handle, 0);
+        std::string answer;
+        const auto start = Clock::now();
+        EXPECT_EQ(c->ReceiveAnswer(handle, answer, timeoutMs), ErrAnswerTimeout);
+        EXPECT_GE(msSince(start), timeoutMs);
+        EXPECT_LT(msSince(start), timeoutMs + 500);
+    }
+    // The link still carries waited requests afterwards.
+    const int handle = send(*c, 1004, "after", SendWaited);
+    std::string answer;
+    ASSERT_EQ(c->ReceiveAnswer(handle, answer, 5000), 0);
+    EXPECT_EQ(rawOf(*parsed(answer), TagBody), "after");
+}
