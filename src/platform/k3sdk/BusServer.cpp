@@ -113,11 +113,14 @@ struct BusServer::Impl {
 
     // Server thread: a request and its answer, reused from one request to the next (a
     // handler that runs an event loop of its own, and so perhaps another request, gets
-    // fresh ones), and the frame the answer is written into.
-    EsbMessage request;
-    EsbMessage answer;
+    // fresh ones), and the frame the answer is written into. Made and freed on that thread.
+    struct Scratch {
+        EsbMessage request;
+        EsbMessage answer;
+        QByteArray answerFrame;
+    };
+    std::unique_ptr<Scratch> scratch;
     bool serving = false;
-    QByteArray answerFrame;
 
     bool onThread() const { return QThread::currentThread() == &thread; }
     template <class F> void run(F&& f) {
@@ -412,10 +415,12 @@ void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
             serve(peer, request, answer);
         return;
     }
-    if (!request.parse(payload.constData(), std::size_t(payload.size())))
+    if (!scratch)
+        scratch = std::make_unique<Scratch>();
+    if (!scratch->request.parse(payload.constData(), std::size_t(payload.size())))
         return; // not a message: nothing to answer
     serving = true;
-    serve(peer, request, answer);
+    serve(peer, scratch->request, scratch->answer);
     serving = false;
 }
 
@@ -454,12 +459,15 @@ void BusServer::Impl::serve(Peer& peer, EsbMessage& request, EsbMessage& answer)
 
 // As write, with the message serialized straight into a frame kept from one answer to the next.
 void BusServer::Impl::writeMessage(int id, const EsbMessage& message) {
+    if (!scratch)
+        scratch = std::make_unique<Scratch>();
+    QByteArray& frame = scratch->answerFrame;
     const std::size_t size = message.serializedSize();
-    answerFrame.resize(qsizetype(5 + size));
-    char* head = answerFrame.data();
+    frame.resize(qsizetype(5 + size));
+    char* head = frame.data();
     putMessageHead(head, size);
     message.serializeTo(head + 5);
-    write(id, answerFrame);
+    write(id, frame);
 }
 
 void BusServer::Impl::write(int id, QByteArrayView frame) {
@@ -620,7 +628,12 @@ BusServer::BusServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::
 BusServer::~BusServer() {
     Stop();
     QMetaObject::invokeMethod(
-        impl_->home, [this] { delete impl_->home; }, Qt::BlockingQueuedConnection);
+        impl_->home,
+        [this] {
+            impl_->scratch.reset();
+            delete impl_->home;
+        },
+        Qt::BlockingQueuedConnection);
     impl_->thread.quit();
     impl_->thread.wait();
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <thread>
@@ -130,7 +131,10 @@ QByteArray requestFrame(const std::string& body, int functionNo = 1004) {
 
 struct ServerReadsItself : ::testing::Test {
     void SetUp() override {
-        server.SetHandler(1004, echoHandler());
+        server.SetHandler(1004, [this](const RequestContext& ctx, IESBMessage& req, IESBMessage& ans) {
+            ++handled;
+            return echoHandler()(ctx, req, ans);
+        });
         server.SetConnectionClosed([this](const RequestContext&) {
             std::lock_guard lock(mutex);
             ++closed;
@@ -143,7 +147,11 @@ struct ServerReadsItself : ::testing::Test {
         return cv.wait_for(lock, limit, [&] { return closed >= count; });
     }
 
+    // Returns once the server thread has finished what it was doing (a call it runs in turn).
+    void serverThreadBarrier() { server.DropConnection(-1); }
+
     BusServer server{ServerOptions{}};
+    std::atomic<int> handled{0};
     std::mutex mutex;
     std::condition_variable cv;
     int closed = 0;
@@ -200,7 +208,12 @@ TEST_F(ServerReadsItself, AnswersAndPushesKeepTheirOrderWhileTheClientDoesNotRea
     ASSERT_TRUE(client.handshake());
     const std::string big(2 * 1024 * 1024, 'a');
     client.send(requestFrame(big) + requestFrame(big) + requestFrame("small"));
-    std::this_thread::sleep_for(200ms); // the server has answered into a full socket by now
+    // The server has answered into a full socket before anything is pushed.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (handled < 3 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(handled.load(), 3);
+    serverThreadBarrier();
     const int id = server.Connections().at(0).connectionId;
     std::thread pusher([&] {
         auto push = NewESBMessage();
