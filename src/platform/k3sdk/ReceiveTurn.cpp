@@ -260,7 +260,10 @@ bool BusConnection::endCallerTurn(int fd, bool broken) {
 }
 
 bool BusConnection::rearmWhenIdle() {
-    std::lock_guard lock(mutex_);
+    // A lock held elsewhere means callers are at it: this thread never makes one wait.
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
     if (!rxLink_ || !watchMuted_) {
         lingerAsked_ = false;
         return true;
