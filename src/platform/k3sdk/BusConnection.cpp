@@ -110,6 +110,7 @@ public:
     void closeLink(bool notify);
     void flush();
     void readDirect();
+    void rearmWhenIdle();
     void shutdown() { closeLink(true); }
 
 private:
@@ -140,6 +141,7 @@ private:
     bool takeOver_ = false;
     QTimer* heartbeat_ = nullptr;
     QTimer* watchdog_ = nullptr;
+    QTimer* rearm_ = nullptr; // while callers keep the link's watch muted
     State state_ = State::Idle;
     unsigned generation_ = 0;
     std::vector<Endpoint> endpoints_;
@@ -443,6 +445,24 @@ void LinkWorker::readDirect() {
         break;
     }
     owner_->endLibraryTurn();
+}
+
+// Checks every moment whether the callers that muted the link's watch have paused, and
+// re-arms it then.
+void LinkWorker::rearmWhenIdle() {
+    if (owner_->rearmWhenIdle()) {
+        if (rearm_)
+            rearm_->stop();
+        return;
+    }
+    if (!rearm_) {
+        rearm_ = new QTimer(this);
+        rearm_->setTimerType(Qt::PreciseTimer);
+        rearm_->setInterval(1);
+        connect(rearm_, &QTimer::timeout, this, [this] { rearmWhenIdle(); });
+    }
+    if (!rearm_->isActive())
+        rearm_->start();
 }
 
 void LinkWorker::readFrames() {
@@ -899,6 +919,10 @@ bool BusConnection::takeFrames(std::deque<QByteArray>& out, std::size_t maxFrame
 
 void BusConnection::askLibraryToRead() {
     QMetaObject::invokeMethod(worker_, [w = worker_] { w->readDirect(); });
+}
+
+void BusConnection::askLibraryToWatchWhenIdle() {
+    QMetaObject::invokeMethod(worker_, [w = worker_] { w->rearmWhenIdle(); });
 }
 
 bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std::size_t size) {

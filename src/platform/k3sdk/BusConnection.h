@@ -100,6 +100,10 @@ private:
     // Lock held: gives the turn back; true when the library thread must read what is left.
     bool endCallerTurn(int fd, bool broken);
     void askLibraryToRead();
+    // Library thread, every moment while asked: re-arms the watch a caller muted once callers
+    // have paused; true when it is armed again (or there is no link) and the asking ends.
+    bool rearmWhenIdle();
+    void askLibraryToWatchWhenIdle();
     // Library thread: that many handed-on frames were delivered (or dropped with their link).
     void handedDelivered(std::size_t count);
     // Lock held: until the frames handed on before the waiter's answer were delivered.
@@ -138,6 +142,11 @@ private:
     Turn turn_ = Turn::None;
     DirectLink* rxLink_ = nullptr;
     Clock::time_point readerExpected_{};
+    // The library thread's watch of the link, muted by the first caller of a run of waits and
+    // re-armed by the library thread when they pause (asked once per run).
+    bool watchMuted_ = false;
+    bool lingerAsked_ = false;
+    Clock::time_point lastTurnEnd_{};
     wire::FrameReader* rxReader_ = nullptr;
     std::deque<QByteArray> handedOn_;
     std::uint64_t handedCount_ = 0;    // frames ever handed on

@@ -1,5 +1,6 @@
 #include "K3SDKServer.h"
 
+#include "DirectLink.h"
 #include "EsbMessage.h"
 #include "Pkcs12File.h"
 #include "Wire.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/socket.h>
@@ -42,10 +45,23 @@ QByteArray clientCertificateRefusal(const QSslSocket& socket) {
     return errors.isEmpty() ? QByteArray() : errors.first().errorString().toUtf8();
 }
 
+// The five bytes that frame a message of that size.
+void putMessageHead(char* head, std::size_t messageSize) {
+    const std::uint32_t length = std::uint32_t(messageSize + 1);
+    for (int i = 0; i < 4; ++i)
+        head[i] = char((length >> (8 * i)) & 0xFF);
+    head[4] = char(wire::FrameType::Message);
+}
+
+// What one wake-up of a taken-over link reads at most; more is read at the next.
+constexpr qsizetype ReadRoom = 64 * 1024;
+
 struct Peer {
     enum class State { Tls, Hello, Proof, Ready, Closing };
     int id = 0;
-    QSslSocket* socket = nullptr;
+    QSslSocket* socket = nullptr; // null once a plain link is taken over
+    DirectLink* link = nullptr;   // instead of socket then
+    bool takeOver = false;        // once the frames read with the handshake are handled
     wire::FrameReader reader;
     State state = State::Hello;
     QByteArray login;
@@ -95,6 +111,17 @@ struct BusServer::Impl {
     std::uint16_t port = 0;
     std::string error;
 
+    // Server thread: a request and its answer, reused from one request to the next (a
+    // handler that runs an event loop of its own, and so perhaps another request, gets
+    // fresh ones), and the frame the answer is written into. Made and freed on that thread.
+    struct Scratch {
+        EsbMessage request;
+        EsbMessage answer;
+        QByteArray answerFrame;
+    };
+    std::unique_ptr<Scratch> scratch;
+    bool serving = false;
+
     bool onThread() const { return QThread::currentThread() == &thread; }
     template <class F> void run(F&& f) {
         if (onThread())
@@ -113,10 +140,15 @@ struct BusServer::Impl {
     void accept(qintptr descriptor);
     void startHandshake(Peer& peer);
     void onReadyRead(Peer& peer);
+    bool handleFrames(Peer& peer); // false when the peer is gone
+    void takeOverDescriptor(Peer& peer);
+    void readDirect(Peer& peer);
     bool handleFrame(Peer& peer, wire::FrameType type, QByteArrayView payload);
     void refuse(Peer& peer, int code, const QByteArray& text);
     void welcome(Peer& peer, const QByteArray& proof);
     void handleMessage(Peer& peer, QByteArrayView payload);
+    void serve(Peer& peer, EsbMessage& request, EsbMessage& answer);
+    void writeMessage(int id, const EsbMessage& message);
     void drop(int id);
     void write(int id, QByteArrayView frame);
     void writeToPeer(Peer& peer, QByteArrayView bytes);
@@ -213,22 +245,75 @@ void BusServer::Impl::startHandshake(Peer& peer) {
 }
 
 void BusServer::Impl::onReadyRead(Peer& peer) {
-    const int id = peer.id;
     peer.lastReceived.start();
     peer.reader.readFrom(*peer.socket);
+    if (handleFrames(peer) && peer.takeOver)
+        takeOverDescriptor(peer);
+}
+
+bool BusServer::Impl::handleFrames(Peer& peer) {
+    const int id = peer.id;
     wire::FrameType type;
     QByteArrayView payload;
     for (;;) {
         const auto r = peer.reader.next(type, payload);
         if (r == wire::FrameReader::Result::NeedMore)
-            break;
+            return true;
         if (r == wire::FrameReader::Result::Error) {
             drop(id);
-            return;
+            return false;
         }
         if (!handleFrame(peer, type, payload) || !peers.count(id))
-            return;
+            return false;
     }
+}
+
+// A plain link leaves Qt's socket once its handshake is done: a request then costs one
+// receive straight into the frame reader and one send of the answer, without the socket's
+// own buffering, its signals and its write notifier in between.
+void BusServer::Impl::takeOverDescriptor(Peer& peer) {
+    peer.takeOver = false;
+    peer.socket->flush();
+    // Bytes still inside the Qt socket would go out or be read out of order; such a link
+    // keeps it.
+    if (peer.socket->bytesToWrite() != 0 || peer.socket->bytesAvailable() != 0)
+        return;
+    const int fd = ::fcntl(int(peer.socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    auto* link = new DirectLink(fd, home, DirectLink::Readers::Owner);
+    if (!link->valid()) {
+        delete link;
+        return;
+    }
+    // The timers lived with the socket; they live with the link now.
+    for (QTimer* timer : {peer.handshake, peer.heartbeat, peer.watchdog})
+        if (timer)
+            timer->setParent(link);
+    // The copy of the descriptor keeps the connection open when the Qt socket closes its own.
+    peer.socket->disconnect(home);
+    peer.socket->abort();
+    peer.socket->deleteLater();
+    peer.socket = nullptr;
+    peer.link = link;
+    const int id = peer.id;
+    link->onArrival = [this, id] {
+        auto it = peers.find(id);
+        if (it != peers.end())
+            readDirect(*it->second);
+    };
+}
+
+void BusServer::Impl::readDirect(Peer& peer) {
+    const qint64 n = peer.reader.receive(peer.link->descriptor(), ReadRoom);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) {
+        drop(peer.id); // the end of the stream, or a failed link
+        return;
+    }
+    peer.lastReceived.start();
+    handleFrames(peer);
 }
 
 void BusServer::Impl::refuse(Peer& peer, int code, const QByteArray& text) {
@@ -246,6 +331,7 @@ void BusServer::Impl::welcome(Peer& peer, const QByteArray& proof) {
     payload.append(proof);
     peer.socket->write(wire::frame(wire::FrameType::Welcome, payload));
     peer.state = Peer::State::Ready;
+    peer.takeOver = safe != wire::SafeLevel::Tls;
     peer.handshake->stop();
     peer.lastReceived.start();
     const int id = peer.id;
@@ -272,7 +358,6 @@ void BusServer::Impl::welcome(Peer& peer, const QByteArray& proof) {
 
 bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, QByteArrayView payload) {
     using wire::FrameType;
-    const QByteArray pwd = QByteArray::fromStdString(options.commPwd);
     switch (peer.state) {
     case Peer::State::Ready:
         if (type == FrameType::Message)
@@ -309,6 +394,7 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, QByteArrayVi
             refuse(peer, ErrProtocol, "bad proof");
             return false;
         }
+        const QByteArray pwd = QByteArray::fromStdString(options.commPwd);
         const QByteArrayView clientNonce = payload.first(wire::NonceSize);
         if (!wire::sameBytes(payload.sliced(wire::NonceSize),
                              wire::clientProof(pwd, peer.serverNonce, clientNonce, peer.login))) {
@@ -323,9 +409,22 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, QByteArrayVi
 }
 
 void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
-    EsbMessage request;
-    if (!request.parse(payload.constData(), std::size_t(payload.size())))
+    if (serving) {
+        EsbMessage request, answer;
+        if (request.parse(payload.constData(), std::size_t(payload.size())))
+            serve(peer, request, answer);
+        return;
+    }
+    if (!scratch)
+        scratch = std::make_unique<Scratch>();
+    if (!scratch->request.parse(payload.constData(), std::size_t(payload.size())))
         return; // not a message: nothing to answer
+    serving = true;
+    serve(peer, scratch->request, scratch->answer);
+    serving = false;
+}
+
+void BusServer::Impl::serve(Peer& peer, EsbMessage& request, EsbMessage& answer) {
     const RequestContext context = contextOf(peer);
     if (request.kind() == MessageKind::Answer) {
         ProbeAnswer done;
@@ -341,10 +440,9 @@ void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
             done(context, request);
         return;
     }
-    EsbMessage answer;
+    answer.PrepareRequest(request.intOf(TagFunction));
     answer.setKind(MessageKind::Answer);
     answer.setCorrelation(request.Correlation());
-    answer.GetItem(TagFunction)->SetInt(request.intOf(TagFunction));
     if (request.GetItem(TagRouteMarker)->IsPresent())
         answer.GetItem(TagRouteMarker)->SetInt(request.intOf(TagRouteMarker));
     auto h = handlers.find(request.intOf(TagFunction));
@@ -356,7 +454,20 @@ void BusServer::Impl::handleMessage(Peer& peer, QByteArrayView payload) {
         answer.GetItem(TagStatus)->SetInt(1);
     }
     if (send && peers.count(context.connectionId))
-        write(context.connectionId, wire::frame(wire::FrameType::Message, answer.serialize()));
+        writeMessage(context.connectionId, answer);
+}
+
+// As write, with the message serialized straight into a frame kept from one answer to the next.
+void BusServer::Impl::writeMessage(int id, const EsbMessage& message) {
+    if (!scratch)
+        scratch = std::make_unique<Scratch>();
+    QByteArray& frame = scratch->answerFrame;
+    const std::size_t size = message.serializedSize();
+    frame.resize(qsizetype(5 + size));
+    char* head = frame.data();
+    putMessageHead(head, size);
+    message.serializeTo(head + 5);
+    write(id, frame);
 }
 
 void BusServer::Impl::write(int id, QByteArrayView frame) {
@@ -371,6 +482,10 @@ void BusServer::Impl::write(int id, QByteArrayView frame) {
 // older: an answer or a batch costs one system call, and no write notifier is switched on
 // and off (each switch wakes the event loop once more).
 void BusServer::Impl::writeToPeer(Peer& peer, QByteArrayView bytes) {
+    if (peer.link) {
+        peer.link->write(bytes); // what the socket cannot take now waits there, in order
+        return;
+    }
     if (safe != wire::SafeLevel::Tls && peer.socket->bytesToWrite() == 0) {
         const ssize_t n = ::send(int(peer.socket->socketDescriptor()), bytes.data(), std::size_t(bytes.size()),
                                  MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -417,10 +532,7 @@ void BusServer::Impl::queueFrame(int id, QByteArrayView message) {
         std::lock_guard lock(mutex);
         QByteArray& frames = outbox[id];
         char head[5];
-        const std::uint32_t length = std::uint32_t(message.size() + 1);
-        for (int i = 0; i < 4; ++i)
-            head[i] = char((length >> (8 * i)) & 0xFF);
-        head[4] = char(wire::FrameType::Message);
+        putMessageHead(head, std::size_t(message.size()));
         frames.append(head, 5).append(message);
         outboxPending = true;
         if (!drainPosted) {
@@ -449,10 +561,7 @@ bool BusServer::Impl::queueMessage(int id, const EsbMessage& message) {
             frames.reserve(std::max(needed, 2 * frames.capacity()));
         frames.resize(needed);
         char* head = frames.data() + at;
-        const std::uint32_t length = std::uint32_t(size + 1);
-        for (int i = 0; i < 4; ++i)
-            head[i] = char((length >> (8 * i)) & 0xFF);
-        head[4] = char(wire::FrameType::Message);
+        putMessageHead(head, size);
         message.serializeTo(head + 5);
         outboxPending = true;
         if (!drainPosted) {
@@ -486,13 +595,19 @@ void BusServer::Impl::drop(int id) {
     std::unique_ptr<Peer> peer = std::move(it->second);
     peers.erase(it);
     const bool wasReady = peer->state == Peer::State::Ready;
-    peer->socket->disconnect(home);
-    // A failed TLS handshake leaves its alert in the write buffer; sent, it tells the
-    // client why instead of a bare hang-up.
-    if (peer->state == Peer::State::Tls)
-        peer->socket->flush();
-    peer->socket->abort();
-    peer->socket->deleteLater();
+    if (peer->link) {
+        peer->link->onArrival = nullptr;
+        peer->link->hangUp();
+        peer->link->deleteLater(); // perhaps inside its own notifier's signal
+    } else {
+        peer->socket->disconnect(home);
+        // A failed TLS handshake leaves its alert in the write buffer; sent, it tells the
+        // client why instead of a bare hang-up.
+        if (peer->state == Peer::State::Tls)
+            peer->socket->flush();
+        peer->socket->abort();
+        peer->socket->deleteLater();
+    }
     {
         std::lock_guard lock(mutex);
         logins.erase(id);
@@ -513,7 +628,12 @@ BusServer::BusServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::
 BusServer::~BusServer() {
     Stop();
     QMetaObject::invokeMethod(
-        impl_->home, [this] { delete impl_->home; }, Qt::BlockingQueuedConnection);
+        impl_->home,
+        [this] {
+            impl_->scratch.reset();
+            delete impl_->home;
+        },
+        Qt::BlockingQueuedConnection);
     impl_->thread.quit();
     impl_->thread.wait();
 }

@@ -10,7 +10,24 @@ namespace k3sdk {
 
 const unsigned DirectLink::ArrivalEvents = EPOLLIN | EPOLLRDHUP | EPOLLET;
 
-DirectLink::DirectLink(int fd, QObject* parent) : QObject(parent), fd_(fd) {
+DirectLink::DirectLink(int fd, QObject* parent, Readers readers) : QObject(parent), fd_(fd) {
+    if (readers == Readers::Owner) {
+        arrival_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(arrival_, &QSocketNotifier::activated, this, [this] {
+            if (onArrival)
+                onArrival();
+        });
+    } else {
+        watchShared();
+    }
+    if (!arrival_)
+        return;
+    writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+    writable_->setEnabled(false);
+    connect(writable_, &QSocketNotifier::activated, this, [this] { writable(); });
+}
+
+void DirectLink::watchShared() {
     // Edge-triggered through an epoll set of its own: a level-triggered watch would fire
     // again and again while a waiting caller, not this thread, reads the bytes.
     epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
@@ -27,9 +44,6 @@ DirectLink::DirectLink(int fd, QObject* parent) : QObject(parent), fd_(fd) {
         return;
     arrival_ = new QSocketNotifier(epoll_, QSocketNotifier::Read, this);
     connect(arrival_, &QSocketNotifier::activated, this, [this] { arrived(); });
-    writable_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
-    writable_->setEnabled(false);
-    connect(writable_, &QSocketNotifier::activated, this, [this] { writable(); });
 }
 
 DirectLink::~DirectLink() {
@@ -46,6 +60,14 @@ void DirectLink::watch(unsigned events) const {
     ev.events = events;
     ev.data.fd = fd_;
     ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd_, &ev);
+}
+
+void DirectLink::hangUp() {
+    if (arrival_)
+        arrival_->setEnabled(false);
+    if (writable_)
+        writable_->setEnabled(false);
+    ::shutdown(fd_, SHUT_RDWR);
 }
 
 void DirectLink::arrived() {

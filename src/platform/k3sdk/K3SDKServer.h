@@ -4,7 +4,8 @@
 // request to the handler of its function number and sends answers, pushes and probes.
 //
 // Threading: the server runs one thread of its own with an event loop; handlers and the
-// event callbacks run there, one at a time. Every other operation may be called from any
+// event callbacks run there, one at a time. Once a plain link is logged in, that thread
+// reads its descriptor straight into the frame reader and sends each answer with one send. Every other operation may be called from any
 // thread, including from inside a handler.
 
 #include "K3SDK.h"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -20,21 +21,40 @@ constexpr qsizetype ReceiveRoom = 64 * 1024;
 // How long the library thread leaves the socket to a caller between its waited send and its
 // wait. Callers wait at once; one that does not only delays the library thread this much.
 constexpr auto ReaderGrace = std::chrono::milliseconds(1);
+// How long the library thread's watch stays muted after a caller's turn: callers that wait
+// one after another then cost no system call to mute and re-arm it each time, and bytes that
+// nobody read after a turn reach the library thread at most this late.
+constexpr auto WatchLinger = std::chrono::milliseconds(1);
+// A waiting caller's blocking receive gives up after this long to look at its deadline; the
+// last stretch before the deadline is waited for with a precise poll instead.
+constexpr auto WaitSlice = std::chrono::milliseconds(50);
 
 timespec timespecOf(std::chrono::steady_clock::duration d) {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
     return {time_t(ns / 1000000000), long(ns % 1000000000)};
 }
 
+// The descriptor blocks, with the slice as its receive time limit, so that a waiting caller
+// can sleep in its receive. Every other read and write on it says it must not wait.
+void letCallersBlock(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const timeval slice{0, suseconds_t(std::chrono::microseconds(WaitSlice).count())};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &slice, sizeof slice);
+}
+
 } // namespace
 
 void BusConnection::startReceiving(DirectLink* link, wire::FrameReader* reader) {
+    letCallersBlock(link->descriptor());
     std::lock_guard lock(mutex_);
     rxLink_ = link;
     rxFd_ = link->descriptor();
     rxReader_ = reader;
     rxBroken_ = false;
     turn_ = Turn::None;
+    watchMuted_ = false; // a new link watches its arrivals
     dropHanded();
     directFd_ = rxFd_;
     owed_ = !queue_.empty(); // frames queued before the switch still go first
@@ -122,10 +142,19 @@ void BusConnection::awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& wait
             return;
         if (mayRead()) {
             turn_ = Turn::Caller;
-            rxLink_->muteArrivals();
+            bool post = false;
+            if (!watchMuted_) {
+                // Muted once for a run of waits; the library thread re-arms it once they pause.
+                rxLink_->muteArrivals();
+                watchMuted_ = true;
+                post = !lingerAsked_;
+                lingerAsked_ = true;
+            }
             const int fd = rxFd_;
             wire::FrameReader& reader = *rxReader_;
             lock.unlock();
+            if (post)
+                askLibraryToWatchWhenIdle();
             const TurnEnd end = readForWaiter(fd, reader, handle, deadline);
             lock.lock();
             if (endCallerTurn(fd, end == TurnEnd::Broken)) {
@@ -149,17 +178,27 @@ void BusConnection::awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& wait
 BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& reader, std::uint32_t handle,
                                                     Clock::time_point deadline) {
     for (;;) {
-        // Polled first: the answer is seldom there yet, and a receive that finds nothing
-        // would cost one more system call per request.
         const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
-        pollfd watch{fd, POLLIN, 0};
-        const timespec limit = timespecOf(left);
-        const int ready = ::ppoll(&watch, 1, &limit, nullptr);
-        if (ready == 0)
-            return TurnEnd::TimedOut;
-        if (ready < 0)
-            continue; // a signal; the deadline still holds
-        const qint64 n = reader.receive(fd, ReceiveRoom);
+        qint64 n;
+        // The receive's own limit runs by the system's clock ticks and may end a little past
+        // the slice: it is only used while a whole slice more is left after it.
+        if (left > 2 * WaitSlice) {
+            // Answers come long before the deadline: one blocking receive is the whole wait,
+            // one system call where a poll and a receive would be two.
+            n = reader.receive(fd, ReceiveRoom, wire::FrameReader::Wait::Yes);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue; // a slice passed, or a signal
+        } else {
+            // Polled first: a receive that finds nothing would cost one more system call.
+            pollfd watch{fd, POLLIN, 0};
+            const timespec limit = timespecOf(left);
+            const int ready = ::ppoll(&watch, 1, &limit, nullptr);
+            if (ready == 0)
+                return TurnEnd::TimedOut;
+            if (ready < 0)
+                continue; // a signal; the deadline still holds
+            n = reader.receive(fd, ReceiveRoom);
+        }
         if (n == 0)
             return TurnEnd::Broken;
         if (n < 0) {
@@ -210,13 +249,31 @@ bool BusConnection::endCallerTurn(int fd, bool broken) {
     turnEnded_.notify_all();
     if (rxFd_ != fd)
         return false; // the link is closing; the library thread took over
-    // Bytes that came after the last read are signalled to the library thread now; a
-    // follower that takes the turn first mutes the link again under the same lock.
-    rxLink_->watchArrivals();
+    // The watch stays muted: a follower, or the next wait, reads what came after the last
+    // read; else the library thread re-arms it shortly (rearmWhenIdle), and the re-armed
+    // watch signals bytes that are already there.
+    lastTurnEnd_ = Clock::now();
     wakeFollower();
     if (broken)
         rxBroken_ = true;
     return broken;
+}
+
+bool BusConnection::rearmWhenIdle() {
+    // A lock held elsewhere means callers are at it: this thread never makes one wait.
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    if (!rxLink_ || !watchMuted_) {
+        lingerAsked_ = false;
+        return true;
+    }
+    if (turn_ == Turn::Caller || Clock::now() - lastTurnEnd_ < WatchLinger)
+        return false; // callers are still at it
+    rxLink_->watchArrivals();
+    watchMuted_ = false;
+    lingerAsked_ = false;
+    return true;
 }
 
 std::int64_t BusConnection::msSinceReceived() const {

@@ -71,11 +71,11 @@ qint64 FrameReader::readFrom(QIODevice& device) {
     return std::max<qint64>(0, n);
 }
 
-qint64 FrameReader::receive(int fd, qsizetype room) {
+qint64 FrameReader::receive(int fd, qsizetype room, Wait wait) {
     compact();
     const qsizetype old = buffer_.size();
     buffer_.resize(old + room);
-    const ssize_t n = ::recv(fd, buffer_.data() + old, std::size_t(room), MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd, buffer_.data() + old, std::size_t(room), wait == Wait::Yes ? 0 : MSG_DONTWAIT);
     const int error = errno; // the caller reads it; shrinking must not change it
     buffer_.resize(old + qsizetype(std::max<ssize_t>(0, n)));
     errno = error;

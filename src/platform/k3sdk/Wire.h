@@ -38,9 +38,12 @@ public:
     void append(QByteArrayView bytes);
     // Moves what the device has straight into the buffer; the bytes read.
     qint64 readFrom(QIODevice& device);
-    // Receives from a non-blocking descriptor straight into the buffer, at most room bytes:
-    // what recv gave (0 the peer closed, -1 with errno set: EAGAIN when nothing is there).
-    qint64 receive(int fd, qsizetype room);
+    // Receives from a descriptor straight into the buffer, at most room bytes: what recv gave
+    // (0 the peer closed, -1 with errno set: EAGAIN when nothing is there, or when a blocking
+    // descriptor's receive time limit passed). Without waiting, unless wait is Yes and the
+    // descriptor blocks.
+    enum class Wait { No, Yes };
+    qint64 receive(int fd, qsizetype room, Wait wait = Wait::No);
     Result next(FrameType& type, QByteArrayView& payload);
 
 private:

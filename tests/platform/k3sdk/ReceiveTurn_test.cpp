@@ -255,3 +255,64 @@ TEST_F(WaitingCaller, PushesStillArriveWhenTheWaitedRequestIsNeverWaitedFor) {
             << "push " << i;
     }
 }
+
+// Callers that wait one after another leave the library thread's watch muted between their
+// waits; pushes that nobody reads then, during the run and after its last wait, still reach
+// the callbacks, in order, without another wait to carry them.
+TEST_F(WaitingCaller, PushesBetweenAndAfterARunOfWaitsArriveWithoutAnotherWait) {
+    auto c = connect();
+    const int id = server.Connections().at(0).connectionId;
+    std::atomic<bool> running{true};
+    std::atomic<int> pushed{0};
+    std::thread pusher([&] {
+        auto push = NewESBMessage();
+        while (running) {
+            push->PrepareRequest(620003);
+            push->GetItem(TagPushType)->SetInt(pushed);
+            if (server.Push(id, *push))
+                ++pushed;
+            std::this_thread::sleep_for(300us);
+        }
+    });
+    std::string answer;
+    for (int i = 0; i < 300; ++i) {
+        const int handle = send(*c, 1004, "x", SendWaited);
+        ASSERT_GT(handle, 0);
+        ASSERT_EQ(c->ReceiveAnswer(handle, answer, 5000), 0) << "wait " << i;
+    }
+    running = false;
+    pusher.join();
+    ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == std::size_t(pushed.load()); }, 2000))
+        << callback.receivedCount() << " of " << pushed.load();
+    // One more, long after the last wait.
+    std::this_thread::sleep_for(20ms);
+    auto push = NewESBMessage();
+    push->PrepareRequest(620003);
+    push->GetItem(TagPushType)->SetInt(pushed);
+    ASSERT_TRUE(server.Push(id, *push));
+    ASSERT_TRUE(callback.waitFor([&] { return callback.received.size() == std::size_t(pushed.load() + 1); }, 1000));
+    std::lock_guard lock(callback.mutex_);
+    for (std::size_t i = 0; i < callback.received.size(); ++i)
+        EXPECT_EQ(parsed(callback.received[i].second)->GetItem(TagPushType)->GetInt(), int(i));
+}
+
+// A long wait sleeps in the socket's receive a slice at a time and a short one, or the end of
+// a long one, polls: either way the time-out is neither early nor much late.
+TEST_F(WaitingCaller, AWaitEndsAtItsTimeOutWhetherItSleepsInSlicesOrPolls) {
+    auto c = connect();
+    for (const int timeoutMs : {30, 120, 260}) {
+        SCOPED_TRACE(timeoutMs);
+        const int handle = send(*c, Unanswered, "", SendWaited);
+        ASSERT_GT(handle, 0);
+        std::string answer;
+        const auto start = Clock::now();
+        EXPECT_EQ(c->ReceiveAnswer(handle, answer, timeoutMs), ErrAnswerTimeout);
+        EXPECT_GE(msSince(start), timeoutMs);
+        EXPECT_LT(msSince(start), timeoutMs + 500);
+    }
+    // The link still carries waited requests afterwards.
+    const int handle = send(*c, 1004, "after", SendWaited);
+    std::string answer;
+    ASSERT_EQ(c->ReceiveAnswer(handle, answer, 5000), 0);
+    EXPECT_EQ(rawOf(*parsed(answer), TagBody), "after");
+}
