@@ -6,6 +6,7 @@
 // "row" is the time per row; bytes_per_second the packet's bytes per second. Values are
 // made before the timing, so the codec alone is measured. Readers and writers resolve
 // their field names once per dataset, as callers that read or write many rows do.
+#include "foundation/BizColumnReader.h"
 #include "foundation/BizCursor.h"
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
@@ -232,6 +233,44 @@ template <class Packer, class Unpacker> void BM_UnpackTyped(benchmark::State& st
     perRow(state, body.size());
 }
 
+// The column reader: the same values as the typed cursor reads, the columns declared once
+// and the rows converted a block at a time; the packet read where it stands.
+template <class Packer, biz_plain::Version version> void BM_UnpackColumns(benchmark::State& state) {
+    const QByteArray body = packedAnswer<Packer>();
+    const Answer& a = answer();
+    BizColumnReader rows(version);
+    std::array<int, kFields> columns{};
+    for (int f = 0; f < kFields; ++f)
+        columns[f] = f < kInts             ? rows.AddInt(a.names[f])
+                     : f < kInts + kFloats ? rows.AddUnits(a.names[f], 2)
+                                           : rows.AddBytes(a.names[f]);
+    for (auto _ : state) {
+        rows.Open(body);
+        std::int64_t sum = 0, units = 0;
+        qsizetype bytes = 0;
+        while (const int n = rows.ReadBlock()) {
+            for (int f = 0; f < kInts; ++f) {
+                const std::int64_t* v = rows.Values(columns[f]);
+                for (int i = 0; i < n; ++i)
+                    sum += v[i];
+            }
+            for (int f = kInts; f < kInts + kFloats; ++f) {
+                const std::int64_t* v = rows.Values(columns[f]);
+                for (int i = 0; i < n; ++i)
+                    units += v[i];
+            }
+            for (int f = kInts + kFloats; f < kFields; ++f) {
+                for (int i = 0; i < n; ++i)
+                    bytes += rows.Bytes(columns[f], i).size();
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(units);
+        benchmark::DoNotOptimize(bytes);
+    }
+    perRow(state, body.size());
+}
+
 // Opening alone (the copy and the cell table), without reading a cell: what the typed path
 // pays before its first read.
 template <class Packer, class Unpacker> void BM_Open(benchmark::State& state) {
@@ -261,6 +300,7 @@ BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::Resolved>)->Name("v1/un
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::ByName>)->Name("v1/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::AsText>)->Name("v1/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack_typed");
+BENCHMARK(BM_UnpackColumns<TBiz1Packer, biz_plain::Version::V1>)->Name("v1/unpack_columns");
 BENCHMARK(BM_Open<TBiz1Packer, TBiz1Unpacker>)->Name("v1/open");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
@@ -269,6 +309,7 @@ BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::Resolved>)->Name("v2/un
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::ByName>)->Name("v2/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::AsText>)->Name("v2/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack_typed");
+BENCHMARK(BM_UnpackColumns<TBiz2Packer, biz_plain::Version::V2>)->Name("v2/unpack_columns");
 BENCHMARK(BM_Open<TBiz2Packer, TBiz2Unpacker>)->Name("v2/open");
 BENCHMARK(BM_Copy<TBiz2Packer>)->Name("v2/memcpy");
 
@@ -331,7 +372,7 @@ int main(int argc, char** argv) {
         if (copy == ns.end() || copy->second <= 0)
             continue;
         std::printf("%s memcpy            %9.1f ns/row\n", version, copy->second / kRows);
-        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed", "open"}) {
+        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed", "unpack_columns", "open"}) {
             const auto it = ns.find(std::string(version) + "/" + what);
             if (it != ns.end())
                 std::printf("%s %-16s %9.1f ns/row  %7.1fx\n", version, what, it->second / kRows,

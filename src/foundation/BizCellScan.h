@@ -27,4 +27,8 @@ bool nulEndedCells(const char* base, qsizetype from, qsizetype limit, qsizetype 
 bool separatedCells(const char* base, qsizetype from, qsizetype limit, qsizetype count, BizCell* out,
                     qsizetype& after);
 
+// How many bytes of [from, end) equal c: the check that a dataset holds exactly its cells'
+// terminators, a compare and a subtract per 32 bytes rather than a step per cell.
+qsizetype countByte(const char* base, qsizetype from, qsizetype end, char c);
+
 } // namespace biz_scan
