@@ -4,6 +4,16 @@
 #include <immintrin.h>
 
 namespace biz_scan {
+
+// Chosen once: AVX2 halves the compares, and the machines that lack it still get SSE2.
+bool haveAvx2() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
 namespace {
 
 // 64 bytes into two masks: bit i of ends where byte i is the terminator, of nuls where it is
@@ -99,15 +109,6 @@ template <char kTerminator>
 [[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] bool cellsAvx2(const char* base, qsizetype from, qsizetype limit,
                                                                 qsizetype count, BizCell* out, qsizetype& after) {
     return cellsEnding<Avx2, kTerminator>(base, from, limit, count, out, after);
-}
-
-// Chosen once: AVX2 halves the compares, and the machines that lack it still get SSE2.
-bool haveAvx2() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have;
 }
 
 // Matches are counted in byte lanes (a match subtracts -1) and summed every 255 steps,

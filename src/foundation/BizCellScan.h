@@ -15,6 +15,10 @@
 
 namespace biz_scan {
 
+// True when the processor has AVX2 (checked once): the vector paths of the readers use it
+// where it is, and SSE2, which every x86-64 has, where it is not.
+bool haveAvx2();
+
 // The first `count` cells from `from`, each ending at the next NUL before `limit`: cell i
 // is written to out[i] as offset from base and length. True with `after` set past the last
 // NUL when there are that many; false (out partly written) when there are fewer.

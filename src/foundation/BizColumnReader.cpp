@@ -17,10 +17,7 @@ BizColumnReader::BizColumnReader(biz_plain::Version version) : version_(version)
 BizColumnReader::~BizColumnReader() = default;
 
 int BizColumnReader::add(QAnyStringView name, Kind kind, int decimals) {
-    Column& column = columns_.emplace_back();
-    column.name = name.toString();
-    column.kind = kind;
-    column.decimals = decimals;
+    columns_.emplace_back(name, kind, decimals);
     // A column added while a dataset is open is found in it at once.
     if (plain_)
         resolve(names_);
@@ -139,7 +136,7 @@ int BizColumnReader::ReadBlock() {
     return n;
 }
 
-void BizColumnReader::convert(Column& column) const {
+void BizColumnReader::convert(Column& column) {
     const std::size_t n = std::size_t(blockRows_);
     if (column.kind == Kind::Bytes || column.field < 0) {
         std::fill_n(column.values.begin(), n, 0);
@@ -147,14 +144,24 @@ void BizColumnReader::convert(Column& column) const {
         return;
     }
     // One column down the block: the same conversion over and over, with no lookup per cell.
-    const BizCell* cell = blockCells_ + column.field;
+    const BizCell* first = blockCells_ + column.field;
     const std::size_t stride = std::size_t(fieldCount_);
-    for (std::size_t i = 0; i < n; ++i, cell += stride) {
-        const QByteArrayView text(base_ + cell->offset, qsizetype(cell->length));
+    const auto byRules = [&](std::size_t i) {
+        const BizCell& cell = first[i * stride];
+        const QByteArrayView text(base_ + cell.offset, qsizetype(cell.length));
         std::int64_t v = 0;
         const bool ok = column.kind == Kind::Int ? biz_cell::intOf(base_, text, v)
                                                  : biz_cell::unitsOf(base_, text, column.decimals, v);
         column.values[i] = ok ? v : 0;
         column.present[i] = ok;
+    };
+    if (column.shuffles.usable() && biz_scan::haveAvx2()) {
+        const int left = biz_columns::convert(base_, first, stride, int(n), column.shuffles, column.values.data(),
+                                              column.present.data(), left_.data());
+        for (int k = 0; k < left; ++k)
+            byRules(left_[std::size_t(k)]);
+        return;
     }
+    for (std::size_t i = 0; i < n; ++i)
+        byRules(i);
 }

@@ -23,6 +23,7 @@
 // first-level cache and converted a column at a time; any other packet goes through the
 // packet's reader and its cell table, with the same results.
 
+#include "foundation/BizColumnDigits.h"
 #include "foundation/BizCursor.h"
 #include "foundation/BizNameIndex.h"
 #include "foundation/BizPlainDataset.h"
@@ -95,9 +96,12 @@ public:
 private:
     enum class Kind { Int, Units, Bytes };
     struct Column {
+        Column(QAnyStringView name, Kind kind, int decimals)
+            : name(name.toString()), kind(kind), decimals(decimals), shuffles(kind == Kind::Units, decimals) {}
         QString name;
         Kind kind;
         int decimals;
+        biz_columns::DigitShuffles shuffles;
         int field = -1; // in the open dataset; -1 when it lacks it
         std::array<std::int64_t, kBlockRows> values{};
         std::array<std::uint8_t, kBlockRows> present{};
@@ -109,7 +113,7 @@ private:
     void openPlain(const biz_plain::Dataset& dataset);
     void openThroughReader(QByteArrayView body);
     void resolve(const BizNameIndex& names);
-    void convert(Column& column) const;
+    void convert(Column& column);
 
     const biz_plain::Version version_;
     std::vector<Column> columns_;
@@ -127,6 +131,7 @@ private:
     qsizetype cellsAt_ = 0;
     qsizetype cellsEnd_ = 0;
     std::vector<BizCell> cells_;
+    std::array<std::uint16_t, kBlockRows> left_{}; // rows of a column left to the full rules
     // Its layout as last seen, and the names decoded from it: receivers get one layout
     // packet after packet.
     std::vector<char> layout_;

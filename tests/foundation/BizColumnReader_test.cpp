@@ -40,7 +40,7 @@ const char* nameOf(Version version) {
 // Every way to read each named column, and a name no packet has.
 struct Reads {
     std::vector<QString> names;
-    std::vector<int> decimals = {0, 1, 2, 3, 7, 8, 18, 19, -1};
+    std::vector<int> decimals = {0, 1, 2, 3, 7, 8, 15, 16, 18, 19, -1};
 };
 
 // Opens body with the packet's reader (cursor) and with a column reader declaring every read
