@@ -30,61 +30,112 @@ DigitShuffles::DigitShuffles(bool units, int decimals) : units_(units), decimals
     }
 }
 
+namespace {
+
+// What one cell needs before its digits are picked: where it ends, its sign and its form.
+struct Form {
+    const char* end;
+    int negative;
+    const char* shuffle;
+};
+
+// False when the cell is not of a form the shuffles take (the full rules then read it).
+[[gnu::target("avx2,bmi,lzcnt"), gnu::always_inline]] inline bool formOf(const char* base, const BizCell& cell,
+                                                                        const DigitShuffles& shuffles, Form& form) {
+    const int length = int(cell.length);
+    const char* end = base + cell.offset + length;
+    // Sixteen bytes at most, and sixteen bytes of the packet to load.
+    if (unsigned(length - 1) > 15u || end - base < 16)
+        return false;
+    const int negative = end[-length] == '-';
+    const int body = length - negative; // digits and the point
+    int fraction = 0, integer = body;
+    bool hasPoint = false;
+    if (shuffles.units()) {
+        // The last point of the number; any other one is no digit and fails the digit check.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+        const unsigned points =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & (0xFFFFu << (16 - body)) & 0xFFFFu;
+        if (points) {
+            hasPoint = true;
+            fraction = 15 - (31 - __builtin_clz(points));
+            integer = body - fraction - 1;
+        }
+    }
+    if (fraction > shuffles.decimals() || integer + shuffles.decimals() > 16 || integer + fraction < 1)
+        return false;
+    form = Form{end, negative, shuffles.at(hasPoint, fraction, integer)};
+    return true;
+}
+
+// The picked digits of two cells (one per 128-bit half) as two values, sign not applied:
+// pairs, fours, eights, then the high eight digits times 10^8 plus the low eight, in the
+// low 64 bits of each half. False when a picked lane of either is no digit.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool twoNumbers(__m256i bytes, __m256i shuffle, __m256i& out) {
+    const __m256i digits = _mm256_shuffle_epi8(_mm256_sub_epi8(bytes, _mm256_set1_epi8('0')), shuffle);
+    const __m256i nine = _mm256_set1_epi8(9);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(digits, nine), nine)) != -1)
+        return false;
+    const __m256i pairs = _mm256_maddubs_epi16(digits, _mm256_set1_epi16(0x010A)); // 10, 1
+    const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));  // 100, 1
+    const __m256i eights = _mm256_madd_epi16(_mm256_packus_epi32(fours, fours), _mm256_set1_epi32(0x00012710)); // 10000, 1
+    out = _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi64x(100000000)), _mm256_srli_epi64(eights, 32));
+    return true;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m128i load(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// One cell in the low half (the high half a copy of it); false when it is left to the rules.
+[[gnu::target("avx2,bmi,lzcnt")]] bool oneNumber(const char* base, const BizCell& cell, const DigitShuffles& shuffles,
+                                                  std::int64_t& value) {
+    Form form;
+    __m256i v;
+    if (!formOf(base, cell, shuffles, form) ||
+        !twoNumbers(_mm256_broadcastsi128_si256(load(form.end - 16)), _mm256_broadcastsi128_si256(load(form.shuffle)),
+                    v))
+        return false;
+    const auto magnitude = std::int64_t(_mm256_extract_epi64(v, 0));
+    value = form.negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 [[gnu::target("avx2,bmi,lzcnt")]] int convert(const char* base, const BizCell* cells, std::size_t stride, int n,
                                                const DigitShuffles& shuffles, std::int64_t* values,
                                                std::uint8_t* present, std::uint16_t* left) {
-    const __m128i zeroChar = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
-    const __m128i point = _mm_set1_epi8('.');
-    const __m128i tens = _mm_setr_epi8(10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1, 10, 1);
-    const __m128i hundreds = _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1);
-    const __m128i tenThousands = _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1);
-    const int d = shuffles.decimals();
-    const bool units = shuffles.units();
     int leftCount = 0;
-    const BizCell* cell = cells;
-    for (int row = 0; row < n; ++row, cell += stride) {
-        const int length = int(cell->length);
-        const char* end = base + cell->offset + length;
-        // Sixteen bytes at most, and sixteen bytes of the packet to load.
-        if (unsigned(length - 1) > 15u || end - base < 16) {
+    const auto one = [&](int row) {
+        if (oneNumber(base, cells[std::size_t(row) * stride], shuffles, values[row]))
+            present[row] = 1;
+        else
             left[leftCount++] = std::uint16_t(row);
+    };
+    // Two cells a register: half the vector work per cell, and two independent chains.
+    int row = 0;
+    for (; row + 1 < n; row += 2) {
+        Form first, second;
+        __m256i v;
+        // (The checks are written out here: a lambda would not take the function's target.)
+        if (!formOf(base, cells[std::size_t(row) * stride], shuffles, first) ||
+            !formOf(base, cells[std::size_t(row + 1) * stride], shuffles, second) ||
+            !twoNumbers(_mm256_set_m128i(load(second.end - 16), load(first.end - 16)),
+                        _mm256_set_m128i(load(second.shuffle), load(first.shuffle)), v)) {
+            one(row);
+            one(row + 1);
             continue;
         }
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-        const int negative = end[-length] == '-';
-        const int body = length - negative; // digits and the point
-        int fraction = 0, integer = body;
-        bool hasPoint = false;
-        if (units) {
-            // The last point of the number; any other one is no digit and fails the check below.
-            const unsigned points =
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, point))) & (0xFFFFu << (16 - body)) & 0xFFFFu;
-            if (points) {
-                hasPoint = true;
-                fraction = 15 - (31 - __builtin_clz(points));
-                integer = body - fraction - 1;
-            }
-        }
-        if (fraction > d || integer + d > 16 || integer + fraction < 1) {
-            left[leftCount++] = std::uint16_t(row);
-            continue;
-        }
-        const __m128i shuffle =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(shuffles.at(hasPoint, fraction, integer)));
-        const __m128i digits = _mm_shuffle_epi8(_mm_sub_epi8(bytes, zeroChar), shuffle);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(digits, nine), nine)) != 0xFFFF) {
-            left[leftCount++] = std::uint16_t(row);
-            continue;
-        }
-        const __m128i pairs = _mm_maddubs_epi16(digits, tens);
-        const __m128i fours = _mm_madd_epi16(pairs, hundreds);
-        const __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), tenThousands);
-        const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights)); // high eight digits first
-        const auto v = std::int64_t((both & 0xFFFFFFFFULL) * 100000000ULL + (both >> 32));
-        values[row] = negative ? -v : v;
-        present[row] = 1;
+        // Negated where the sign says: (v ^ s) - s with s all ones.
+        const __m256i sign = _mm256_set_epi64x(0, -std::int64_t(second.negative), 0, -std::int64_t(first.negative));
+        v = _mm256_sub_epi64(_mm256_xor_si256(v, sign), sign);
+        const __m256i packed = _mm256_permute4x64_epi64(v, 0x08); // lanes 0 and 2 first
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(values + row), _mm256_castsi256_si128(packed));
+        present[row] = present[row + 1] = 1;
     }
+    if (row < n)
+        one(row);
     return leftCount;
 }
 
