@@ -2,7 +2,8 @@
 // plain copy of the same bytes, in one run: repetitions interleaved at random, and at the
 // end each version's pack and unpack time against its copy as a ratio of medians. Reading
 // goes through the fields (each cell as its type, or every cell as text) and through the
-// typed cursor (numbers and exact units straight from the bytes, texts as their bytes).
+// typed cursor (numbers and exact units straight from the bytes, texts as their bytes) and
+// through the column reader (the same values, a block of rows at a time).
 // "row" is the time per row; bytes_per_second the packet's bytes per second. Values are
 // made before the timing, so the codec alone is measured. Readers and writers resolve
 // their field names once per dataset, as callers that read or write many rows do.
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,12 @@ template <class Packer, class Unpacker> void BM_UnpackTyped(benchmark::State& st
 
 // The column reader: the same values as the typed cursor reads, the columns declared once
 // and the rows converted a block at a time; the packet read where it stands.
+struct Read {
+    std::int64_t sum = 0, units = 0;
+    qsizetype bytes = 0;
+    bool operator==(const Read&) const = default;
+};
+
 template <class Packer, biz_plain::Version version> void BM_UnpackColumns(benchmark::State& state) {
     const QByteArray body = packedAnswer<Packer>();
     const Answer& a = answer();
@@ -244,29 +252,51 @@ template <class Packer, biz_plain::Version version> void BM_UnpackColumns(benchm
         columns[f] = f < kInts             ? rows.AddInt(a.names[f])
                      : f < kInts + kFloats ? rows.AddUnits(a.names[f], 2)
                                            : rows.AddBytes(a.names[f]);
-    for (auto _ : state) {
+    const auto read = [&] {
+        Read r;
         rows.Open(body);
-        std::int64_t sum = 0, units = 0;
-        qsizetype bytes = 0;
         while (const int n = rows.ReadBlock()) {
             for (int f = 0; f < kInts; ++f) {
                 const std::int64_t* v = rows.Values(columns[f]);
                 for (int i = 0; i < n; ++i)
-                    sum += v[i];
+                    r.sum += v[i];
             }
             for (int f = kInts; f < kInts + kFloats; ++f) {
                 const std::int64_t* v = rows.Values(columns[f]);
                 for (int i = 0; i < n; ++i)
-                    units += v[i];
+                    r.units += v[i];
             }
             for (int f = kInts + kFloats; f < kFields; ++f) {
+                const BizColumnBytes texts = rows.BytesOf(columns[f]);
                 for (int i = 0; i < n; ++i)
-                    bytes += rows.Bytes(columns[f], i).size();
+                    r.bytes += texts[i].size();
             }
         }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(units);
-        benchmark::DoNotOptimize(bytes);
+        return r;
+    };
+    // What the typed cursor reads of the same packet, for the check below.
+    using Unpacker = std::conditional_t<version == biz_plain::Version::V1, TBiz1Unpacker, TBiz2Unpacker>;
+    Unpacker u;
+    u.Open(body);
+    Read expected;
+    for (BizCursor cells(u); !cells.AtEnd(); cells.Next()) {
+        for (int f = 0; f < kFields; ++f) {
+            const int c = cells.Column(a.names[f]);
+            if (f < kInts)
+                expected.sum += cells.Int(c).value_or(0);
+            else if (f < kInts + kFloats)
+                expected.units += cells.Units(c, 2).value_or(0);
+            else
+                expected.bytes += cells.Bytes(c).size();
+        }
+    }
+    if (!(read() == expected) || !rows.InOnePass()) {
+        state.SkipWithError("the column reader does not read what the typed cursor reads in one pass");
+        return;
+    }
+    for (auto _ : state) {
+        Read r = read();
+        benchmark::DoNotOptimize(r);
     }
     perRow(state, body.size());
 }

@@ -51,7 +51,14 @@ struct Form {
     const int body = length - negative; // digits and the point
     int fraction = 0, integer = body;
     bool hasPoint = false;
-    if (shuffles.units()) {
+    const int d = shuffles.decimals();
+    if (shuffles.units() && d > 0 && body > d && end[-d - 1] == '.') {
+        // The form the writers send, every place of the unit written: the point where it
+        // stands. Another point before or after it is no digit and fails the digit check.
+        hasPoint = true;
+        fraction = d;
+        integer = body - d - 1;
+    } else if (shuffles.units()) {
         // The last point of the number; any other one is no digit and fails the digit check.
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
         const unsigned points =
@@ -62,7 +69,7 @@ struct Form {
             integer = body - fraction - 1;
         }
     }
-    if (fraction > shuffles.decimals() || integer + shuffles.decimals() > 16 || integer + fraction < 1)
+    if (fraction > d || integer + d > 16 || integer + fraction < 1)
         return false;
     form = Form{end, negative, shuffles.at(hasPoint, fraction, integer)};
     return true;
@@ -127,11 +134,13 @@ struct Form {
             one(row + 1);
             continue;
         }
-        // Negated where the sign says: (v ^ s) - s with s all ones.
-        const __m256i sign = _mm256_set_epi64x(0, -std::int64_t(second.negative), 0, -std::int64_t(first.negative));
-        v = _mm256_sub_epi64(_mm256_xor_si256(v, sign), sign);
         const __m256i packed = _mm256_permute4x64_epi64(v, 0x08); // lanes 0 and 2 first
         _mm_storeu_si128(reinterpret_cast<__m128i*>(values + row), _mm256_castsi256_si128(packed));
+        // Most columns never carry a sign: negated afterwards, and only where one was.
+        if (first.negative | second.negative) {
+            values[row] = first.negative ? -values[row] : values[row];
+            values[row + 1] = second.negative ? -values[row + 1] : values[row + 1];
+        }
         present[row] = present[row + 1] = 1;
     }
     if (row < n)

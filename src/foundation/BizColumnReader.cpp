@@ -18,7 +18,7 @@ BizColumnReader::~BizColumnReader() = default;
 
 int BizColumnReader::add(QAnyStringView name, Kind kind, int decimals) {
     columns_.emplace_back(name, kind, decimals);
-    // A column added while a dataset is open is found in it at once.
+    // A column added while a dataset is open is found in it, and read from the next block on.
     if (plain_)
         resolve(names_);
     else if (table_.names)
@@ -102,6 +102,11 @@ void BizColumnReader::resolve(const BizNameIndex& names) {
     for (Column& column : columns_) {
         const int f = names.find(column.name);
         column.field = f >= 0 && f < fieldCount_ ? f : -1;
+        // No value in any row: cleared once here, not per block.
+        if (column.kind == Kind::Bytes || column.field < 0) {
+            column.values.fill(0);
+            column.present.fill(0);
+        }
     }
 }
 
@@ -138,11 +143,9 @@ int BizColumnReader::ReadBlock() {
 
 void BizColumnReader::convert(Column& column) {
     const std::size_t n = std::size_t(blockRows_);
-    if (column.kind == Kind::Bytes || column.field < 0) {
-        std::fill_n(column.values.begin(), n, 0);
-        std::fill_n(column.present.begin(), n, 0);
+    // Their arrays stay as resolve() left them: zeros.
+    if (column.kind == Kind::Bytes || column.field < 0)
         return;
-    }
     // One column down the block: the same conversion over and over, with no lookup per cell.
     const BizCell* first = blockCells_ + column.field;
     const std::size_t stride = std::size_t(fieldCount_);

@@ -39,6 +39,29 @@
 
 class BizUnpackerBase;
 
+// The byte views of one column down the current block, for a loop over its rows: what
+// BizColumnReader::Bytes gives, without finding the column again for every row.
+class BizColumnBytes {
+public:
+    BizColumnBytes() = default;
+    BizColumnBytes(const char* base, const BizCell* first, std::size_t stride, int rows)
+        : base_(base), first_(first), stride_(stride), rows_(rows) {}
+    int size() const { return rows_; }
+    // Row i (0 to size() - 1); empty where the dataset lacks the field.
+    QByteArrayView operator[](int i) const {
+        if (!first_ || unsigned(i) >= unsigned(rows_))
+            return {};
+        const BizCell& cell = first_[std::size_t(i) * stride_];
+        return QByteArrayView(base_ + cell.offset, qsizetype(cell.length));
+    }
+
+private:
+    const char* base_ = nullptr;
+    const BizCell* first_ = nullptr; // nullptr when the dataset lacks the field
+    std::size_t stride_ = 0;
+    int rows_ = 0;
+};
+
 class BizColumnReader {
 public:
     static constexpr int kBlockRows = 64;
@@ -91,6 +114,14 @@ public:
         const BizCell& cell =
             blockCells_[std::size_t(i) * std::size_t(fieldCount_) + std::size_t(columns_[std::size_t(column)].field)];
         return QByteArrayView(base_ + cell.offset, qsizetype(cell.length));
+    }
+
+    // The column's byte views down the block (any column kind).
+    BizColumnBytes BytesOf(int column) const {
+        if (!Has(column))
+            return BizColumnBytes(nullptr, nullptr, 0, valid(column) ? blockRows_ : 0);
+        return BizColumnBytes(base_, blockCells_ + columns_[std::size_t(column)].field, std::size_t(fieldCount_),
+                              blockRows_);
     }
 
 private:

@@ -173,6 +173,16 @@ TEST(BizColumnReader, ReadsTheTypedFieldsOfAnAnswerAcrossBlocks) {
         EXPECT_EQ(columns.Value(n, BizColumnReader::kBlockRows), std::nullopt) << "past the block";
         EXPECT_EQ(columns.Value(n, -1), std::nullopt);
         EXPECT_TRUE(columns.Bytes(s, BizColumnReader::kBlockRows).isEmpty());
+        const BizColumnBytes texts = columns.BytesOf(s);
+        ASSERT_EQ(texts.size(), BizColumnReader::kBlockRows);
+        for (int i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].data(), columns.Bytes(s, i).data());
+            EXPECT_EQ(texts[i].size(), columns.Bytes(s, i).size());
+        }
+        EXPECT_TRUE(texts[texts.size()].isEmpty());
+        const int missing = columns.AddBytes("missing");
+        EXPECT_TRUE(columns.BytesOf(missing)[0].isEmpty());
+        EXPECT_EQ(columns.BytesOf(99).size(), 0);
         EXPECT_FALSE(columns.Has(99));
         EXPECT_EQ(columns.Value(99, 0), std::nullopt);
     }
