@@ -105,8 +105,10 @@ template <char kTerminator>
     return cellsEnding<Sse2, kTerminator>(base, from, limit, count, out, after);
 }
 
+// Aligned to a cache line: its loop ran a third slower at some placements in one binary and
+// not in another of the same machine code.
 template <char kTerminator>
-[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] bool cellsAvx2(const char* base, qsizetype from, qsizetype limit,
+[[gnu::target("avx2,bmi,popcnt"), gnu::flatten, gnu::aligned(64)]] bool cellsAvx2(const char* base, qsizetype from, qsizetype limit,
                                                                 qsizetype count, BizCell* out, qsizetype& after) {
     return cellsEnding<Avx2, kTerminator>(base, from, limit, count, out, after);
 }

@@ -110,7 +110,9 @@ struct Form {
 
 } // namespace
 
-[[gnu::target("avx2,bmi,lzcnt")]] int convert(const char* base, const BizCell* cells, std::size_t stride, int n,
+// Aligned to a cache line, as the cell scan is (BizCellScan.cpp): its speed should not
+// depend on where the linker happens to place it.
+[[gnu::target("avx2,bmi,lzcnt"), gnu::aligned(64)]] int convert(const char* base, const BizCell* cells, std::size_t stride, int n,
                                                const DigitShuffles& shuffles, std::int64_t* values,
                                                std::uint8_t* present, std::uint16_t* left) {
     int leftCount = 0;
