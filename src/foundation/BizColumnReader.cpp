@@ -69,7 +69,7 @@ void BizColumnReader::openPlain(const biz_plain::Dataset& dataset) {
     cellsEnd_ = dataset.cellsEnd;
     const QByteArrayView layout(base_ + dataset.layoutFrom, dataset.cellsFrom - dataset.layoutFrom);
     const bool sameLayout = layoutFields_ == fieldCount_ && qsizetype(layout_.size()) == layout.size() &&
-                            std::memcmp(layout_.data(), layout.data(), layout_.size()) == 0;
+                            (layout.isEmpty() || std::memcmp(layout_.data(), layout.data(), layout_.size()) == 0);
     if (!sameLayout) {
         // Decoded as the packet's reader decodes its field names, so a name finds the same field.
         names_.clear();
