@@ -139,7 +139,8 @@ qsizetype countSse2(const char* p, qsizetype blocks, char c) {
         });
 }
 
-[[gnu::target("avx2")]] qsizetype countAvx2(const char* p, qsizetype blocks, char c) {
+// Aligned as cellsAvx2 is, for the same reason.
+[[gnu::target("avx2"), gnu::aligned(64)]] qsizetype countAvx2(const char* p, qsizetype blocks, char c) {
     const __m256i wanted = _mm256_set1_epi8(c);
     qsizetype n = 0;
     while (blocks > 0) {
