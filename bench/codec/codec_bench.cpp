@@ -2,10 +2,12 @@
 // plain copy of the same bytes, in one run: repetitions interleaved at random, and at the
 // end each version's pack and unpack time against its copy as a ratio of medians. Reading
 // goes through the fields (each cell as its type, or every cell as text) and through the
-// typed cursor (numbers and exact units straight from the bytes, texts as their bytes).
+// typed cursor (numbers and exact units straight from the bytes, texts as their bytes) and
+// through the column reader (the same values, a block of rows at a time).
 // "row" is the time per row; bytes_per_second the packet's bytes per second. Values are
 // made before the timing, so the codec alone is measured. Readers and writers resolve
 // their field names once per dataset, as callers that read or write many rows do.
+#include "foundation/BizColumnReader.h"
 #include "foundation/BizCursor.h"
 #include "foundation/BizPacket2Impl.h"
 #include "foundation/BizPacketImpl.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,72 @@ template <class Packer, class Unpacker> void BM_UnpackTyped(benchmark::State& st
     perRow(state, body.size());
 }
 
+// The column reader: the same values as the typed cursor reads, the columns declared once
+// and the rows converted a block at a time; the packet read where it stands.
+struct Read {
+    std::int64_t sum = 0, units = 0;
+    qsizetype bytes = 0;
+    bool operator==(const Read&) const = default;
+};
+
+template <class Packer, biz_plain::Version version> void BM_UnpackColumns(benchmark::State& state) {
+    const QByteArray body = packedAnswer<Packer>();
+    const Answer& a = answer();
+    BizColumnReader rows(version);
+    std::array<int, kFields> columns{};
+    for (int f = 0; f < kFields; ++f)
+        columns[f] = f < kInts             ? rows.AddInt(a.names[f])
+                     : f < kInts + kFloats ? rows.AddUnits(a.names[f], 2)
+                                           : rows.AddBytes(a.names[f]);
+    const auto read = [&] {
+        Read r;
+        rows.Open(body);
+        while (const int n = rows.ReadBlock()) {
+            for (int f = 0; f < kInts; ++f) {
+                const std::int64_t* v = rows.Values(columns[f]);
+                for (int i = 0; i < n; ++i)
+                    r.sum += v[i];
+            }
+            for (int f = kInts; f < kInts + kFloats; ++f) {
+                const std::int64_t* v = rows.Values(columns[f]);
+                for (int i = 0; i < n; ++i)
+                    r.units += v[i];
+            }
+            for (int f = kInts + kFloats; f < kFields; ++f) {
+                const BizColumnBytes texts = rows.BytesOf(columns[f]);
+                for (int i = 0; i < n; ++i)
+                    r.bytes += texts[i].size();
+            }
+        }
+        return r;
+    };
+    // What the typed cursor reads of the same packet, for the check below.
+    using Unpacker = std::conditional_t<version == biz_plain::Version::V1, TBiz1Unpacker, TBiz2Unpacker>;
+    Unpacker u;
+    u.Open(body);
+    Read expected;
+    for (BizCursor cells(u); !cells.AtEnd(); cells.Next()) {
+        for (int f = 0; f < kFields; ++f) {
+            const int c = cells.Column(a.names[f]);
+            if (f < kInts)
+                expected.sum += cells.Int(c).value_or(0);
+            else if (f < kInts + kFloats)
+                expected.units += cells.Units(c, 2).value_or(0);
+            else
+                expected.bytes += cells.Bytes(c).size();
+        }
+    }
+    if (!(read() == expected) || !rows.InOnePass()) {
+        state.SkipWithError("the column reader does not read what the typed cursor reads in one pass");
+        return;
+    }
+    for (auto _ : state) {
+        Read r = read();
+        benchmark::DoNotOptimize(r);
+    }
+    perRow(state, body.size());
+}
+
 // Opening alone (the copy and the cell table), without reading a cell: what the typed path
 // pays before its first read.
 template <class Packer, class Unpacker> void BM_Open(benchmark::State& state) {
@@ -261,6 +330,7 @@ BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::Resolved>)->Name("v1/un
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::ByName>)->Name("v1/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz1Packer, TBiz1Unpacker, Reading::AsText>)->Name("v1/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz1Packer, TBiz1Unpacker>)->Name("v1/unpack_typed");
+BENCHMARK(BM_UnpackColumns<TBiz1Packer, biz_plain::Version::V1>)->Name("v1/unpack_columns");
 BENCHMARK(BM_Open<TBiz1Packer, TBiz1Unpacker>)->Name("v1/open");
 BENCHMARK(BM_Copy<TBiz1Packer>)->Name("v1/memcpy");
 BENCHMARK(BM_Pack<TBiz2Packer>)->Name("v2/pack");
@@ -269,6 +339,7 @@ BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::Resolved>)->Name("v2/un
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::ByName>)->Name("v2/unpack_by_name");
 BENCHMARK(BM_Unpack<TBiz2Packer, TBiz2Unpacker, Reading::AsText>)->Name("v2/unpack_text");
 BENCHMARK(BM_UnpackTyped<TBiz2Packer, TBiz2Unpacker>)->Name("v2/unpack_typed");
+BENCHMARK(BM_UnpackColumns<TBiz2Packer, biz_plain::Version::V2>)->Name("v2/unpack_columns");
 BENCHMARK(BM_Open<TBiz2Packer, TBiz2Unpacker>)->Name("v2/open");
 BENCHMARK(BM_Copy<TBiz2Packer>)->Name("v2/memcpy");
 
@@ -331,7 +402,7 @@ int main(int argc, char** argv) {
         if (copy == ns.end() || copy->second <= 0)
             continue;
         std::printf("%s memcpy            %9.1f ns/row\n", version, copy->second / kRows);
-        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed", "open"}) {
+        for (const char* what : {"pack", "pack_typed", "unpack", "unpack_by_name", "unpack_text", "unpack_typed", "unpack_columns", "open"}) {
             const auto it = ns.find(std::string(version) + "/" + what);
             if (it != ns.end())
                 std::printf("%s %-16s %9.1f ns/row  %7.1fx\n", version, what, it->second / kRows,

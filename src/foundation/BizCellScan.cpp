@@ -4,6 +4,16 @@
 #include <immintrin.h>
 
 namespace biz_scan {
+
+// Chosen once: AVX2 halves the compares, and the machines that lack it still get SSE2.
+bool haveAvx2() {
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+
 namespace {
 
 // 64 bytes into two masks: bit i of ends where byte i is the terminator, of nuls where it is
@@ -95,22 +105,72 @@ template <char kTerminator>
     return cellsEnding<Sse2, kTerminator>(base, from, limit, count, out, after);
 }
 
+// Aligned to a cache line: its loop ran a third slower at some placements in one binary and
+// not in another of the same machine code.
 template <char kTerminator>
-[[gnu::target("avx2,bmi,popcnt"), gnu::flatten]] bool cellsAvx2(const char* base, qsizetype from, qsizetype limit,
+[[gnu::target("avx2,bmi,popcnt"), gnu::flatten, gnu::aligned(64)]] bool cellsAvx2(const char* base, qsizetype from, qsizetype limit,
                                                                 qsizetype count, BizCell* out, qsizetype& after) {
     return cellsEnding<Avx2, kTerminator>(base, from, limit, count, out, after);
 }
 
-// Chosen once: AVX2 halves the compares, and the machines that lack it still get SSE2.
-bool haveAvx2() {
-    static const bool have = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return have;
+// Matches are counted in byte lanes (a match subtracts -1) and summed every 255 steps,
+// before a lane could overflow.
+template <class Vector, class Load, class Equal, class Sum>
+qsizetype countLanes(const char* p, qsizetype blocks, char c, Load load, Equal equal, Sum sum) {
+    qsizetype n = 0;
+    while (blocks > 0) {
+        const qsizetype steps = blocks < 255 ? blocks : 255;
+        Vector lanes{};
+        for (qsizetype i = 0; i < steps; ++i, p += sizeof(Vector))
+            lanes = equal(lanes, load(p), c);
+        n += sum(lanes);
+        blocks -= steps;
+    }
+    return n;
+}
+
+qsizetype countSse2(const char* p, qsizetype blocks, char c) {
+    return countLanes<__m128i>(
+        p, blocks, c, [](const char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); },
+        [](__m128i lanes, __m128i v, char b) { return _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, _mm_set1_epi8(b))); },
+        [](__m128i lanes) {
+            const __m128i s = _mm_sad_epu8(lanes, _mm_setzero_si128());
+            return qsizetype(_mm_cvtsi128_si64(s) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+        });
+}
+
+// Aligned as cellsAvx2 is, for the same reason.
+[[gnu::target("avx2"), gnu::aligned(64)]] qsizetype countAvx2(const char* p, qsizetype blocks, char c) {
+    const __m256i wanted = _mm256_set1_epi8(c);
+    qsizetype n = 0;
+    while (blocks > 0) {
+        const qsizetype steps = blocks < 255 ? blocks : 255;
+        __m256i lanes = _mm256_setzero_si256();
+        for (qsizetype i = 0; i < steps; ++i, p += 32)
+            lanes = _mm256_sub_epi8(
+                lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), wanted));
+        const __m256i s = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+        n += _mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) + _mm256_extract_epi64(s, 2) +
+             _mm256_extract_epi64(s, 3);
+        blocks -= steps;
+    }
+    return n;
 }
 
 } // namespace
+
+qsizetype countByte(const char* base, qsizetype from, qsizetype end, char c) {
+    if (from >= end)
+        return 0;
+    const char* p = base + from;
+    const qsizetype size = end - from;
+    const int width = haveAvx2() ? 32 : 16;
+    const qsizetype blocks = size / width;
+    qsizetype n = haveAvx2() ? countAvx2(p, blocks, c) : countSse2(p, blocks, c);
+    for (qsizetype i = blocks * width; i < size; ++i)
+        n += p[i] == c;
+    return n;
+}
 
 bool nulEndedCells(const char* base, qsizetype from, qsizetype limit, qsizetype count, BizCell* out,
                    qsizetype& after) {

@@ -15,6 +15,10 @@
 
 namespace biz_scan {
 
+// True when the processor has AVX2 (checked once): the vector paths of the readers use it
+// where it is, and SSE2, which every x86-64 has, where it is not.
+bool haveAvx2();
+
 // The first `count` cells from `from`, each ending at the next NUL before `limit`: cell i
 // is written to out[i] as offset from base and length. True with `after` set past the last
 // NUL when there are that many; false (out partly written) when there are fewer.
@@ -26,5 +30,9 @@ bool nulEndedCells(const char* base, qsizetype from, qsizetype limit, qsizetype 
 // model.
 bool separatedCells(const char* base, qsizetype from, qsizetype limit, qsizetype count, BizCell* out,
                     qsizetype& after);
+
+// How many bytes of [from, end) equal c: the check that a dataset holds exactly its cells'
+// terminators, a compare and a subtract per 32 bytes rather than a step per cell.
+qsizetype countByte(const char* base, qsizetype from, qsizetype end, char c);
 
 } // namespace biz_scan

@@ -93,10 +93,9 @@ int BizCursor::Column(QAnyStringView name) const {
     return i < table_.fieldCount ? i : -1;
 }
 
-std::optional<std::int64_t> BizCursor::slowInt(int column) const {
-    if (!Has(column))
-        return std::nullopt;
-    const QByteArrayView text = Bytes(column);
+namespace biz_cell {
+
+bool slowInt(QByteArrayView text, std::int64_t& out) {
     // Digits with an optional minus, the form writers send, read without the general parser;
     // 18 digits cannot overflow.
     const char* p = text.data();
@@ -109,23 +108,19 @@ std::optional<std::int64_t> BizCursor::slowInt(int column) const {
         const char* q = p;
         for (; q < end && unsigned(*q - '0') <= 9; ++q)
             v = v * 10 + (*q - '0');
-        if (q == end)
-            return negative ? -v : v;
+        if (q == end) {
+            out = negative ? -v : v;
+            return true;
+        }
     }
-    std::int64_t v = 0;
-    if (!biz_text::parseInt64(text, v))
-        return std::nullopt;
-    return v;
+    return biz_text::parseInt64(text, out);
 }
 
-std::optional<std::int64_t> BizCursor::slowUnits(int column, int decimals) const {
-    if (!Has(column))
-        return std::nullopt;
-    std::int64_t v = 0;
-    if (!biz_text::parseUnits(Bytes(column), decimals, v))
-        return std::nullopt;
-    return v;
+bool slowUnits(QByteArrayView text, int decimals, std::int64_t& out) {
+    return biz_text::parseUnits(text, decimals, out);
 }
+
+} // namespace biz_cell
 
 QString BizCursor::Text(int column) const {
     return gbk::decode(Bytes(column));

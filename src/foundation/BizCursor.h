@@ -30,6 +30,28 @@ class BizNameIndex;
 class TBizDataset;
 class TBizUnpacker;
 
+// What a received cell's bytes hold as a number: the one rule of every typed reader (the
+// cursor, the column reader), so that they cannot give different values for one cell.
+// floor is the packet's first byte: the fast paths may load the packet's bytes before the
+// cell, never after it.
+namespace biz_cell {
+// The full rules, for the forms the fast paths leave (blanks, '+', long numbers).
+bool slowInt(QByteArrayView text, std::int64_t& out);
+bool slowUnits(QByteArrayView text, int decimals, std::int64_t& out);
+
+// A whole decimal number (sign and surrounding blanks allowed); false for anything else,
+// a number out of the 64-bit range included.
+inline bool intOf(const char* floor, QByteArrayView text, std::int64_t& out) {
+    // The common form inline, many digits a step; every other one through the full rules.
+    return biz_digits::plainInt(floor, text.data(), text.data() + text.size(), out) || slowInt(text, out);
+}
+// A decimal number in units of 10^-decimals; see BizCursor::Units.
+inline bool unitsOf(const char* floor, QByteArrayView text, int decimals, std::int64_t& out) {
+    return biz_digits::plainUnits(floor, text.data(), text.data() + text.size(), decimals, out) ||
+           slowUnits(text, decimals, out);
+}
+} // namespace biz_cell
+
 // Where one cell stands in the packet: a text cell's bytes up to its NUL, a raw cell's L
 // bytes, a 'C' cell's one byte.
 struct BizCell {
@@ -76,27 +98,20 @@ public:
     // A whole decimal number (sign and surrounding blanks allowed); no value for anything
     // else, a number out of the 64-bit range included.
     std::optional<std::int64_t> Int(int column) const {
-        if (!Has(column))
-            return std::nullopt;
-        const QByteArrayView text = cellBytes(column);
         std::int64_t v = 0;
-        // The common form inline, eight digits a step; every other one through the full rules.
-        if (biz_digits::plainInt(table_.base, text.data(), text.data() + text.size(), v))
+        if (Has(column) && biz_cell::intOf(table_.base, cellBytes(column), v))
             return v;
-        return slowInt(column);
+        return std::nullopt;
     }
     // A decimal number ("-12.5", "3", blanks around allowed) in units of 10^-decimals
     // (decimals 0 to 18): "12.5" with 3 decimals is 12500. No value when the text is not
     // such a number, when it has non-zero digits below the unit (it would not be exact) or
     // when the units leave the 64-bit range.
     std::optional<std::int64_t> Units(int column, int decimals) const {
-        if (!Has(column))
-            return std::nullopt;
-        const QByteArrayView text = cellBytes(column);
         std::int64_t v = 0;
-        if (biz_digits::plainUnits(table_.base, text.data(), text.data() + text.size(), decimals, v))
+        if (Has(column) && biz_cell::unitsOf(table_.base, cellBytes(column), decimals, v))
             return v;
-        return slowUnits(column, decimals);
+        return std::nullopt;
     }
     // The cell's text decoded from GBK; empty when !Has(column).
     QString Text(int column) const;
@@ -110,8 +125,6 @@ private:
             table_.cells[std::size_t(row_) * std::size_t(table_.fieldCount) + std::size_t(column)];
         return QByteArrayView(table_.base + cell.offset, qsizetype(cell.length));
     }
-    std::optional<std::int64_t> slowInt(int column) const;
-    std::optional<std::int64_t> slowUnits(int column, int decimals) const;
 
     BizCellTable table_;
     int row_ = 0;
