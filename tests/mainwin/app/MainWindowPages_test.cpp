@@ -17,6 +17,7 @@
 #include "login/ufrmSetIdentityInfo.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/MenuToolbar.h"
+#include "mainwin/QueryRefresh.h"
 #include "mainwin/QuoteOrderLink.h"
 #include "mainwin/WatchLists.h"
 #include "mainwin/uRCPriceGrid.h"
@@ -469,9 +470,20 @@ TEST_F(MainWindowPages, ShowPositionsPutsTheAccountsPositionsUnderTheOrderBookAn
     const QString ini = accountFolder() + QStringLiteral("/MyTrade.ini");
     EXPECT_EQ(IniFile(ini).readString("Param", "EntrustShowHold", ""), QStringLiteral("1"));
 
-    // The page's refresh asks for the positions too while the panel is shown.
+    // The page's refresh asks for the positions too while the panel is shown. A refresh the
+    // window made by itself just before (a return's answer, say) makes the trader's refused
+    // as too quick, with its warning; the trader presses again.
     const std::size_t before = server->control().requestsOf(1503).size();
-    window->Menus().Action(QStringLiteral("mnuEntrust0"))->trigger();
+    const auto refusedAsTooQuick = [&] {
+        return !prompts.prompts().isEmpty() && prompts.prompts().last().text == TQueryRefresh::kRateWarning;
+    };
+    for (int press = 0; press < 5; ++press) {
+        const qsizetype shown = prompts.prompts().size();
+        window->Menus().Action(QStringLiteral("mnuEntrust0"))->trigger();
+        if (prompts.prompts().size() == shown || !refusedAsTooQuick())
+            break;
+        QTest::qWait(TQueryRefresh::kF5LimitMs + 50);
+    }
     EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 5000));
 
     QTest::mouseClick(box, Qt::LeftButton);
