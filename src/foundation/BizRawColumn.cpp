@@ -1,31 +1,19 @@
 #include "foundation/BizRawColumn.h"
 
+#include "foundation/Biz2Bytes.h"
+
 #include <cstdint>
-#include <cstring>
 
 namespace biz_raw {
 
 namespace {
 
-std::int32_t bigEndian32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::int32_t>((std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) |
-                                     (std::uint32_t(u[2]) << 8) | std::uint32_t(u[3]));
-}
+using biz2_bytes::bigEndian32;
+using biz2_bytes::nulFrom;
 
-// Offset of the NUL ending the text at pos, -1 when there is none before end.
-qsizetype nulFrom(const char* base, qsizetype pos, qsizetype end) {
-    const void* nul = std::memchr(base + pos, 0, std::size_t(end - pos));
-    return nul ? static_cast<const char*>(nul) - base : -1;
-}
-
-// The general reader keeps its field tables at this size without a second allocation; a
-// quote push has one field, so a longer layout is simply left to it.
+// The field types and widths are kept on the stack; a quote push has one field, so a wider
+// layout is simply left to the general reader.
 constexpr int kMaxFields = 32;
-
-} // namespace
-
-namespace {
 
 bool readInto(QByteArrayView body, QByteArrayView name, RawCells& cells) {
     const char* base = body.data();
