@@ -277,7 +277,8 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     // A view of the message's own bytes (alive until this call returns): pushes are read in
     // place; only what is handed on to another thread is copied.
     const std::string_view rawBody = tags[Body].GetRaw();
-    const QByteArrayView body = QByteArrayView(rawBody.data(), qsizetype(rawBody.size()));
+    const QByteArrayView body =
+        rawBody.empty() ? QByteArrayView() : QByteArrayView(rawBody.data(), qsizetype(rawBody.size()));
     const int marker = tags[RouteMarker].GetInt();
     const auto whole = [&] { return QByteArray(static_cast<const char*>(bytes), length); };
 
