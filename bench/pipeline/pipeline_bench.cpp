@@ -365,11 +365,17 @@ struct ThroughputResult {
     double meanBatch = 0;
 };
 
-ThroughputResult pipelineFlatOut(PushSource& source, ClientPipeline& client, const Settings& s) {
-    const int id = source.connectionId();
+// The flat-out run's pushes, made once (before any CPU is counted).
+const std::vector<std::unique_ptr<k3sdk::IESBMessage>>& flatPushes(const Settings& s) {
     static std::vector<std::unique_ptr<k3sdk::IESBMessage>> pushes;
     for (long k = long(pushes.size()); k < std::min<long>(s.flatQuotes, kRecordedQuotes); ++k)
         pushes.push_back(quotePush(recordedQuote(k, 0)));
+    return pushes;
+}
+
+ThroughputResult pipelineFlatOut(PushSource& source, ClientPipeline& client, const Settings& s) {
+    const int id = source.connectionId();
+    const auto& pushes = flatPushes(s);
     std::atomic<std::int64_t> start{0};
     ThroughputResult r;
     r.received = client.run(s.flatQuotes, false, 60000, [&] {
@@ -717,7 +723,9 @@ int main(int argc, char** argv) {
     if (s.memorySeconds > 0)
         return memoryRun(source, client, s);
     if (s.flatOnly) {
-        // Nothing but the pipeline's own threads at work, so a profile shows only them.
+        // Nothing but the pipeline's own threads at work, so a profile shows only them. The
+        // pushes are made first, so the GUI thread's figure is its share of the quotes alone.
+        flatPushes(s);
         const std::map<std::string, double> before = cpuNsByThread();
         senderCpuNs = 0;
         long quotes = 0;

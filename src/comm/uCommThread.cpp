@@ -70,43 +70,70 @@ bool TBaseProessThread::PutData(QByteArrayView data, TQueueKind kind, std::int32
         std::lock_guard lock(mutex_);
         if (terminated_)
             return false; // stopping: nothing is queued that no one would handle
-        if (tail_->Next == head_) {
-            // Every node but Tail holds an item: the ring grows by one.
-            auto* node = new TQueueNode;
-            node->Next = tail_->Next;
-            tail_->Next = node;
-            ++nodeCount_;
-        }
-        TQueueNode& node = *tail_;
-        if (recordSize >= 0) {
-            // A node refilled with a record of its kind already has the room: only a new or
-            // differently sized node pays for the resize.
-            if (node.Data.size() != recordSize || !node.Data.isDetached())
-                node.Data.resize(recordSize);
-            const qsizetype n = std::min(recordSize, data.size());
-            if (n > 0)
-                std::memcpy(node.Data.data(), data.data(), size_t(n));
-            if (recordSize > n)
-                std::memset(node.Data.data() + n, 0, size_t(recordSize - n));
-        } else {
-            node.Data.resize(data.size());
-            if (!data.isEmpty())
-                std::memcpy(node.Data.data(), data.data(), size_t(data.size()));
-        }
-        node.Kind = kind;
-        node.FuncNo = funcNo;
-        node.Status = status;
-        node.RouteMarker = routeMarker;
-        if (timed)
-            writeQueueTime(node.Time, now);
-        else
-            node.Time[0] = '\0';
-        tail_ = tail_->Next;
+        fillTail(data, kind, funcNo, status, routeMarker, recordSize, now);
     } catch (const std::bad_alloc&) {
         return false;
     }
     wake_.notify_one();
     return true;
+}
+
+int TBaseProessThread::PutRecords(const Record* records, int count) {
+    bool timed = false;
+    for (int i = 0; i < count; ++i)
+        timed = timed || (records[i].Kind != TQueueKind::Quote && records[i].Kind != TQueueKind::ArbiQuote);
+    const QTime now = timed ? clock_().time() : QTime();
+    int queued = 0;
+    try {
+        std::lock_guard lock(mutex_);
+        if (terminated_)
+            return 0;
+        for (; queued < count; ++queued) {
+            const Record& r = records[queued];
+            fillTail(r.Data, r.Kind, 0, 0, 0, r.RecordSize, now);
+        }
+    } catch (const std::bad_alloc&) {
+        // The records before it stay queued, in order.
+    }
+    if (queued > 0)
+        wake_.notify_one();
+    return queued;
+}
+
+void TBaseProessThread::fillTail(QByteArrayView data, TQueueKind kind, std::int32_t funcNo, std::int32_t status,
+                                 std::int32_t routeMarker, qsizetype recordSize, const QTime& now) {
+    if (tail_->Next == head_) {
+        // Every node but Tail holds an item: the ring grows by one.
+        auto* node = new TQueueNode;
+        node->Next = tail_->Next;
+        tail_->Next = node;
+        ++nodeCount_;
+    }
+    TQueueNode& node = *tail_;
+    if (recordSize >= 0) {
+        // A node refilled with a record of its kind already has the room: only a new or
+        // differently sized node pays for the resize.
+        if (node.Data.size() != recordSize || !node.Data.isDetached())
+            node.Data.resize(recordSize);
+        const qsizetype n = std::min(recordSize, data.size());
+        if (n > 0)
+            std::memcpy(node.Data.data(), data.data(), size_t(n));
+        if (recordSize > n)
+            std::memset(node.Data.data() + n, 0, size_t(recordSize - n));
+    } else {
+        node.Data.resize(data.size());
+        if (!data.isEmpty())
+            std::memcpy(node.Data.data(), data.data(), size_t(data.size()));
+    }
+    node.Kind = kind;
+    node.FuncNo = funcNo;
+    node.Status = status;
+    node.RouteMarker = routeMarker;
+    if (kind != TQueueKind::Quote && kind != TQueueKind::ArbiQuote)
+        writeQueueTime(node.Time, now);
+    else
+        node.Time[0] = '\0';
+    tail_ = tail_->Next;
 }
 
 void TBaseProessThread::Terminate() {

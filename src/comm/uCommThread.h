@@ -76,6 +76,15 @@ public:
     // queued) when the copy cannot be made or the thread has been asked to end.
     bool PutData(QByteArrayView data, TQueueKind kind, std::int32_t funcNo = 0, std::int32_t status = 0,
                  std::int32_t routeMarker = 0, qsizetype recordSize = -1);
+    // Records queued as PutData queues each (function number, status and marker 0), in
+    // order, under one lock and with one wake-up. The number queued: all, or those before a
+    // copy that could not be made; none once the thread has been asked to end.
+    struct Record {
+        QByteArrayView Data;
+        TQueueKind Kind;
+        qsizetype RecordSize;
+    };
+    int PutRecords(const Record* records, int count);
     // Asks the loop to end and wakes it; WaitFor() joins. Stop() does both.
     void Terminate();
     void WaitFor();
@@ -108,6 +117,9 @@ protected:
 
 private:
     void Execute();
+    // Fills the tail node and advances the tail (under the lock); throws bad_alloc.
+    void fillTail(QByteArrayView data, TQueueKind kind, std::int32_t funcNo, std::int32_t status,
+                  std::int32_t routeMarker, qsizetype recordSize, const QTime& now);
 
     CommClock clock_;
     mutable std::mutex mutex_;

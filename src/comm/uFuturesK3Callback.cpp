@@ -6,8 +6,10 @@
 #include "Session.h"
 #include "foundation/BizCursor.h"
 #include "foundation/BizPacket2Impl.h"
+#include "foundation/BizRawColumn.h"
 #include "foundation/uTranslation.h"
 #include "platform/Gbk.h"
+#include "platform/k3sdk/EsbTags.h"
 #include "uCommThread.h"
 #include "uFollowUpOrders.h"
 #include "uFuturesK3Comm.h"
@@ -153,7 +155,23 @@ void TCallback::OnConnected(k3sdk::IConnectionInterface* connection) {
     });
 }
 
+void TCallback::OnReceivedAll(k3sdk::IConnectionInterface* /*connection*/) {
+    // Quotes gathered while the connection was current go, even if it no longer is.
+    putQuotes();
+}
+
+void TCallback::putQuotes() {
+    if (quotes_.IsEmpty())
+        return;
+    TRCThreadManager* threads = owner_->Context.threads;
+    if (threads && threads->MarketThread())
+        quotes_.PutInto(*threads->MarketThread());
+    else
+        quotes_.Clear();
+}
+
 void TCallback::OnClosed(k3sdk::IConnectionInterface* connection) {
+    putQuotes();
     if (!isMine(connection))
         return;
     const TCommContext& c = owner_->Context;
@@ -221,21 +239,24 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
     IMainWindowLink* window = c.mainWindow;
     IPluginBridges* plugins = c.plugins;
 
-    thread_local std::unique_ptr<k3sdk::IESBMessage> keptMessage;
-    thread_local bool messageBusy = false;
-    const ThreadReused<k3sdk::IESBMessage> message(keptMessage, messageBusy, [] { return NewESBMessage(); });
-    if (!message->ParseBuffer(bytes, length))
+    // The tags every message is routed by, read in place: a push's body is not copied out of
+    // the bus's buffer, and no message object is filled per quote.
+    enum { Function, Status, ErrorText, RouteMarker, Body, PushType, TagCount };
+    static constexpr int kTags[TagCount] = {k3sdk::TagFunction,     k3sdk::TagStatus, k3sdk::TagErrorText,
+                                            k3sdk::TagRouteMarker, k3sdk::TagBody,   k3sdk::TagPushType};
+    k3sdk::EsbTagView tags[TagCount];
+    if (!k3sdk::ReadEsbTags(bytes, length, kTags, tags, TagCount))
         return;
-    const int funcNo = message->GetItem(k3sdk::TagFunction)->GetInt();
-    const int status = message->GetItem(k3sdk::TagStatus)->GetInt();
+    const int funcNo = tags[Function].GetInt();
+    const int status = tags[Status].GetInt();
     if (status == -1 || status == 1) {
-        const QString text = status == -1
-                                 ? gbk::decode(QByteArray(message->GetItem(k3sdk::TagErrorText)->GetString()))
-                                 : QStringLiteral("请求不能成功转发！");
+        const std::string_view error = tags[ErrorText].GetString();
+        const QString text = status == -1 ? gbk::decode(QByteArrayView(error.data(), qsizetype(error.size())))
+                                          : QStringLiteral("请求不能成功转发！");
         // A close order of a pending operation that the bus did not deliver never reaches
         // the order handler: its operation ends here, or a look-alike order could later
         // bind it and open a position the trader did not ask for.
-        const int closeMarker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
+        const int closeMarker = tags[RouteMarker].GetInt();
         Session* session = funcNo == 1004 && closeMarker > 0 ? c.session : nullptr;
         if (window || session)
             owner_->OnGuiThread([window, text, session, closeMarker] {
@@ -253,13 +274,12 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
             });
         return;
     }
-    int bodyLength = 0;
-    const char* bodyBytes = message->GetItem(k3sdk::TagBody)->GetRaw(&bodyLength);
     // A view of the message's own bytes (alive until this call returns): pushes are read in
-    // place; only what is handed on to another thread is copied. A negative length would
-    // make a view measure the bytes up to a NUL instead.
-    const QByteArrayView body = bodyLength > 0 ? QByteArrayView(bodyBytes, bodyLength) : QByteArrayView();
-    const int marker = message->GetItem(k3sdk::TagRouteMarker)->GetInt();
+    // place; only what is handed on to another thread is copied.
+    const std::string_view rawBody = tags[Body].GetRaw();
+    const QByteArrayView body =
+        rawBody.empty() ? QByteArrayView() : QByteArrayView(rawBody.data(), qsizetype(rawBody.size()));
+    const int marker = tags[RouteMarker].GetInt();
     const auto whole = [&] { return QByteArray(static_cast<const char*>(bytes), length); };
 
     if (marker == kMarkerCondition && routing && plugins) {
@@ -280,10 +300,16 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
         }
     }
     if (funcNo == kPushFunction) {
-        dispatchPush(message->GetItem(k3sdk::TagPushType)->GetInt(), status, body);
+        dispatchPush(tags[PushType].GetInt(), status, body);
         return;
     }
     if (funcNo == k3sdk::ProbeFunction) {
+        // The answer is the message itself turned round, so the probe is parsed whole.
+        thread_local std::unique_ptr<k3sdk::IESBMessage> keptMessage;
+        thread_local bool messageBusy = false;
+        const ThreadReused<k3sdk::IESBMessage> message(keptMessage, messageBusy, [] { return NewESBMessage(); });
+        if (!message->ParseBuffer(bytes, length))
+            return;
         k3sdk::IESBMessageItem* origin = message->GetItem(k3sdk::TagOrigin);
         if (origin->IsPresent() && origin->GetInt() == 0 && channel_ == TChannel::Push) {
             message->ChangeToAnswer();
@@ -322,6 +348,20 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
 }
 
 void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
+    // What the rows give the plug-ins goes to the GUI thread in one post per push, and only
+    // when a plug-in that takes it is loaded: with none loaded a quote costs no post at all.
+    std::vector<std::function<void()>> forwards;
+    if (pushType == 16 || pushType == 18) {
+        // The usual quote push is read straight from the message's bytes; any other form is
+        // left to the general reader below, which reads these bodies the same way.
+        biz_raw::RawCells records;
+        if (biz_raw::readRawColumn(body, "futu_hq_raw", records)) {
+            for (QByteArrayView raw : records)
+                queueQuote(pushType, raw, forwards);
+            postForwards(forwards);
+            return;
+        }
+    }
     // One reader per version and receiving thread, opened again for every push on the
     // message's own bytes: its tables, and the field names of a layout that repeats, are
     // reused.
@@ -334,9 +374,6 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
                                                      return std::make_unique<TBiz2Unpacker>();
                                                  return std::make_unique<TBiz1Unpacker>();
                                              });
-    // What the rows give the plug-ins goes to the GUI thread in one post per push, and only
-    // when a plug-in that takes it is loaded: with none loaded a quote costs no post at all.
-    std::vector<std::function<void()>> forwards;
     try {
         rows->OpenInPlace(body);
         // Rows of no field carry no record, however many the header claims: walking up to
@@ -356,35 +393,33 @@ void TCallback::dispatchPush(int pushType, int status, QByteArrayView body) {
         // A push that cannot be read ends here; the next message is handled normally. The
         // rows read before it were queued, so their forwards still go.
     }
-    if (!forwards.empty())
-        owner_->OnGuiThread([forwards = std::move(forwards)] {
-            for (const auto& forward : forwards) {
-                try {
-                    forward();
-                } catch (...) {
-                    // One plug-in's failure must not keep the next rows from the others.
-                }
-            }
-        });
+    postForwards(forwards);
 }
 
-void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows, const BizCursor& cells, int rawColumn,
-                        std::vector<std::function<void()>>& forwards) {
+void TCallback::postForwards(std::vector<std::function<void()>>& forwards) {
+    if (forwards.empty())
+        return;
+    owner_->OnGuiThread([forwards = std::move(forwards)] {
+        for (const auto& forward : forwards) {
+            try {
+                forward();
+            } catch (...) {
+                // One plug-in's failure must not keep the next rows from the others.
+            }
+        }
+    });
+}
+
+void TCallback::queueQuote(int pushType, QByteArrayView raw, std::vector<std::function<void()>>& forwards) {
     const TCommContext& c = owner_->Context;
     TCommRouting* routing = c.routing;
     IPluginBridges* plugins = c.plugins;
     TRCThreadManager* threads = c.threads;
-    const bool triggerActive = routing && routing->ConditionPluginActive;
-
-    switch (pushType) {
-    case 16: {
-        if (rawColumn < 0)
-            return;
+    if (pushType == 16) {
         // The queue cuts and zero-fills the raw value to the record's size itself.
-        QByteArray keep;
-        const QByteArrayView raw = rawCellView(rows, cells, rawColumn, "futu_hq_raw", keep);
-        if (threads && threads->MarketThread())
-            threads->MarketThread()->PutTyped(raw, TQueueKind::Quote);
+        if (threads && threads->MarketThread() && quotes_.Add(raw, TQueueKind::Quote) &&
+            quotes_.Size() >= kMaxGathered)
+            putQuotes();
         // Decided here, before anything is posted; looked at again on the GUI thread, since
         // a plug-in may have gone in between.
         if (plugins && routing &&
@@ -399,6 +434,34 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows, const BizC
                     plugins->BatchOrderSendToPlugin(bytes, 0, kPluginCodePrice);
             });
         }
+        return;
+    }
+    if (threads && threads->MarketThread() && quotes_.Add(raw, TQueueKind::ArbiQuote) &&
+        quotes_.Size() >= kMaxGathered)
+        putQuotes();
+    if (plugins && routing && routing->ConditionPluginActive) {
+        const TArbiHqRecord record = readArbiHqRecord(raw);
+        forwards.emplace_back([plugins, bytes = recordBytes(record).toByteArray()] {
+            plugins->ForwardToConditionPlugin(1, bytes);
+        });
+    }
+}
+
+void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows, const BizCursor& cells, int rawColumn,
+                        std::vector<std::function<void()>>& forwards) {
+    const TCommContext& c = owner_->Context;
+    TCommRouting* routing = c.routing;
+    IPluginBridges* plugins = c.plugins;
+    TRCThreadManager* threads = c.threads;
+    const bool triggerActive = routing && routing->ConditionPluginActive;
+
+    switch (pushType) {
+    case 16:
+    case 18: {
+        if (rawColumn < 0)
+            return;
+        QByteArray keep;
+        queueQuote(pushType, rawCellView(rows, cells, rawColumn, "futu_hq_raw", keep), forwards);
         return;
     }
     case 17: {
@@ -440,21 +503,6 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows, const BizC
                     if (notifyBatch)
                         plugins->BatchOrderSendToPlugin(QByteArray(), status, kPluginCodeReturnsArrived);
                 });
-        }
-        return;
-    }
-    case 18: {
-        if (rawColumn < 0)
-            return;
-        QByteArray keep;
-        const QByteArrayView raw = rawCellView(rows, cells, rawColumn, "futu_hq_raw", keep);
-        if (threads && threads->MarketThread())
-            threads->MarketThread()->PutTyped(raw, TQueueKind::ArbiQuote);
-        if (plugins && triggerActive) {
-            const TArbiHqRecord record = readArbiHqRecord(raw);
-            forwards.emplace_back([plugins, bytes = recordBytes(record).toByteArray()] {
-                plugins->ForwardToConditionPlugin(1, bytes);
-            });
         }
         return;
     }

@@ -5,6 +5,7 @@
 // probe answer run there; everything that touches windows or plug-ins is handed to the GUI
 // thread in arrival order.
 
+#include "comm/QuoteBatch.h"
 #include "platform/k3sdk/K3SDK.h"
 
 class BizCursor;
@@ -29,13 +30,24 @@ public:
     void OnClosed(k3sdk::IConnectionInterface* connection) override;
     void OnReceived(k3sdk::IConnectionInterface* connection, int handle, const void* bytes,
                     int length) override;
+    // The quotes of the read go to the market thread here, in one piece.
+    void OnReceivedAll(k3sdk::IConnectionInterface* connection) override;
 
 private:
     bool isMine(const k3sdk::IConnectionInterface* connection) const;
     void dispatchPush(int pushType, int status, QByteArrayView body);
     void pushRow(int pushType, int status, TBizUnpacker& rows, const BizCursor& cells, int rawColumn,
                  std::vector<std::function<void()>>& forwards);
+    // A quote (push type 16) or combination quote (18) record, as received.
+    void queueQuote(int pushType, QByteArrayView raw, std::vector<std::function<void()>>& forwards);
+    void postForwards(std::vector<std::function<void()>>& forwards);
 
+    void putQuotes();
+
+    // A read's quotes, queued at its end (or when this many have gathered, so that a long
+    // read neither holds them back nor grows the batch without bound).
+    static constexpr int kMaxGathered = 256;
+    TQuoteBatch quotes_;
     std::shared_ptr<const TCommShared> owner_;
     TChannel channel_;
     const k3sdk::IConnectionInterface* connection_ = nullptr;

@@ -1,5 +1,6 @@
 #include "foundation/BizPacket2Impl.h"
 
+#include "foundation/Biz2Bytes.h"
 #include "foundation/BizCellScan.h"
 #include "platform/Gbk.h"
 
@@ -142,17 +143,8 @@ void TBiz2Packer::EndPack() {
 
 namespace {
 
-std::int32_t bigEndian32(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<std::int32_t>((std::uint32_t(u[0]) << 24) | (std::uint32_t(u[1]) << 16) |
-                                     (std::uint32_t(u[2]) << 8) | std::uint32_t(u[3]));
-}
-
-// Position of the NUL that ends the text at pos, -1 when there is none before end.
-qsizetype nulFrom(const char* base, qsizetype pos, qsizetype end) {
-    const char* nul = biz_scan::firstByteBelow(base + pos, base + end, 1);
-    return nul ? nul - base : -1;
-}
+using biz2_bytes::bigEndian32;
+using biz2_bytes::nulFrom;
 
 } // namespace
 

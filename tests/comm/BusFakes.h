@@ -181,7 +181,10 @@ public:
         return m;
     }
     // Calls the attached callback as the library would.
-    void deliver(const std::string& bytes) { callback->OnReceived(this, 0, bytes.data(), int(bytes.size())); }
+    void deliver(const std::string& bytes) {
+        callback->OnReceived(this, 0, bytes.data(), int(bytes.size()));
+        callback->OnReceivedAll(this);
+    }
 
 private:
     int nextHandle_ = 0;

@@ -426,3 +426,66 @@ TEST_F(CallbackFixture, NewServerLostDuringASwitchReadsDownAndRestartsTheTimer) 
         EXPECT_TRUE(window.alerts.empty());
     }
 }
+
+namespace {
+
+std::string quotePushOf(int n) {
+    THqRecord hq;
+    std::memset(&hq, 0, sizeof hq);
+    std::memcpy(hq.Code, "cu2501", 6);
+    hq.CurrentPrice = 70000 + n;
+    return pushMessage(16, pushBody({{{{"futu_hq_raw", BizValue::bytes(recordBytes(hq).toByteArray())}}}}));
+}
+
+std::vector<std::int32_t> pricesHandedOver(const RecordingHandover& gui) {
+    std::vector<std::int32_t> prices;
+    for (const auto& e : gui.events) {
+        THqRecord hq;
+        std::memcpy(&hq, e.bytes.constData(), sizeof hq);
+        prices.push_back(hq.CurrentPrice);
+    }
+    return prices;
+}
+
+} // namespace
+
+// The quotes of one read go to the market thread together when the library says the read is
+// done, in the order they came, and none is held past it.
+TEST_F(CallbackFixture, QuotesOfOneReadAreQueuedAtItsEndInTheirOrder) {
+    std::thread reader([&] {
+        for (int i = 0; i < 5; ++i) {
+            const std::string bytes = quotePushOf(i);
+            pushConn().callback->OnReceived(&pushConn(), 0, bytes.data(), int(bytes.size()));
+        }
+    });
+    reader.join();
+    pumpFor(30);
+    EXPECT_EQ(gui.count(), 0u);
+    std::thread end([&] { pushConn().callback->OnReceivedAll(&pushConn()); });
+    end.join();
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= 5; }));
+    EXPECT_EQ(pricesHandedOver(gui), (std::vector<std::int32_t>{70000, 70001, 70002, 70003, 70004}));
+}
+
+// A long read does not hold its quotes back until its end, and a link lost in the middle of a
+// read hands on what came before the loss.
+TEST_F(CallbackFixture, QuotesOfALongReadOrOfALostLinkAreNotHeldBack) {
+    constexpr int kLong = 600;
+    std::thread reader([&] {
+        for (int i = 0; i < kLong; ++i) {
+            const std::string bytes = quotePushOf(i);
+            pushConn().callback->OnReceived(&pushConn(), 0, bytes.data(), int(bytes.size()));
+        }
+    });
+    reader.join();
+    // All but the last part of a gathering are on their way without the read's end.
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= std::size_t(kLong - 256); }));
+    std::thread lost([&] { pushConn().callback->OnClosed(&pushConn()); });
+    lost.join();
+    ASSERT_TRUE(pumpUntil([&] { return gui.count() >= std::size_t(kLong); }));
+    pumpFor(30);
+    const std::vector<std::int32_t> prices = pricesHandedOver(gui);
+    ASSERT_EQ(prices.size(), std::size_t(kLong));
+    for (int i = 0; i < kLong; ++i)
+        ASSERT_EQ(prices[std::size_t(i)], 70000 + i);
+}

@@ -123,6 +123,8 @@ private:
     void sendHello();
     void onReadyRead();
     void readFrames();
+    // Tells the callback that the messages of this read have all been given (OnReceivedAll).
+    void receivedAll();
     bool handleFrame(wire::FrameType type, QByteArrayView payload);
     void onSocketError(QAbstractSocket::SocketError error);
     void becomeReady(QByteArrayView welcome);
@@ -151,6 +153,7 @@ private:
     // callback has returned.
     wire::FrameReader retired_;
     bool reading_ = false;
+    bool delivered_ = false; // OnReceived called since the last OnReceivedAll
     QByteArray socksReply_;
     QByteArray clientNonce_;
     QByteArray serverNonce_;
@@ -418,6 +421,7 @@ void LinkWorker::readDirect() {
         if (!handleFrame(wire::FrameType::Message, payload) || direct_ != link)
             break;
     }
+    receivedAll();
     owner_->handedDelivered(handed.size());
     if (!turn) {
         if (wait > BusConnection::Clock::duration::zero() && direct_ == link)
@@ -471,8 +475,9 @@ void LinkWorker::readFrames() {
     for (;;) {
         const auto r = reader_.next(type, payload);
         if (r == wire::FrameReader::Result::NeedMore)
-            return;
+            break;
         if (r == wire::FrameReader::Result::Error) {
+            receivedAll();
             if (state_ == State::Ready)
                 closeLink(true);
             else
@@ -480,8 +485,17 @@ void LinkWorker::readFrames() {
             return;
         }
         if (!handleFrame(type, payload))
-            return;
+            break;
     }
+    receivedAll();
+}
+
+void LinkWorker::receivedAll() {
+    if (!delivered_)
+        return;
+    delivered_ = false;
+    if (ICallbackInterface* cb = owner_->callback())
+        cb->OnReceivedAll(owner_);
 }
 
 // False when the socket is gone and reading must stop.
@@ -497,8 +511,10 @@ bool LinkWorker::handleFrame(wire::FrameType type, QByteArrayView payload) {
             if (kind == MessageKind::Answer &&
                 owner_->takeAnswer(correlation, payload.constData(), std::size_t(payload.size())))
                 return true;
-            if (ICallbackInterface* cb = owner_->callback())
+            if (ICallbackInterface* cb = owner_->callback()) {
+                delivered_ = true;
                 cb->OnReceived(owner_, int(correlation), payload.constData(), int(payload.size()));
+            }
             return linkUp();
         }
         return true; // heartbeats only refresh the receive time
@@ -636,6 +652,7 @@ void LinkWorker::onSocketError(QAbstractSocket::SocketError error) {
 }
 
 void LinkWorker::closeLink(bool notify) {
+    receivedAll(); // what was received before the loss is handed on before OnClosed
     const bool wasUp = state_ == State::Ready;
     const bool wasConnecting = state_ != State::Ready && state_ != State::Idle;
     dropSocket();

@@ -1,4 +1,5 @@
 #include "EsbMessage.h"
+#include "EsbTags.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,6 +19,54 @@ std::uint32_t getU32(const char* p) {
            std::uint32_t(u[3]) << 24;
 }
 
+// An integer written as text: the whole text must be the number, else 0.
+int intOfText(const char* b, std::size_t size) {
+    int value = 0;
+    const char* e = b + size;
+    auto r = std::from_chars(b, e, value);
+    return (r.ec == std::errc() && r.ptr == e) ? value : 0;
+}
+
+// Walks the items of a message whose header was checked, as serialized (README.md): calls
+// onItem(tag, type, intValue, bytes, length) for each in wire order. False at the first
+// fault (a short item, an unknown type, tags not strictly ascending, bytes left over);
+// the items given before it are then to be dropped.
+template <class OnItem> bool walkItems(const char* data, std::size_t size, OnItem onItem) {
+    const std::uint32_t count = getU32(data + 8);
+    std::size_t pos = MessageHeaderSize;
+    bool first = true;
+    int lastTag = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (size - pos < 5)
+            return false;
+        const int tag = int(getU32(data + pos));
+        const auto type = EsbItem::Type(std::uint8_t(data[pos + 4]));
+        pos += 5;
+        if (!first && tag <= lastTag)
+            return false; // tags are strictly ascending: one reading per message
+        first = false;
+        lastTag = tag;
+        if (type == EsbItem::Type::Int) {
+            if (size - pos < 4)
+                return false;
+            onItem(tag, type, int(getU32(data + pos)), nullptr, 0);
+            pos += 4;
+        } else if (type == EsbItem::Type::Text || type == EsbItem::Type::Bytes) {
+            if (size - pos < 4)
+                return false;
+            const std::uint32_t len = getU32(data + pos);
+            pos += 4;
+            if (size - pos < len)
+                return false;
+            onItem(tag, type, 0, data + pos, std::size_t(len));
+            pos += len;
+        } else {
+            return false;
+        }
+    }
+    return pos == size;
+}
+
 } // namespace
 
 const char* EsbItem::GetString() const {
@@ -35,11 +84,7 @@ int EsbItem::GetInt() const {
         return int_;
     if (type_ == Type::Absent)
         return 0;
-    int value = 0;
-    const char* b = bytes_.data();
-    const char* e = b + bytes_.size();
-    auto r = std::from_chars(b, e, value);
-    return (r.ec == std::errc() && r.ptr == e) ? value : 0;
+    return intOfText(bytes_.data(), bytes_.size());
 }
 
 const char* EsbItem::GetRaw(int* length) const {
@@ -147,42 +192,15 @@ bool EsbMessage::parse(const char* data, std::size_t size) {
 }
 
 bool EsbMessage::parseItems(const char* data, std::size_t size) {
-    std::uint32_t count = getU32(data + 8);
-    std::size_t pos = MessageHeaderSize;
-    bool first = true;
-    int lastTag = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (size - pos < 5)
-            return false;
-        int tag = int(getU32(data + pos));
-        auto type = EsbItem::Type(std::uint8_t(data[pos + 4]));
-        pos += 5;
-        if (!first && tag <= lastTag)
-            return false; // tags are strictly ascending: one reading per message
-        first = false;
-        lastTag = tag;
+    return walkItems(data, size, [this](int tag, EsbItem::Type type, int value, const char* bytes, std::size_t length) {
         // The tags ascend, so the new item goes at the end of the table.
         EsbItem& item = *newItem();
         slots_.push_back(Slot{tag, &item});
-        if (type == EsbItem::Type::Int) {
-            if (size - pos < 4)
-                return false;
-            item.SetInt(int(getU32(data + pos)));
-            pos += 4;
-        } else if (type == EsbItem::Type::Text || type == EsbItem::Type::Bytes) {
-            if (size - pos < 4)
-                return false;
-            std::uint32_t len = getU32(data + pos);
-            pos += 4;
-            if (size - pos < len)
-                return false;
-            item.assignBytes(type, data + pos, len);
-            pos += len;
-        } else {
-            return false;
-        }
-    }
-    return pos == size;
+        if (type == EsbItem::Type::Int)
+            item.SetInt(value);
+        else
+            item.assignBytes(type, bytes, length);
+    });
 }
 
 std::string EsbMessage::serialize() const {
@@ -278,6 +296,53 @@ bool peekHeader(const char* data, std::size_t size, MessageKind& kind, std::uint
     kind = MessageKind(k);
     correlation = getU32(data + CorrelationOffset);
     return true;
+}
+
+int EsbTagView::GetInt() const {
+    if (kind_ == Kind::Int)
+        return int_;
+    if (kind_ == Kind::Absent)
+        return 0;
+    return intOfText(bytes_, std::size_t(length_));
+}
+
+std::string_view EsbTagView::GetRaw() const {
+    if (kind_ != Kind::Int)
+        return {bytes_ ? bytes_ : "", std::size_t(length_)};
+    const auto r = std::to_chars(digits_, digits_ + sizeof digits_, int_);
+    return {digits_, std::size_t(r.ptr - digits_)};
+}
+
+std::string_view EsbTagView::GetString() const {
+    const std::string_view raw = GetRaw();
+    return raw.substr(0, raw.find('\0'));
+}
+
+bool ReadEsbTags(const void* bytes, int length, const int* tags, EsbTagView* out, int count) {
+    for (int i = 0; i < count; ++i)
+        out[i] = EsbTagView();
+    const char* data = static_cast<const char*>(bytes);
+    MessageKind kind;
+    std::uint32_t correlation;
+    if (!bytes || length < 0 || !peekHeader(data, std::size_t(length), kind, correlation))
+        return false;
+    const bool read = walkItems(data, std::size_t(length),
+                                [&](int tag, EsbItem::Type type, int value, const char* b, std::size_t n) {
+                                    for (int i = 0; i < count; ++i) {
+                                        if (tags[i] != tag)
+                                            continue;
+                                        EsbTagView& v = out[i];
+                                        v.kind_ = type == EsbItem::Type::Int ? EsbTagView::Kind::Int
+                                                                              : EsbTagView::Kind::Bytes;
+                                        v.int_ = value;
+                                        v.bytes_ = b;
+                                        v.length_ = int(n);
+                                    }
+                                });
+    if (!read)
+        for (int i = 0; i < count; ++i)
+            out[i] = EsbTagView();
+    return read;
 }
 
 } // namespace k3sdk

@@ -135,6 +135,10 @@ public:
     // correlation of the message (the SendRequest handle for an answer); bytes are one
     // serialized message, valid during the call.
     virtual void OnReceived(IConnectionInterface* connection, int handle, const void* bytes, int length) = 0;
+    // After the OnReceived calls of one read, before the library thread waits for more
+    // bytes (and before OnClosed): a callback may gather what those calls give and hand it
+    // on here in one piece.
+    virtual void OnReceivedAll(IConnectionInterface* connection) { (void)connection; }
 };
 
 class IConnectionInterface {

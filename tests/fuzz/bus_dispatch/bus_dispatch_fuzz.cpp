@@ -84,8 +84,10 @@ struct Harness {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ensureCoreApplication("bus_dispatch_fuzz");
     static Harness h;
-    for (SinkConnection* c : h.connections)
+    for (SinkConnection* c : h.connections) {
         c->callback->OnReceived(c, 0, data, int(size));
+        c->callback->OnReceivedAll(c);
+    }
     h.routing.Notices.TakeAll();
     return 0;
 }
