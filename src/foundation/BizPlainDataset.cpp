@@ -1,5 +1,6 @@
 #include "foundation/BizPlainDataset.h"
 
+#include "foundation/Biz2Bytes.h"
 #include "foundation/BizCellScan.h"
 #include "foundation/BizValue.h"
 
@@ -8,12 +9,6 @@
 
 namespace biz_plain {
 namespace {
-
-std::int32_t bigEndian32(const char* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return static_cast<std::int32_t>(__builtin_bswap32(v));
-}
 
 // The position of the first byte c in [from, end), -1 when none.
 qsizetype find(const char* base, qsizetype from, qsizetype end, char c) {
@@ -68,27 +63,11 @@ bool recogniseV1(const char* base, qsizetype end, Dataset& ds) {
 }
 
 bool recogniseV2(const char* base, qsizetype end, Dataset& ds) {
-    if (end < 3)
+    biz2_bytes::SingleDatasetHead head;
+    if (!biz2_bytes::readSingleDatasetHead(base, end, head))
         return false;
-    const auto version = static_cast<unsigned char>(base[0]);
-    const int declared = static_cast<unsigned char>(base[1]);
-    qsizetype pos = static_cast<unsigned char>(base[2]);
-    if (version < 0x21 || version > 0x2F || declared < 1 || pos >= end)
-        return false;
-    const qsizetype nameEnd = find(base, pos, end, '\0');
-    if (nameEnd < 0 || end - (nameEnd + 1) < 16)
-        return false;
-    const char* header = base + nameEnd + 1;
-    const std::int32_t fields = bigEndian32(header);
-    const std::int32_t records = bigEndian32(header + 4);
-    const std::int32_t dataLength = bigEndian32(header + 8);
-    pos = nameEnd + 1 + 16;
-    // The dataset ends where the packet does: a second one is the packet reader's.
-    if (fields < 0 || records < 0 || dataLength < 0 || dataLength != end - pos)
-        return false;
-    if (std::int64_t(fields) * 7 > dataLength ||
-        std::int64_t(fields) * records > dataLength - std::int64_t(fields) * 7)
-        return false;
+    const std::int32_t fields = head.fields, records = head.records;
+    qsizetype pos = head.layoutFrom;
     ds.layoutFrom = pos;
     for (int f = 0; f < fields; ++f) {
         const qsizetype nameEnd2 = find(base, pos, end, '\0');

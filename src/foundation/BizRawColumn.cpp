@@ -10,6 +10,8 @@ namespace {
 
 using biz2_bytes::bigEndian32;
 using biz2_bytes::nulFrom;
+using biz2_bytes::readSingleDatasetHead;
+using biz2_bytes::SingleDatasetHead;
 
 // The field types and widths are kept on the stack; a quote push has one field, so a wider
 // layout is simply left to the general reader.
@@ -21,26 +23,12 @@ bool readInto(QByteArrayView body, QByteArrayView name, RawCells& cells) {
     if (body.size() < 3 || body.size() > 0x7FFFFFFF)
         return false;
     const qsizetype end = body.size();
-    const auto version = static_cast<unsigned char>(base[0]);
-    if (version < 0x21 || version > 0x2F || static_cast<unsigned char>(base[1]) < 1)
+    SingleDatasetHead head;
+    if (!readSingleDatasetHead(base, end, head))
         return false;
-    qsizetype pos = static_cast<unsigned char>(base[2]);
-    if (pos >= end)
-        return false;
-
-    const qsizetype nameEnd = nulFrom(base, pos, end);
-    if (nameEnd < 0 || end - (nameEnd + 1) < 16)
-        return false;
-    const char* header = base + nameEnd + 1;
-    const std::int32_t fieldCount = bigEndian32(header);
-    const std::int32_t recordCount = bigEndian32(header + 4);
-    const std::int32_t dataLength = bigEndian32(header + 8);
-    pos = nameEnd + 1 + 16;
-    // One dataset: its data must end the body.
-    if (fieldCount < 1 || fieldCount > kMaxFields || recordCount < 0 || dataLength != end - pos)
-        return false;
-    if (std::int64_t(fieldCount) * 7 > dataLength ||
-        std::int64_t(fieldCount) * recordCount > dataLength - std::int64_t(fieldCount) * 7)
+    const std::int32_t fieldCount = head.fields, recordCount = head.records;
+    qsizetype pos = head.layoutFrom;
+    if (fieldCount < 1 || fieldCount > kMaxFields)
         return false;
 
     char types[kMaxFields];
