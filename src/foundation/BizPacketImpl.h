@@ -261,7 +261,7 @@ protected:
     // The row writer's state. While a row is open its bytes end at writerOut_, not at
     // length_, and writerSpec_ is the next cell's field in writerSpecs_ (or, near the
     // packet's size limit, in writerChecked_, whose cells all take the checked path).
-    // When no row is open, or past the last field, the spec is one of type 0: the typed
+    // When no row is open, or past the last field, the cell description is one of type 0: the typed
     // cells test only the type they write, and anything else goes the slow way.
     // A row is opened by the end of the one before it, so that its first cell is a fast
     // one too: it holds cells only once writerSpec_ has left writerBase_.

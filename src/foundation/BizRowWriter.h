@@ -72,7 +72,7 @@ private:
         return *this;
     }
     // The handle's copy is the packer's: nothing else wrote or closed a row since. Tested
-    // before the spec is read: a handle's spec may be of fields declared over since.
+    // before the cell description is read: a handle's may be of fields declared over since.
     bool current(const char* o, const CellSpec* spec) const {
         return o == p_->writerOut_ && spec == p_->writerSpec_;
     }
