@@ -63,11 +63,23 @@ bool ServerControl::refuseConnections(Channel channel) const {
 }
 
 void ServerControl::record(JournalEntry entry) {
+    std::function<void(const JournalEntry&)> observer;
+    {
+        std::lock_guard lock(mutex_);
+        observer = observer_;
+    }
+    if (observer)
+        observer(entry);
     {
         std::lock_guard lock(mutex_);
         journal_.push_back(std::move(entry));
     }
     changed_.notify_all();
+}
+
+void ServerControl::setJournalObserver(std::function<void(const JournalEntry&)> observer) {
+    std::lock_guard lock(mutex_);
+    observer_ = std::move(observer);
 }
 
 std::vector<JournalEntry> ServerControl::journal() const {

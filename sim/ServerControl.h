@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -76,6 +77,9 @@ public:
     bool refuseConnections(Channel channel) const;
 
     void record(JournalEntry entry);
+    // Also hands every recorded request to the observer (e.g. a journal file), on the
+    // thread that received it. Set it before the servers start.
+    void setJournalObserver(std::function<void(const JournalEntry&)> observer);
     std::vector<JournalEntry> journal() const;
     std::vector<JournalEntry> requestsOf(int functionNo) const;
     void clearJournal();
@@ -91,6 +95,7 @@ private:
     bool refuseTrade_ = false;
     bool refusePush_ = false;
     std::vector<JournalEntry> journal_;
+    std::function<void(const JournalEntry&)> observer_;
 };
 
 } // namespace sim

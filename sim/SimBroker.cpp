@@ -108,9 +108,10 @@ SimLoginResult SimBroker::login(const QString& inputKind, const QString& content
                 lockout.lockedUntil = now + qint64(config_.server.lockoutSeconds) * 1000;
                 result.status = SimStatus::failure(SimError::AccountLocked);
             } else {
+                // The client counts its own tries and says so; a second count from the
+                // server would contradict it.
                 result.failuresLeft = max - lockout.failures;
-                result.status = SimStatus::failure(SimError::WrongPassword,
-                                                   QStringLiteral("还可尝试%1次").arg(result.failuresLeft));
+                result.status = SimStatus::failure(SimError::LoginPasswordWrong);
             }
             return result;
         }

@@ -49,6 +49,7 @@ SimBrokerServer::SimBrokerServer(SimConfig config, SimBrokerOptions options) : o
         config.server.seed = *options_.seed;
     const int tradePort = options_.tradePort.value_or(config.ports.trade);
     const int pushPort = options_.pushPort.value_or(config.ports.push);
+    sitePort_ = options_.sitePort.value_or(config.ports.site);
     const SimSiteSettings site = config.site;
     broker_ = std::make_unique<SimBroker>(std::move(config), options_.clock);
     functions_ = std::make_unique<TradeFunctions>(*broker_, options_.clock);
@@ -81,9 +82,10 @@ bool SimBrokerServer::start(QString* error) {
         push_->stop();
         return false;
     }
-    if (!site_->start()) {
+    if (!site_->start(quint16(sitePort_))) {
         if (error)
-            *error = QStringLiteral("the site server cannot listen");
+            *error = sitePort_ != 0 ? QStringLiteral("the site server cannot listen on port %1").arg(sitePort_)
+                                    : QStringLiteral("the site server cannot listen");
         trade_->stop();
         push_->stop();
         return false;

@@ -25,7 +25,8 @@
 namespace sim {
 
 struct SimBrokerOptions {
-    std::optional<int> tradePort; // default: the configuration's port (0: ephemeral)
+    std::optional<int> sitePort;  // default: the configuration's port (0: ephemeral)
+    std::optional<int> tradePort;
     std::optional<int> pushPort;
     std::optional<quint64> seed; // default: the configuration's seed
     bool runMarketClock = true;  // false: the market moves only through tickMarket()
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<MarketClock> clock_;
     std::unique_ptr<SiteServer> site_;
     SiteAnswerRows siteRows_;
+    int sitePort_ = 0;
     bool started_ = false;
 };
 

@@ -10,6 +10,8 @@ QString errorText(SimError error) {
         return QStringLiteral("客户不存在");
     case SimError::WrongPassword:
         return QStringLiteral("交易密码错误");
+    case SimError::LoginPasswordWrong:
+        return QStringLiteral("[112011]交易密码错误");
     case SimError::AccountLocked:
         return QStringLiteral("密码错误次数过多，帐户已被锁定，请稍后再试");
     case SimError::BadLoginKind:

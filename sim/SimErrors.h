@@ -10,6 +10,8 @@ enum class SimError : int {
     None = 0,
     NoSuchAccount = 100101,
     WrongPassword = 100102,
+    // A login's wrong password, under the number brokerages' clients know it by.
+    LoginPasswordWrong = 112011,
     AccountLocked = 100103,
     BadLoginKind = 100104,
     BadNewPassword = 100105,

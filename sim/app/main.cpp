@@ -1,8 +1,11 @@
 // simbroker: the simulated brokerage on 127.0.0.1. Prints the ports it listens on, one
 // "name port" line each (site, trade, push), then runs until SIGINT or SIGTERM, which it
 // reads from a signal descriptor the event loop watches: it stops at once, without a timer
-// waking it in between.
+// waking it in between. With --journal it writes every request it receives to a file; with
+// --commands it takes commands (ControlCommands.h) on its standard input.
 
+#include "ControlCommands.h"
+#include "JournalFile.h"
 #include "SimBrokerServer.h"
 #include "UpdateService.h"
 #include "UpdateWebServer.h"
@@ -11,6 +14,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -71,6 +75,8 @@ int main(int argc, char** argv) {
         {QStringLiteral("config"), QStringLiteral("Configuration file (INI, code page 936)."),
          QStringLiteral("file")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the market's random walk."), QStringLiteral("n")},
+        {QStringLiteral("site-port"), QStringLiteral("Port of the site server (0: ephemeral)."),
+         QStringLiteral("port")},
         {QStringLiteral("trade-port"), QStringLiteral("Port of the trade server (0: ephemeral)."),
          QStringLiteral("port")},
         {QStringLiteral("push-port"), QStringLiteral("Port of the push server (0: ephemeral)."),
@@ -88,6 +94,11 @@ int main(int argc, char** argv) {
          QStringLiteral("Folder of update files (Download/update.txt and the .Zzip files below it) to serve "
                         "over HTTP and over the update service."),
          QStringLiteral("folder")},
+        {QStringLiteral("journal"),
+         QStringLiteral("Write every request received to this file, one line each, passwords masked."),
+         QStringLiteral("file")},
+        {QStringLiteral("commands"),
+         QStringLiteral("Take commands on standard input: drop|refuse|accept trade|push.")},
     });
     parser.process(app);
 
@@ -105,7 +116,8 @@ int main(int argc, char** argv) {
     }
 
     sim::SimBrokerOptions options;
-    if (!readPort(parser, QStringLiteral("trade-port"), options.tradePort) ||
+    if (!readPort(parser, QStringLiteral("site-port"), options.sitePort) ||
+        !readPort(parser, QStringLiteral("trade-port"), options.tradePort) ||
         !readPort(parser, QStringLiteral("push-port"), options.pushPort))
         return 2;
     if (parser.isSet(QStringLiteral("seed"))) {
@@ -123,6 +135,14 @@ int main(int argc, char** argv) {
 
     sim::SimBrokerServer server(std::move(config), options);
     QString error;
+    sim::JournalFile journal;
+    if (parser.isSet(QStringLiteral("journal"))) {
+        if (!journal.open(parser.value(QStringLiteral("journal")), &error)) {
+            std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
+            return 2;
+        }
+        server.control().setJournalObserver([&journal](const sim::JournalEntry& entry) { journal.write(entry); });
+    }
     if (!server.start(&error)) {
         std::fprintf(stderr, "simbroker: cannot listen: %s\n", qPrintable(error));
         return 1;
@@ -155,8 +175,37 @@ int main(int argc, char** argv) {
         [[maybe_unused]] const ssize_t n = ::read(signalFd, &info, sizeof info);
         QCoreApplication::quit();
     });
+    sim::ControlCommands commands(server);
+    std::unique_ptr<QSocketNotifier> commandNotifier;
+    QByteArray pendingInput;
+    if (parser.isSet(QStringLiteral("commands"))) {
+        commandNotifier = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, &app, [&] {
+            char buffer[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                // The steering side went away: simbroker goes on without commands.
+                commandNotifier->setEnabled(false);
+                return;
+            }
+            pendingInput.append(buffer, n);
+            for (qsizetype end; (end = pendingInput.indexOf('\n')) >= 0;) {
+                const QString answer = commands.run(QString::fromUtf8(pendingInput.left(end)));
+                pendingInput.remove(0, end + 1);
+                if (!answer.isEmpty()) {
+                    std::printf("%s\n", answer.toUtf8().constData());
+                    std::fflush(stdout);
+                }
+            }
+            // A line without its end never grows past a sane command's length.
+            if (pendingInput.size() > 4096)
+                pendingInput.clear();
+        });
+    }
     const int rc = app.exec();
+    commandNotifier.reset();
     server.stop();
+    server.control().setJournalObserver({});
     ::close(signalFd);
     return rc;
 }

@@ -46,10 +46,10 @@ class SiteServer::Worker : public QObject {
 public:
     explicit Worker(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
-    quint16 listen() {
+    quint16 listen(quint16 port) {
         server_ = new QTcpServer(this);
         server_->setProxy(QNetworkProxy::NoProxy);
-        if (!server_->listen(QHostAddress::LocalHost, 0))
+        if (!server_->listen(QHostAddress::LocalHost, port))
             return 0;
         QObject::connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });
         return server_->serverPort();
@@ -178,7 +178,7 @@ SiteServer::~SiteServer() {
     stop();
 }
 
-bool SiteServer::start() {
+bool SiteServer::start(quint16 port) {
     stop();
     struct Ready {
         std::mutex mutex;
@@ -193,17 +193,17 @@ bool SiteServer::start() {
     // Everything of the server is made, run and destroyed on its own thread, and nothing
     // crosses into it but the stop descriptor: no Qt call between threads that a thread
     // sanitizer could not follow.
-    thread_ = std::thread([shared = shared_, ready, stopFd = stopFd_] {
+    thread_ = std::thread([shared = shared_, ready, stopFd = stopFd_, port] {
         QEventLoop loop;
         Worker worker(shared);
-        const quint16 port = worker.listen();
+        const quint16 bound = worker.listen(port);
         {
             std::lock_guard lock(ready->mutex);
-            ready->port = port;
+            ready->port = bound;
             ready->done = true;
         }
         ready->cv.notify_all();
-        if (port != 0) {
+        if (bound != 0) {
             QSocketNotifier stop(stopFd, QSocketNotifier::Read);
             QObject::connect(&stop, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
             loop.exec();

@@ -31,8 +31,9 @@ public:
     SiteServer(const SiteServer&) = delete;
     SiteServer& operator=(const SiteServer&) = delete;
 
-    // Starts listening; false when no port could be had. Stops first when running.
-    bool start();
+    // Starts listening on the port (0: an ephemeral one); false when the port could not be
+    // had. Stops first when running.
+    bool start(quint16 port = 0);
     void stop();
     quint16 port() const;
 

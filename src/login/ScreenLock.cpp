@@ -13,8 +13,11 @@ void TTopLevelWindows::HideForLock() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         // Windows and dialogs only: a tooltip or an open popup closes by itself and must not
         // come back after the unlock.
+        // A window that bypasses the window manager is none of the trader's windows: the tray
+        // icon is drawn in one, and it must stay while the screen is locked.
         const Qt::WindowType type = w->windowType();
-        const bool window = type == Qt::Window || type == Qt::Dialog || type == Qt::Tool;
+        const bool window = (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+                            !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
         if (w->isVisible() && window) {
             hidden_.append(w);
             w->hide();

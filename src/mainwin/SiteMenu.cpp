@@ -49,10 +49,16 @@ int TSiteMenu::CurrentSiteIndex() const {
 }
 
 void TSiteMenu::PreparePopup(std::optional<TLinkKind> link) {
-    const bool show = link && isLinkUp_ && !isLinkUp_(*link);
+    const bool showSites = link && isLinkUp_ && !isLinkUp_(*link);
     const int current = CurrentSiteIndex();
     for (QAction* item : menu_->actions()) {
-        item->setVisible(show);
+        // The site items and their separator only while the link is down; the settings and
+        // the speed test whenever the menu opens on a link icon, so that the menu always
+        // opens there and the trader can reach them while the links are up.
+        if (item->isCheckable() || item->isSeparator())
+            item->setVisible(showSites);
+        else
+            item->setVisible(link.has_value());
         if (item->isCheckable())
             item->setChecked(item->data().toInt() == current);
     }

@@ -35,8 +35,9 @@ public:
     // [LoginServer] index of Client.ini, read each time (0: none).
     int CurrentSiteIndex() const;
 
-    // Before the menu opens on a link icon: items shown only while that link is down, the
-    // current site checked. Without a link (after a switch) every item is hidden.
+    // Before the menu opens on a link icon: the site items shown only while that link is
+    // down, the current site checked; "通讯配置" and "站点测试" always. Without a link
+    // (after a switch) every item is hidden.
     void PreparePopup(std::optional<TLinkKind> link);
 
     // A site item (number from 1). Nothing for the current site while both links are up;

@@ -29,7 +29,7 @@ void guarded(F&& task) {
 } // namespace
 
 TSystemTimerTasks::TSystemTimerTasks(CommClock clock, TNoticeList& notices, TSystemTimerHooks hooks)
-    : clock_(std::move(clock)), notices_(notices), hooks_(std::move(hooks)) {}
+    : clock_(clock ? std::move(clock) : SystemCommClock()), notices_(notices), hooks_(std::move(hooks)) {}
 
 void TSystemTimerTasks::SetAutoLock(bool on, int seconds) {
     autoLock_ = on;

@@ -123,13 +123,17 @@ TEST(ScreenLock, RequestedLockOpensAfterTheCallerReturnsAndHidesTheOtherWindows)
     QWidget mainWindow;
     QWidget orderWindow;
     QWidget hiddenBefore;
+    // The tray icon's own window bypasses the window manager: it stays while locked.
+    QWidget trayIcon(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
     mainWindow.show();
     orderWindow.show();
+    trayIcon.show();
     RecordingWindows windows;
     TScreenLock screenLock(windows, [] { return LockDigestOf(kPassword); });
     bool hiddenWhileLocked = false;
     runner.expect("frmLock", [&](QDialog& d) {
-        hiddenWhileLocked = !mainWindow.isVisible() && !orderWindow.isVisible() && d.isVisible();
+        hiddenWhileLocked = !mainWindow.isVisible() && !orderWindow.isVisible() && d.isVisible() &&
+                            trayIcon.isVisible();
         typeAndOk(d, "x");
         typeAndOk(d, kPassword);
     });

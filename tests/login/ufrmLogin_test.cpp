@@ -151,10 +151,10 @@ TEST_F(LoginDialogTest, ThreeWrongPasswordsAreCountedAndTheThirdEndsTheProgram) 
         login();
         ASSERT_GE(prompts.prompts().size(), i);
         const QString text = prompts.prompts()[i - 1].text;
-        // simbroker's refusal text carries no code the dialog rewrites: it is shown as sent.
-        EXPECT_TRUE(text.startsWith(host->session.loginError())) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("交易密码错误"))) << text.toStdString();
-        EXPECT_TRUE(text.endsWith(QStringLiteral("[已登录失败%1次,3次后自动退出！]").arg(i))) << text.toStdString();
+        // The server's wrong-password code becomes the dialog's own text, with one count
+        // only: the dialog's.
+        EXPECT_TRUE(host->session.loginError().contains(QStringLiteral("112011")));
+        EXPECT_EQ(text, QStringLiteral("资金账号或交易密码错误,请重新登录！\r\n[已登录失败%1次,3次后自动退出！]").arg(i));
         EXPECT_EQ(host->disconnects, i);
         EXPECT_EQ(host->routing.TradeLinkState.load(), 3) << "the next attempt waits for a ready channel";
         if (i < 3) {

@@ -118,13 +118,16 @@ TEST_F(SiteMenuTest, ItemsPerSiteThenTheTwoSettings) {
     EXPECT_EQ(menu.Menu()->actions().size(), 3); // the separator and the two settings
 }
 
-TEST_F(SiteMenuTest, ItemsShowOnlyOnTheIconOfALinkThatIsDown) {
+// The sites only while the icon's link is down; the settings and the speed test always, so
+// the menu never opens empty on a link icon.
+TEST_F(SiteMenuTest, SitesShowOnlyOnTheIconOfALinkThatIsDownTheSettingsAlways) {
     menu.LoadSites();
+    const QStringList settingsOnly{"通讯配置", "站点测试"};
     menu.PreparePopup(TLinkKind::Trade);
-    EXPECT_TRUE(visibleItems().isEmpty()); // both links up
+    EXPECT_EQ(visibleItems(), settingsOnly); // both links up
     pushUp = false;
     menu.PreparePopup(TLinkKind::Trade);
-    EXPECT_TRUE(visibleItems().isEmpty());
+    EXPECT_EQ(visibleItems(), settingsOnly);
     menu.PreparePopup(TLinkKind::Push);
     EXPECT_EQ(visibleItems(), QStringList({"电信站点*", "联通站点", "通讯配置", "站点测试"}));
     menu.PreparePopup(std::nullopt);

@@ -38,6 +38,16 @@ TEST_F(SystemTimerTest, WithoutOffsetsTheLocalTimeShowsEveryTick) {
     EXPECT_EQ(clock, QStringList({"09:30:00", "09:30:01"}));
 }
 
+// The window's timer made without a clock of its own ran every task into a swallowed
+// exception: no clock in the status line and no automatic lock. It reads the wall clock.
+TEST_F(SystemTimerTest, WithoutAClockGivenTheWallClockDrivesTheTasks) {
+    TSystemTimerTasks wallClock{CommClock{}, notices, hooks()};
+    wallClock.SetAutoLock(true, 1);
+    wallClock.Tick();
+    ASSERT_EQ(clock.size(), 1);
+    EXPECT_TRUE(QTime::fromString(clock[0], QStringLiteral("HH:mm:ss")).isValid()) << clock[0].toStdString();
+}
+
 TEST_F(SystemTimerTest, OneOffsetKnownCyclesThroughAllFourExchanges) {
     offsets = {0, 0, 2000, 0};
     for (int i = 0; i < 20; ++i)

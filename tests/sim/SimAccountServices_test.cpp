@@ -188,7 +188,7 @@ TEST_F(SimAccountServicesTest, ChangedTradingPasswordIsTheNextLoginsPassword) {
                                {"password", "111111"},
                                {"new_password", "135790"}}))
                     .status.ok());
-    EXPECT_EQ(broker.login("1", "80001", "111111").status.errorNo, int(SimError::WrongPassword));
+    EXPECT_EQ(broker.login("1", "80001", "111111").status.errorNo, int(SimError::LoginPasswordWrong));
     EXPECT_TRUE(broker.login("1", "80001", "135790").status.ok());
     EXPECT_EQ(call(201, req({{"fund_account", "80001"},
                              {"password_type", "2"},

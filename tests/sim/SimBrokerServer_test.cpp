@@ -122,8 +122,11 @@ TEST_F(SimBrokerServerTest, WrongPasswordsLockTheAccountOnTheServer) {
     for (int i = 0; i < 4; ++i) {
         const Answer a = trade_->call(200, loginBody(kAccount, QStringLiteral("999999")));
         EXPECT_NE(a.status, 0);
-        EXPECT_EQ(a.errorNo(), int(sim::SimError::WrongPassword));
-        EXPECT_FALSE(a.field("error_info").isEmpty());
+        EXPECT_EQ(a.errorNo(), int(sim::SimError::LoginPasswordWrong));
+        // The client knows a wrong login password by its number in the text, and counts the
+        // tries itself: the text carries no count of its own.
+        EXPECT_TRUE(a.field("error_info").contains(QStringLiteral("112011")));
+        EXPECT_FALSE(a.field("error_info").contains(QStringLiteral("次")));
     }
     EXPECT_EQ(trade_->call(200, loginBody(kAccount, QStringLiteral("999999"))).errorNo(),
               int(sim::SimError::AccountLocked));

@@ -64,13 +64,13 @@ TEST_F(SimBrokerTest, LoginByAccountOrClientNumber) {
 
 TEST_F(SimBrokerTest, WrongPasswordsLockTheAccountOnTheServer) {
     SimLoginResult r = broker.login("1", "80001", "bad");
-    EXPECT_EQ(r.status.errorNo, int(SimError::WrongPassword));
+    EXPECT_EQ(r.status.errorNo, int(SimError::LoginPasswordWrong));
     EXPECT_EQ(r.failuresLeft, 4);
     EXPECT_TRUE(r.status.errorInfo.contains(QStringLiteral("交易密码错误")));
     // A success in between starts the count again.
     EXPECT_TRUE(broker.login("1", "80001", "111111").status.ok());
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(broker.login("1", "80001", "bad").status.errorNo, int(SimError::WrongPassword)) << i;
+        EXPECT_EQ(broker.login("1", "80001", "bad").status.errorNo, int(SimError::LoginPasswordWrong)) << i;
     EXPECT_EQ(broker.login("6", "C80001", "bad").status.errorNo, int(SimError::AccountLocked));
     EXPECT_TRUE(broker.isLocked("80001"));
     // Locked: even the right password is refused, and the lock is the account's, whatever
@@ -405,7 +405,7 @@ TEST_F(SimBrokerTest, PasswordChangesAreKeptOnTheServer) {
     EXPECT_EQ(broker.changePassword("80001", "2", "111111", " ").errorNo, int(SimError::BadNewPassword));
     EXPECT_EQ(broker.changePassword("80001", "3", "111111", "222222").errorNo, int(SimError::BadParameter));
     ASSERT_TRUE(broker.changePassword("80001", "2", "111111", "abc123").ok());
-    EXPECT_EQ(broker.login("1", "80001", "111111").status.errorNo, int(SimError::WrongPassword));
+    EXPECT_EQ(broker.login("1", "80001", "111111").status.errorNo, int(SimError::LoginPasswordWrong));
     EXPECT_TRUE(broker.login("1", "80001", "abc123").status.ok());
     EXPECT_TRUE(broker.passwordMatches("80001", "abc123"));
 

@@ -229,8 +229,6 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     bar->addWidget(imgNet);
     bar->addWidget(imgInfoNet);
     pnlChangeSite = statusPanel(bar, "pnlChangeSite", 100, 0);
-    pnlReturnMsg = statusPanel(bar, "pnlReturnMsg", 200, 2);
-    pnlEntrustHint = statusPanel(bar, "pnlEntrustHint", 200, 2);
     pnlExchTime = statusPanel(bar, "pnlExchTime", 130, 0);
     imgSysMsg = new QLabel(bar);
     imgSysMsg->setObjectName(QStringLiteral("imgSysMsg"));
@@ -248,10 +246,16 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     pnlEntrustBackInfo->setFixedHeight(ViewSwitches::BarHeight(true));
     auto* infoLayout = new QHBoxLayout(pnlEntrustBackInfo);
     infoLayout->setContentsMargins(4, 0, 4, 0);
+    // The return and order-hint lines live in their own bar above the status line. They are
+    // made there, never moved out of the status bar: removing a widget from a status bar
+    // hides the one after it in this Qt (the clock went that way).
+    pnlReturnMsg = new QLabel(pnlEntrustBackInfo);
+    pnlReturnMsg->setObjectName(QStringLiteral("pnlReturnMsg"));
+    pnlEntrustHint = new QLabel(pnlEntrustBackInfo);
+    pnlEntrustHint->setObjectName(QStringLiteral("pnlEntrustHint"));
     for (QLabel* line : {pnlReturnMsg, pnlEntrustHint}) {
-        bar->removeWidget(line);
+        line->setMinimumWidth(200);
         infoLayout->addWidget(line, 1);
-        line->show();
     }
     layout->addWidget(pnlEntrustBackInfo);
 

@@ -48,8 +48,10 @@
 #include "foundation/ui/PromptService.h"
 #include "login/ProxySettings.h"
 #include "login/ufrmCA.h"
+#include "login/ufrmCommConfig.h"
 #include "login/ufrmLock.h"
 #include "login/ufrmLogin.h"
+#include "login/ufrmTestSpeed.h"
 #include "mainwin/EntrustPlacer.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/IdleInputFilter.h"
@@ -193,6 +195,8 @@ void TfrmMain::InitMainWindow() {
         clientIni,
         [this](const TServerItem& site, int index) { return comm_->SiteSwitch().RequestSwitch(site, index); },
         [this](TLinkKind link) { return IsLinkUp(link); }, this);
+    connect(siteMenu_, &TSiteMenu::CommConfigRequested, this, &TfrmMain::CommConfigItemClick);
+    connect(siteMenu_, &TSiteMenu::SpeedTestRequested, this, &TfrmMain::TestSpeedItemClick);
     LoadServerConfig();
     for (QLabel* panel : {frame_->imgNet, frame_->imgInfoNet, frame_->pnlChangeSite})
         panel->installEventFilter(this);
@@ -299,7 +303,7 @@ void TfrmMain::InitMainWindow() {
     hooks.RequestLock = [this] { lock_->RequestLock(); };
     hooks.HintTick = [this] { statusLine_->HintTick(); };
     hooks.ClockOffsets = [this] { return comm_->session.clockOffsets(); };
-    sysTasks_ = std::make_unique<TSystemTimerTasks>(CommClock{}, comm_->routing.Notices, hooks);
+    sysTasks_ = std::make_unique<TSystemTimerTasks>(SystemCommClock(), comm_->routing.Notices, hooks);
     idleFilter_ = std::make_unique<TIdleInputFilter>([this] { sysTasks_->ResetIdle(); });
     qApp->installEventFilter(idleFilter_.get());
     autoCodeHook_ = std::make_unique<TAutoCodeHook>(this);
@@ -704,8 +708,13 @@ void TfrmMain::ShowMainWindowStep() {
     frame_->pcTrade->setCurrentIndex(0);
     refreshSeconds_ = 0;
     tmrRefresh_.start();
-    progress_->Close();
+    // The main window shows before the progress window goes, so that a window of the
+    // client is on the screen at every moment.
     show();
+    progress_->Close();
+    // The tray's exit question carries the caption the login read from Client.ini.
+    if (tray_)
+        tray_->SetCaption(Caption());
     emit MainWindowShown();
     menuHotkeys_->LoadShortcuts();
     PostNextStep();
@@ -1012,6 +1021,27 @@ void TfrmMain::LoadServerConfig() {
     siteMenu_->LoadSites();
 }
 
+void TfrmMain::CommConfigItemClick() {
+    TfrmCommConfig dialog(programFolder_ + QStringLiteral("/Client.ini"), this);
+    dialog.LoadServers();
+    if (DialogRunner::instance().run(dialog) != QDialog::Accepted)
+        return;
+    LoadServerConfig();
+    const int site = dialog.SelectedRow();
+    if (site >= 1 && site <= sites_.size())
+        siteMenu_->OfferSwitch(site);
+}
+
+void TfrmMain::TestSpeedItemClick() {
+    TfrmTestSpeed dialog(programFolder_ + QStringLiteral("/Client.ini"), this);
+    dialog.LoadServers();
+    if (DialogRunner::instance().run(dialog) != QDialog::Accepted)
+        return;
+    const int site = dialog.Result();
+    if (site >= 1 && site <= sites_.size())
+        siteMenu_->OfferSwitch(site);
+}
+
 void TfrmMain::SetServerNames(const QString& tradeServer, const QString& pushServer) {
     tradeServerName_ = tradeServer;
     pushServerName_ = pushServer;
@@ -1117,6 +1147,7 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     }
     pluginHost_->WindowClosing();
     e->accept();
+    emit Closed();
 }
 
 void TfrmMain::ShutdownMainWindow() {

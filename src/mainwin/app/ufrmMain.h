@@ -240,6 +240,10 @@ public:
     TProxyInfo ProxyInfo() const override { return proxy_; }
     bool AutoFast() const override { return autoFast_; }
     void LoadServerConfig() override;
+    // The site menu's "通讯配置" and "站点测试": the dialog, then the offer to switch to the
+    // site it chose.
+    void CommConfigItemClick();
+    void TestSpeedItemClick();
     void SetServerNames(const QString& tradeServer, const QString& pushServer) override;
     void SetAccountTitle(const QString& title) override { accountTitle_ = title; }
     bool ConnectTradeServer() override;
@@ -283,6 +287,11 @@ signals:
     void MainWindowShown();
     // The last post-login step has run.
     void LoginStepsDone();
+    // The window's close was accepted: the program ends now. It is the one way the
+    // program ends once the main window runs; a moment without any visible window (the
+    // progress window gone before the main window shows, the screen lock, a message box
+    // without a visible parent) never ends it.
+    void Closed();
     // WM_AUTOCODE_MOVE or WM_AUTOCODE_CLICK from the input hook, for the code completion.
     void AutoCodeNotice(int message);
 

@@ -18,10 +18,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTime>
 #include <QTimer>
 #include <QToolBar>
 
@@ -111,6 +113,29 @@ TEST_F(MainWindowBars, CoolBarIsAsHighAsTheRowsOfItsToolbars) {
     QTest::mouseMove(grip, grip->mapFrom(bar, QPoint(hold.x(), 40)));
     QTest::mouseRelease(grip, Qt::LeftButton, {}, grip->mapFrom(bar, QPoint(hold.x(), 40)));
     EXPECT_EQ(bar->height(), 54);
+}
+
+// The status line shows the link icons, the site and a running clock; the return and
+// order-hint lines sit in their own bar above it, both shown.
+TEST_F(MainWindowBars, StatusLineShowsTheClockBesideTheSiteAndTheHintLinesAbove) {
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    QStatusBar* status = window->statusBar();
+    auto* clock = window->findChild<QLabel*>(QStringLiteral("pnlExchTime"));
+    auto* site = window->findChild<QLabel*>(QStringLiteral("pnlChangeSite"));
+    ASSERT_TRUE(clock && site);
+    for (const char* name : {"pnlReturnMsg", "pnlEntrustHint"}) {
+        auto* line = window->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(line) << name;
+        EXPECT_TRUE(line->isVisibleTo(window.get())) << name;
+        EXPECT_FALSE(status->isAncestorOf(line)) << name;
+    }
+    EXPECT_TRUE(clock->isVisibleTo(window.get()));
+    EXPECT_TRUE(status->isAncestorOf(clock));
+    EXPECT_GE(clock->width(), 130);
+    EXPECT_GE(clock->x(), site->x() + site->width());
+    // The system timer writes the time there.
+    EXPECT_TRUE(pumpUntil([&] { return QTime::fromString(clock->text().right(8), QStringLiteral("HH:mm:ss")).isValid(); }))
+        << clock->text().toStdString();
 }
 
 TEST_F(MainWindowBars, HiddenToolbarStaysHiddenAndOneRowAfterANewLogin) {
