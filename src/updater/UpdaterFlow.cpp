@@ -1,5 +1,6 @@
 #include "UpdaterFlow.h"
 
+#include "InflatedMode.h"
 #include "ZzipInflater.h"
 #include "foundation/uSDK.h"
 #include "foundation/uTranslation.h"
@@ -467,12 +468,15 @@ void UpdaterFlow::DecompressFiles() {
         }
         if (size == 0)
             QFile::remove(output);
+        else if (!GiveInflatedMode(output, folders_.appFolder + WithoutZzip(*name)))
+            view_.AddLog(output + TranslateText(QStringLiteral(":设置文件权限失败."), kTransMsg));
         --pending_;
     }
     view_.AddLog(TranslateText(QStringLiteral("解压完毕！"), kTransMsg));
+    // Enter must not force a partial update: No is the default button.
     if (pending_ > 0 && !PromptService::instance().question(
                             QStringLiteral("升级文件尚未全部准备好，强制升级可能造成版本错乱，确定要升级吗?"),
-                            QStringLiteral("操作提示"))) {
+                            QStringLiteral("操作提示"), false)) {
         close();
         return;
     }

@@ -234,9 +234,13 @@ TEST_F(HttpRun, ForcedUpdateWithNothingInflatedStartsNothing) {
         ASSERT_TRUE(waitFor([&] { return !window->isVisible(); })) << prompt.all().toStdString();
         const QList<ScriptedPrompt::Prompt> prompts = prompt.prompts().mid(asked);
         ASSERT_FALSE(prompts.isEmpty());
-        EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [](const auto& p) {
+        const auto forced = std::find_if(prompts.begin(), prompts.end(), [](const auto& p) {
             return p.text.contains(u"升级文件尚未全部准备好");
-        })) << prompt.all().toStdString();
+        });
+        ASSERT_NE(forced, prompts.end()) << prompt.all().toStdString();
+        // Enter must not force a partial update.
+        EXPECT_EQ(forced->kind, PromptService::Kind::Question);
+        EXPECT_FALSE(forced->defaultYes);
         EXPECT_EQ(prompts.last().text, u"检测到没有待升级的文件,退出升级.") << prompt.all().toStdString();
         EXPECT_FALSE(QFile::exists(app.download(QStringLiteral("Quillmark"))));
         const QFileInfo left(app.download(file.name)); // a partial file for the next run, or none
