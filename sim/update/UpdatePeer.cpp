@@ -26,14 +26,17 @@ QString tag(const QString& block, const QString& name, int i) {
 } // namespace
 
 std::optional<QList<UpdateService::Entry>> ReadUpdateList(const QByteArray& updateTxt) {
-    const QString block = between(gbk::decode(updateTxt), QStringLiteral("[update]"), QStringLiteral("[/update]"));
+    const QString block =
+        between(gbk::decode(updateTxt), QStringLiteral("[update]"), QStringLiteral("[/update]"));
     bool ok = false;
-    const int count = between(block, QStringLiteral("<FileCount>"), QStringLiteral("</FileCount>")).trimmed().toInt(&ok);
+    const int count =
+        between(block, QStringLiteral("<FileCount>"), QStringLiteral("</FileCount>")).trimmed().toInt(&ok);
     if (!ok || count < 0)
         return std::nullopt;
     QList<UpdateService::Entry> entries;
     for (int i = 1; i <= count; ++i)
-        entries.append({tag(block, QStringLiteral("FileName"), i).trimmed(), tag(block, QStringLiteral("Ver"), i)});
+        entries.append(
+            {tag(block, QStringLiteral("FileName"), i).trimmed(), tag(block, QStringLiteral("Ver"), i)});
     return entries;
 }
 

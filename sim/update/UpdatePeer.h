@@ -48,9 +48,9 @@ private:
 template <class Server> void AnnounceUpdatePeer(Server& server, const UpdatePeer& peer) {
     const auto& site = server.broker().config().site;
     if (site.refuseVersion)
-        server.site().setRefusal(site.minVersion, site.updateOffered ? QStringLiteral("1") : QStringLiteral("0"),
-                                 site.updateType,
-                                 site.updateAddress.isEmpty() ? peer.addressFor(site.updateType) : site.updateAddress);
+        server.site().setRefusal(
+            site.minVersion, site.updateOffered ? QStringLiteral("1") : QStringLiteral("0"), site.updateType,
+            site.updateAddress.isEmpty() ? peer.addressFor(site.updateType) : site.updateAddress);
     else if (site.rows.value(9).isEmpty())
         server.setSiteRow(9, peer.addressFor(site.rows.value(8)));
 }

@@ -36,8 +36,8 @@ bool IsProgramRunning(const QString& programPath) {
     return IsProgramRunning(programPath, QStringLiteral("/proc"), ::getuid());
 }
 
-bool WaitUntilEnded(const std::function<bool()>& running, const std::function<void(int)>& sleep, int timeoutMs,
-                    int pollMs) {
+bool WaitUntilEnded(const std::function<bool()>& running, const std::function<void(int)>& sleep,
+                    int timeoutMs, int pollMs) {
     for (int waited = 0;; waited += pollMs) {
         if (!running())
             return true;

@@ -16,7 +16,7 @@ bool IsProgramRunning(const QString& programPath);
 
 // Asks running() until it says no or timeoutMs have passed, sleeping pollMs in between;
 // true when the program has ended.
-bool WaitUntilEnded(const std::function<bool()>& running, const std::function<void(int)>& sleep, int timeoutMs,
-                    int pollMs = 200);
+bool WaitUntilEnded(const std::function<bool()>& running, const std::function<void(int)>& sleep,
+                    int timeoutMs, int pollMs = 200);
 
 } // namespace replacer

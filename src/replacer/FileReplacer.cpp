@@ -185,8 +185,8 @@ void FileReplacer::RollBack(QList<Item>& items, InstallResult& result) {
             if (ops_.rename(item.backup, item.target, &error)) {
                 log_(QStringLiteral("已恢复:") + item.target);
             } else {
-                log_(Reason(QStringLiteral("恢复原文件失败:"), item.target, error) + QStringLiteral(",原文件保存在") +
-                     item.backup);
+                log_(Reason(QStringLiteral("恢复原文件失败:"), item.target, error) +
+                     QStringLiteral(",原文件保存在") + item.backup);
                 result.notRestored.append(item.target + QStringLiteral(" <- ") + item.backup);
             }
         }
@@ -196,8 +196,8 @@ void FileReplacer::RollBack(QList<Item>& items, InstallResult& result) {
     for (auto it = createdFolders_.crbegin(); it != createdFolders_.crend(); ++it)
         ops_.removeDir(*it, nullptr);
     createdFolders_.clear();
-    result.outcome =
-        result.notRestored.isEmpty() ? InstallResult::Outcome::RolledBack : InstallResult::Outcome::NotRestored;
+    result.outcome = result.notRestored.isEmpty() ? InstallResult::Outcome::RolledBack
+                                                  : InstallResult::Outcome::NotRestored;
     if (result.notRestored.isEmpty())
         log_(QStringLiteral("程序目录已恢复原状,升级文件仍保留在DownLoad目录中."));
 }

@@ -21,8 +21,8 @@ struct InstallResult {
         NotRestored, // a step failed and some old files could not be put back (see notRestored)
     };
     Outcome outcome = Outcome::Nothing;
-    QStringList installed; // relative names
-    QString error;         // what failed, in Chinese, with the system's reason
+    QStringList installed;   // relative names
+    QString error;           // what failed, in Chinese, with the system's reason
     QStringList notRestored; // "target <- the kept old copy" for each file not put back
 };
 

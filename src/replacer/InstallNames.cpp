@@ -3,8 +3,8 @@
 namespace replacer {
 
 bool IsProgramName(const QString& fileName, const QString& clientExe) {
-    for (const QString& program : {clientExe, QStringLiteral("Quillmark"), QStringLiteral("Updrift"),
-                                   QStringLiteral("Replacer")})
+    for (const QString& program :
+         {clientExe, QStringLiteral("Quillmark"), QStringLiteral("Updrift"), QStringLiteral("Replacer")})
         if (!program.isEmpty() && fileName == program)
             return true;
     return false;
@@ -32,7 +32,8 @@ bool IsPlainFileName(const QString& name) {
     return !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u".." && !RefusedName(name);
 }
 
-std::optional<QString> TargetLeavesFolder(FileOps& ops, const QString& programFolder, const QString& relativeName) {
+std::optional<QString> TargetLeavesFolder(FileOps& ops, const QString& programFolder,
+                                          const QString& relativeName) {
     if (const auto why = RefusedName(relativeName))
         return why;
     const QStringList parts = relativeName.split(u'/');

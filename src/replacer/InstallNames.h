@@ -24,6 +24,7 @@ bool IsPlainFileName(const QString& name);
 // Why the target of relativeName in programFolder (canonical, no final "/") would leave the
 // folder, or nullopt when it stays inside: every folder on the way that exists must resolve
 // to a folder inside programFolder, and the target must not be a folder.
-std::optional<QString> TargetLeavesFolder(FileOps& ops, const QString& programFolder, const QString& relativeName);
+std::optional<QString> TargetLeavesFolder(FileOps& ops, const QString& programFolder,
+                                          const QString& relativeName);
 
 } // namespace replacer

@@ -42,7 +42,8 @@ int RunReplacer(const ReplacerEnvironment& env) {
         const QString text =
             QStringLiteral("客户端程序仍在运行,无法完成升级!") + u'\n' +
             QStringLiteral("请退出客户端程序后重新运行Replacer完成升级,升级文件保留在DownLoad目录中.");
-        env.log(QStringLiteral("等待%1秒后客户端程序%2仍在运行,升级未进行.").arg(env.waitMs / 1000).arg(client));
+        env.log(
+            QStringLiteral("等待%1秒后客户端程序%2仍在运行,升级未进行.").arg(env.waitMs / 1000).arg(client));
         env.tell(text, true);
         return 2;
     }

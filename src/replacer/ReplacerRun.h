@@ -12,8 +12,8 @@
 namespace replacer {
 
 struct ReplacerEnvironment {
-    QString programFolder;   // Replacer's own folder
-    QStringList arguments;   // without the program's name
+    QString programFolder; // Replacer's own folder
+    QStringList arguments; // without the program's name
     FileOps* ops = nullptr;
     std::function<bool(const QString& programPath)> isRunning;
     std::function<void(int milliseconds)> sleep;

@@ -80,7 +80,8 @@ void HttpDownloader::fetchList(const QUrl& url) {
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
         if (received > kMaxListBytes && reply == reply_) {
             dropReply();
-            emit listFetched(false, {}, QStringLiteral("升级列表太大,不是升级列表(超过%1字节)").arg(kMaxListBytes));
+            emit listFetched(false, {},
+                             QStringLiteral("升级列表太大,不是升级列表(超过%1字节)").arg(kMaxListBytes));
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -132,13 +133,13 @@ void HttpDownloader::onHeadFinished() {
     // The body is written to disk up to this size: a size the list does not give would fill
     // the disk with what can never be accepted.
     if ((listedSize_ && total_ != *listedSize_) || total_ > kMaxDownloadSize)
-        return finish(Outcome::WrongSize,
-                      listedSize_ ? QStringLiteral("服务器上的文件大小%1字节与升级列表的%2字节不符")
-                                        .arg(total_)
-                                        .arg(*listedSize_)
-                                  : QStringLiteral("服务器上的文件大小%1字节超过上限%2字节")
-                                        .arg(total_)
-                                        .arg(kMaxDownloadSize));
+        return finish(
+            Outcome::WrongSize,
+            listedSize_
+                ? QStringLiteral("服务器上的文件大小%1字节与升级列表的%2字节不符")
+                      .arg(total_)
+                      .arg(*listedSize_)
+                : QStringLiteral("服务器上的文件大小%1字节超过上限%2字节").arg(total_).arg(kMaxDownloadSize));
     if (offset_ > total_) {
         // Longer than the file on the server: not a beginning of it, start over.
         restart_ = true;
@@ -180,8 +181,8 @@ void HttpDownloader::onGetMetaData() {
         const QIODevice::OpenMode mode =
             restart_ ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
         if (!file_.open(mode))
-            return finish(Outcome::Failed,
-                          QStringLiteral("打开文件失败:") + file_.fileName() + u' ' + ExplainSystemText(file_.errorString()));
+            return finish(Outcome::Failed, QStringLiteral("打开文件失败:") + file_.fileName() + u' ' +
+                                               ExplainSystemText(file_.errorString()));
         rangeOk_ = true;
         bodyLength_ = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         return;

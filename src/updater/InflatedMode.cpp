@@ -9,7 +9,8 @@ namespace {
 
 bool isElf(const QString& path) {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f" "ELF");
+    return file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("\x7f"
+                                                                               "ELF");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
 
 namespace updrift {
 
@@ -228,7 +229,10 @@ void UpdaterFlow::DownloadNext() {
         const QString folder = QFileInfo(target).absolutePath();
         const QUrl url = EntryUrl(entry.Url);
         view_.SetDownFileName(entry.FileName);
-        view_.SetProgress(0);
+        // A partial file from an earlier run counts: the bar goes on from there.
+        const std::optional<qint64> listed = ListedSize(entry.Size);
+        const qint64 have = QFileInfo(target).size();
+        view_.SetProgress(listed && *listed > 0 ? int(std::clamp<qint64>(have * 100 / *listed, 0, 100)) : 0);
         if (!QDir().mkpath(folder)) {
             PromptService::instance().error(TranslateText(QStringLiteral("创建文件错误:"), kTransMsg) +
                                                 folder,

@@ -145,7 +145,7 @@ bool TMyTcpComm::HandlePacket(const UpdatePacket& packet) {
             plain = TToolKit::UnscrambleBytes(expanded.bytes);
         if (!plain) {
             Fail(QStringLiteral("升级文件列表无法读取(%1)")
-                     .arg(expanded.ok() ? QStringLiteral("not scrambled text")
+                     .arg(expanded.ok() ? QStringLiteral("内容无法解扰")
                                         : QString::fromLatin1(pakz::statusText(expanded.status))));
             return false;
         }

@@ -27,7 +27,8 @@ protected:
         ASSERT_TRUE(writeFile(folder().file("plugins/pl_a.so"), "old plugin", 0640));
         ASSERT_TRUE(writeFile(folder().file("readme.txt"), "old readme", 0644));
         // The update, inflated with the default mode.
-        ASSERT_TRUE(writeFile(folder().download("Quillmark"), "new client, somewhat longer than 16 bytes", 0644));
+        ASSERT_TRUE(
+            writeFile(folder().download("Quillmark"), "new client, somewhat longer than 16 bytes", 0644));
         ASSERT_TRUE(writeFile(folder().download("plugins/pl_a.so"), "new plugin", 0644));
         ASSERT_TRUE(writeFile(folder().download("plugins/pl_b.so"), "added plugin", 0644));
         ASSERT_TRUE(writeFile(folder().download("Updrift"), "new updater", 0644));

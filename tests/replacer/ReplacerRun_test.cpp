@@ -74,7 +74,8 @@ TEST_F(Run, AClientThatDoesNotEndIsToldAndNothingIsInstalled) {
 }
 
 TEST_F(Run, AClientNameWithAPathIsRefused) {
-    for (const QString& bad : {QStringLiteral("../Quillmark"), QStringLiteral("/bin/sh"), QStringLiteral("..")}) {
+    for (const QString& bad :
+         {QStringLiteral("../Quillmark"), QStringLiteral("/bin/sh"), QStringLiteral("..")}) {
         told.clear();
         EXPECT_EQ(run({bad}), 1) << bad.toStdString();
         EXPECT_EQ(told.size(), 1);

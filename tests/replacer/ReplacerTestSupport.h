@@ -76,7 +76,8 @@ public:
         return hit(Step::MakeDir, error) ? false : PosixFileOps::makeDir(path, error);
     }
     bool rename(const QString& from, const QString& to, int* error) override {
-        if (!failRenamesTo.isEmpty() && to.endsWith(failRenamesTo) && from.endsWith(QStringLiteral(".replacer-old"))) {
+        if (!failRenamesTo.isEmpty() && to.endsWith(failRenamesTo) &&
+            from.endsWith(QStringLiteral(".replacer-old"))) {
             if (error)
                 *error = EBUSY;
             return false;

@@ -15,8 +15,8 @@ TEST(ErrorTexts, SystemErrorsAreExplainedWithTheSystemsTextKept) {
         int code;
         const char* explained;
     } const cases[] = {
-        {ENOSPC, "磁盘空间不足"},  {EACCES, "没有访问权限"},     {ETXTBSY, "程序文件正在运行中"},
-        {EBUSY, "文件正被占用"},   {EROFS, "磁盘为只读"},       {ECONNREFUSED, "连接被拒绝"},
+        {ENOSPC, "磁盘空间不足"},     {EACCES, "没有访问权限"}, {ETXTBSY, "程序文件正在运行中"},
+        {EBUSY, "文件正被占用"},      {EROFS, "磁盘为只读"},    {ECONNREFUSED, "连接被拒绝"},
         {ENOENT, "文件或目录不存在"}, {EOVERFLOW, "系统错误"}, // one we do not explain
     };
     for (const Case& c : cases) {
@@ -40,7 +40,8 @@ TEST(ErrorTexts, NetworkAndSocketErrorsAreExplained) {
     EXPECT_EQ(NetworkErrorText(QNetworkReply::ConnectionRefusedError, QStringLiteral("Connection refused")),
               QStringLiteral("连接被拒绝,升级服务器未启动或地址端口有误(Connection refused)"));
     EXPECT_EQ(NetworkErrorText(QNetworkReply::HostNotFoundError, {}), QStringLiteral("找不到升级服务器"));
-    EXPECT_TRUE(NetworkErrorText(QNetworkReply::UnknownNetworkError, QStringLiteral("x")).startsWith(u"网络错误"));
+    EXPECT_TRUE(
+        NetworkErrorText(QNetworkReply::UnknownNetworkError, QStringLiteral("x")).startsWith(u"网络错误"));
     EXPECT_EQ(HttpStatusText(503), QStringLiteral("升级服务器应答错误(HTTP 503)"));
     EXPECT_EQ(SocketErrorText(QAbstractSocket::ConnectionRefusedError, QStringLiteral("Connection refused")),
               QStringLiteral("连接被拒绝,升级服务未启动或地址端口有误(Connection refused)"));

@@ -245,8 +245,8 @@ TEST(HttpDownloader, FailuresAreToldInChinese) {
         error = e;
     });
     QTemporaryDir dir;
-    http.download(QUrl(QStringLiteral("http://127.0.0.1:%1/f.Zzip").arg(port)), dir.filePath(QStringLiteral("f")),
-                  10);
+    http.download(QUrl(QStringLiteral("http://127.0.0.1:%1/f.Zzip").arg(port)),
+                  dir.filePath(QStringLiteral("f")), 10);
     ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }, 10000));
     EXPECT_TRUE(error.startsWith(QStringLiteral("连接被拒绝"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("(Connection refused)"))) << error.toStdString();

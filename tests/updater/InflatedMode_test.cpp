@@ -23,7 +23,9 @@ void setMode(const QString& path, mode_t mode) {
 }
 
 TEST(InflatedMode, TakesTheInstalledFilesModeOrMakesANewProgramExecutable) {
-    const QByteArray elf = QByteArray("\x7f" "ELF") + sampleBytes(100);
+    const QByteArray elf = QByteArray("\x7f"
+                                      "ELF") +
+                           sampleBytes(100);
     struct Case {
         const char* name;
         QByteArray content;

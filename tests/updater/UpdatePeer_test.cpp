@@ -33,7 +33,8 @@ void layOutUpdate(const QString& folder, const QString& baseUrl, const QMap<QStr
                                "<Url%1>%4Download/%2</Url%1>")
                     .arg(n, it.key(), QString::number(packed.size()), baseUrl);
     }
-    writeFile(folder + QStringLiteral("/Download/update.txt"), gbk::encode(list + QStringLiteral("[/update]")));
+    writeFile(folder + QStringLiteral("/Download/update.txt"),
+              gbk::encode(list + QStringLiteral("[/update]")));
 }
 
 TEST(UpdatePeer, ReadsTheListOfUpdateTxt) {
@@ -81,7 +82,8 @@ TEST(UpdatePeer, TheServiceOffersTheFilesOfTheFolderOnTheConfiguredPorts) {
     ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
     EXPECT_EQ(peer.service().fileRequests(),
               (QStringList{QStringLiteral("Quillmark.Zzip"), QStringLiteral("readme.txt.Zzip")}));
-    EXPECT_EQ(readFile(app.download(QStringLiteral("Quillmark"))), files.value(QStringLiteral("Quillmark.Zzip")));
+    EXPECT_EQ(readFile(app.download(QStringLiteral("Quillmark"))),
+              files.value(QStringLiteral("Quillmark.Zzip")));
     EXPECT_EQ(readFile(app.download(QStringLiteral("readme.txt"))), "read me");
 }
 
@@ -110,7 +112,8 @@ struct FakeBroker {
     } site;
     QStringList refusal;
     FakeBroker& config() { return *this; }
-    void setRefusal(const QString& lowest, const QString& offer, const QString& type, const QString& address) {
+    void setRefusal(const QString& lowest, const QString& offer, const QString& type,
+                    const QString& address) {
         refusal = {lowest, offer, type, address};
     }
 };
@@ -139,11 +142,19 @@ TEST(UpdatePeer, TheSiteNamesThePeerAndAConfiguredRefusalStays) {
         {"normal answer, web server", false, "1", "", {}, {{9, peer.addressFor(QStringLiteral("1"))}}},
         {"normal answer, service", false, "2", "", {}, {{9, peer.addressFor(QStringLiteral("2"))}}},
         {"normal answer, address configured", false, "1", "http://elsewhere/", {}, {}},
-        {"refusal names the peer", true, "3", "",
-         {QStringLiteral("1.0.0.0"), QStringLiteral("1"), QStringLiteral("3"), peer.addressFor(QStringLiteral("3"))},
+        {"refusal names the peer",
+         true,
+         "3",
+         "",
+         {QStringLiteral("1.0.0.0"), QStringLiteral("1"), QStringLiteral("3"),
+          peer.addressFor(QStringLiteral("3"))},
          {}},
-        {"refusal with its own address", true, "1", "http://elsewhere/",
-         {QStringLiteral("1.0.0.0"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("http://elsewhere/")},
+        {"refusal with its own address",
+         true,
+         "1",
+         "http://elsewhere/",
+         {QStringLiteral("1.0.0.0"), QStringLiteral("1"), QStringLiteral("1"),
+          QStringLiteral("http://elsewhere/")},
          {}},
     };
     for (const Case& c : cases) {

@@ -11,8 +11,10 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <QDebug>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -297,10 +299,20 @@ TEST_F(HttpRun, DroppedConnectionKeepsThePartialFileForTheNextRun) {
     server().setFault(sim::UpdateWebServer::Fault::None);
     server().clearRequests();
     prompt.answer(true);
-    auto again = openWindow(server().baseUrl());
+    QList<int> progress;
+    auto again = openWindow(server().baseUrl(), [&](TfrmMain& w) {
+        QObject::connect(w.findChild<QProgressBar*>(QStringLiteral("pnlProcessBar")),
+                         &QProgressBar::valueChanged, [&](int v) { progress.append(v); });
+    });
     ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
     EXPECT_EQ(requestsFor("/Download/Quillmark.Zzip"),
               (std::vector<std::string>{"HEAD ", "GET bytes=5000-"}));
+    // The bar shows the whole file: it goes on from the 5000 bytes fetched before, never from 0.
+    ASSERT_FALSE(progress.isEmpty());
+    const int before = int(5000 * 100 / zzip(file).size());
+    EXPECT_EQ(progress.first(), before);
+    EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [&](int v) { return v >= before; }))
+        << QDebug::toString(progress).toStdString();
     EXPECT_EQ(readFile(app.download(QStringLiteral("Quillmark"))), file.plain);
 }
 

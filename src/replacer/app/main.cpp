@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     // into the program folder it belongs to.
     const QString folder = QCoreApplication::applicationDirPath() + u'/';
     LoadTranslationLibrary(TranslationSetup{QCoreApplication::applicationDirPath(),
-                                            QFileInfo(QCoreApplication::applicationFilePath()).fileName(), 7});
+                                            QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                            7});
 
     replacer::ReplacerLog log(folder);
     replacer::PosixFileOps ops;

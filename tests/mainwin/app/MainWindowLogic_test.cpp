@@ -35,7 +35,7 @@ TEST(VersionCheck, NewestVersionIsFieldThreeOfTheVersionRow) {
         const char* row;
         const char* newest;
     } const cases[] = {
-        {"1;;;1.0.2.0", "1.0.2.0"},   // the row as sites send it
+        {"1;;;1.0.2.0", "1.0.2.0"},     // the row as sites send it
         {"1;x;y;1.0.3.4;z", "1.0.3.4"}, // fields after it do not matter
         {"2;a;b; 1.0.5.6 ", "1.0.5.6"},
         {"1;;1.0.2.0", ""}, // too short: no newest version, so no offer
@@ -43,7 +43,8 @@ TEST(VersionCheck, NewestVersionIsFieldThreeOfTheVersionRow) {
         {"", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(version_check::NewestVersion(QString::fromLatin1(c.row)), QString::fromLatin1(c.newest)) << c.row;
+        EXPECT_EQ(version_check::NewestVersion(QString::fromLatin1(c.row)), QString::fromLatin1(c.newest))
+            << c.row;
     // A newest version found there is acted on: the row that used to give no offer gives one.
     EXPECT_FALSE(version_check::ClientIsCurrent("1.0.1.0", version_check::NewestVersion("1;;;1.0.2.0")));
 }
