@@ -46,9 +46,9 @@ FileStatus PosixFileOps::status(const QString& path) {
     s.isDir = S_ISDIR(st.st_mode);
     s.mode = st.st_mode & 07777;
     if (s.isLink) {
+        // A link's own mode means nothing; a link that leads nowhere has none.
         struct stat target {};
-        if (::stat(native(path).constData(), &target) == 0)
-            s.mode = target.st_mode & 07777;
+        s.mode = ::stat(native(path).constData(), &target) == 0 ? target.st_mode & 07777 : 0;
     }
     return s;
 }

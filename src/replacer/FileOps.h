@@ -13,7 +13,7 @@ struct FileStatus {
     bool isFile = false; // a regular file, not through a link
     bool isDir = false;  // a folder, not through a link
     bool isLink = false;
-    mode_t mode = 0; // permission bits; of the link's target when the path is a link
+    mode_t mode = 0; // permission bits; of the link's target when the path is a link (0: none)
 };
 
 class FileOps {

@@ -104,7 +104,7 @@ bool FileReplacer::Plan(QList<Item>& items, InstallResult& result) {
         item.backup = item.target + QString::fromUtf16(kOldSuffix);
         const FileStatus target = ops_.status(item.target);
         item.hadTarget = target.exists;
-        if (item.hadTarget) {
+        if (item.hadTarget && target.mode != 0) {
             item.mode = target.mode; // the replaced file's mode, executable or not
         } else {
             item.mode = ops_.status(item.source).mode & 0777;

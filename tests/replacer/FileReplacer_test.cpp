@@ -199,6 +199,26 @@ TEST_F(Install, NamesAndLinksLeavingTheFolderAreRefusedWhole) {
     }
 }
 
+// A link in the program folder is replaced by the new file itself (nothing is written
+// where it leads), with the mode of what it led to; a link that leads nowhere gives none.
+TEST(InstallLinks, ALinkIsReplacedNotWrittenThrough) {
+    ProgramFolder folder;
+    ASSERT_TRUE(writeFile(folder.file("real.so.1"), "real", 0750));
+    ASSERT_TRUE(QFile::link(folder.file("real.so.1"), folder.file("current.so")));
+    ASSERT_TRUE(QFile::link(folder.file("gone"), folder.file("dangling.so")));
+    ASSERT_TRUE(writeFile(folder.download("current.so"), "new", 0644));
+    ASSERT_TRUE(writeFile(folder.download("dangling.so"), "new too", 0644));
+    PosixFileOps ops;
+    FileReplacer replacer(ops, folder.path(), QStringLiteral("Quillmark"), [](const QString&) {});
+    ASSERT_EQ(replacer.Install().outcome, InstallResult::Outcome::Installed);
+    EXPECT_FALSE(QFileInfo(folder.file("current.so")).isSymLink());
+    EXPECT_EQ(readFile(folder.file("current.so")), "new");
+    EXPECT_EQ(modeOf(folder.file("current.so")), 0750u);
+    EXPECT_EQ(readFile(folder.file("real.so.1")), "real");
+    EXPECT_EQ(modeOf(folder.file("dangling.so")), 0644u);
+    EXPECT_FALSE(QFile::exists(folder.file("gone")));
+}
+
 TEST(InstallNames, NamesThatCouldLeaveTheFolderAreRefused) {
     struct Case {
         const char* name;
