@@ -1,5 +1,6 @@
 #include "UpdaterFlow.h"
 
+#include "ErrorTexts.h"
 #include "InflatedMode.h"
 #include "ZzipInflater.h"
 #include "foundation/uSDK.h"
@@ -406,6 +407,8 @@ void UpdaterFlow::WMFileReceived(int lParam) {
                                             QStringLiteral("DownLoad"));
         } else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             entry.Ready = false;
+            // The box names the folder; the log keeps why the system refused.
+            view_.AddLog(target + u' ' + ExplainSystemText(file.errorString()));
             PromptService::instance().error(TranslateText(QStringLiteral("写入文件错误:"), kTransMsg) +
                                                 folder,
                                             QStringLiteral("DownLoad"));
