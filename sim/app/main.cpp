@@ -7,8 +7,7 @@
 #include "ControlCommands.h"
 #include "JournalFile.h"
 #include "SimBrokerServer.h"
-#include "UpdateService.h"
-#include "UpdateWebServer.h"
+#include "UpdatePeer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -152,20 +151,17 @@ int main(int argc, char** argv) {
     std::printf("site %u\ntrade %u\npush %u\n", unsigned(server.sitePort()), unsigned(server.tradePort()),
                 unsigned(server.pushPort()));
 
-    std::unique_ptr<sim::UpdateWebServer> web;
-    std::unique_ptr<sim::UpdateService> service;
+    std::unique_ptr<sim::UpdatePeer> updates;
     if (parser.isSet(QStringLiteral("update-dir"))) {
-        const QString folder = parser.value(QStringLiteral("update-dir"));
-        web = std::make_unique<sim::UpdateWebServer>(folder);
-        service = std::make_unique<sim::UpdateService>(folder);
-        if (!web->start() || !service->start()) {
-            std::fprintf(stderr, "simbroker: the update servers cannot listen\n");
+        updates = std::make_unique<sim::UpdatePeer>(parser.value(QStringLiteral("update-dir")));
+        const sim::SimConfig& conf = server.broker().config();
+        if (!updates->start(conf.ports.updateHttp, conf.ports.updateService, &error)) {
+            std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
             return 1;
         }
-        // The site answer names the web server as the update address unless one is configured.
-        if (server.broker().config().site.rows.value(9).isEmpty())
-            server.setSiteRow(9, web->baseUrl());
-        std::printf("update-http %d\nupdate-service %u\n", web->port(), unsigned(service->port()));
+        sim::AnnounceUpdatePeer(server, *updates);
+        std::printf("update-http %d\nupdate-service %u\n", updates->web().port(),
+                    unsigned(updates->service().port()));
     }
     std::fflush(stdout);
 

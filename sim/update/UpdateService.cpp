@@ -31,8 +31,8 @@ UpdateService::UpdateService(QString folder, QObject* parent)
 
 UpdateService::~UpdateService() = default;
 
-bool UpdateService::start() {
-    return server_->listen(QHostAddress::LocalHost, 0);
+bool UpdateService::start(quint16 port) {
+    return server_->listen(QHostAddress::LocalHost, port);
 }
 
 quint16 UpdateService::port() const {

@@ -43,7 +43,8 @@ public:
     explicit UpdateService(QString folder, QObject* parent = nullptr);
     ~UpdateService() override;
 
-    bool start();
+    // Listens on port of 127.0.0.1 (0: an ephemeral one).
+    bool start(quint16 port = 0);
     quint16 port() const;
 
     // The list sent for 19002: "name&version&size#" per entry, the size read from the file.

@@ -132,10 +132,13 @@ UpdateWebServer::~UpdateWebServer() {
     stop();
 }
 
-bool UpdateWebServer::start() {
+bool UpdateWebServer::start(int port) {
     if (!impl_->server.is_valid())
         return false;
-    port_ = impl_->server.bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        port_ = impl_->server.bind_to_any_port("127.0.0.1");
+    else
+        port_ = impl_->server.bind_to_port("127.0.0.1", port) ? port : 0;
     if (port_ <= 0)
         return false;
     impl_->thread = std::thread([this] {

@@ -33,8 +33,8 @@ public:
     UpdateWebServer(const UpdateWebServer&) = delete;
     UpdateWebServer& operator=(const UpdateWebServer&) = delete;
 
-    // Listens on an ephemeral port of 127.0.0.1; false when it cannot.
-    bool start();
+    // Listens on port of 127.0.0.1 (0: an ephemeral one); false when it cannot.
+    bool start(int port = 0);
     void stop();
     int port() const { return port_; }
     // "http://127.0.0.1:<port>/" ("https://..." with TLS)

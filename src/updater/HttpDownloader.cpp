@@ -1,5 +1,6 @@
 #include "HttpDownloader.h"
 
+#include "ErrorTexts.h"
 #include "platform/Gbk.h"
 
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace updrift {
 
@@ -78,7 +80,8 @@ void HttpDownloader::fetchList(const QUrl& url) {
     connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
         if (received > kMaxListBytes && reply == reply_) {
             dropReply();
-            emit listFetched(false, {}, QStringLiteral("update list too large"));
+            emit listFetched(false, {},
+                             QStringLiteral("升级列表太大,不是升级列表(超过%1字节)").arg(kMaxListBytes));
         }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
@@ -88,9 +91,9 @@ void HttpDownloader::fetchList(const QUrl& url) {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError)
-            emit listFetched(false, {}, reply->errorString());
+            emit listFetched(false, {}, NetworkErrorText(reply->error(), reply->errorString()));
         else if (status < 200 || status > 299)
-            emit listFetched(false, {}, QStringLiteral("HTTP %1").arg(status));
+            emit listFetched(false, {}, HttpStatusText(status));
         else
             emit listFetched(true, reply->readAll(), {});
     });
@@ -119,22 +122,24 @@ void HttpDownloader::onHeadFinished() {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
-        return finish(Outcome::Failed, reply->errorString());
+        return finish(Outcome::Failed, NetworkErrorText(reply->error(), reply->errorString()));
     if (status < 200 || status > 299)
-        return finish(Outcome::Failed, QStringLiteral("HTTP %1").arg(status));
+        return finish(Outcome::Failed, HttpStatusText(status));
     bool ok = false;
     total_ = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
     // Without the full size no partial file could ever be told complete.
     if (!ok || total_ < 0)
-        return finish(Outcome::Failed, QStringLiteral("no Content-Length"));
+        return finish(Outcome::Failed, QStringLiteral("升级服务器的应答没有给出文件大小(Content-Length)"));
     // The body is written to disk up to this size: a size the list does not give would fill
     // the disk with what can never be accepted.
     if ((listedSize_ && total_ != *listedSize_) || total_ > kMaxDownloadSize)
-        return finish(Outcome::WrongSize,
-                      QStringLiteral("Content-Length %1 is not the listed size %2")
-                          .arg(total_)
-                          .arg(listedSize_ ? QString::number(*listedSize_)
-                                           : QStringLiteral("(at most %1)").arg(kMaxDownloadSize)));
+        return finish(
+            Outcome::WrongSize,
+            listedSize_
+                ? QStringLiteral("服务器上的文件大小%1字节与升级列表的%2字节不符")
+                      .arg(total_)
+                      .arg(*listedSize_)
+                : QStringLiteral("服务器上的文件大小%1字节超过上限%2字节").arg(total_).arg(kMaxDownloadSize));
     if (offset_ > total_) {
         // Longer than the file on the server: not a beginning of it, start over.
         restart_ = true;
@@ -142,6 +147,7 @@ void HttpDownloader::onHeadFinished() {
     }
     if (offset_ == total_ && !restart_)
         return finish(Outcome::Complete, {});
+    emitProgress(offset_);
 
     QNetworkRequest request = makeFileRequest(url_);
     request.setRawHeader("Accept", "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
@@ -163,19 +169,20 @@ void HttpDownloader::onGetMetaData() {
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(QString::fromLatin1(range));
     if (range.isEmpty()) {
-        rangeError_ = QStringLiteral("no Content-Range");
+        rangeError_ = QStringLiteral("服务器的应答没有Content-Range,不支持断点续传");
     } else if (status != 206 || !m.hasMatch() || m.captured(1).toLongLong() != offset_ ||
                (m.captured(3) != u"*" && m.captured(3).toLongLong() != total_)) {
         // A part of a file of another size is a part of another file (it changed since HEAD).
         // Appending any other part would corrupt the file.
-        rangeError_ = QStringLiteral("Content-Range %1 does not continue at %2")
+        rangeError_ = QStringLiteral("服务器发来的文件片段(Content-Range %1)不是从第%2字节续传的")
                           .arg(QString::fromLatin1(range))
                           .arg(offset_);
     } else {
         const QIODevice::OpenMode mode =
             restart_ ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::Append;
         if (!file_.open(mode))
-            return finish(Outcome::Failed, file_.fileName() + u' ' + file_.errorString());
+            return finish(Outcome::Failed, QStringLiteral("打开文件失败:") + file_.fileName() + u' ' +
+                                               ExplainSystemText(file_.errorString()));
         rangeOk_ = true;
         bodyLength_ = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         return;
@@ -192,10 +199,11 @@ void HttpDownloader::onGetReadyRead() {
     if (bytes.isEmpty())
         return;
     if (file_.write(bytes) != bytes.size() || !file_.flush())
-        return finish(Outcome::Failed, file_.errorString());
+        return finish(Outcome::Failed, QStringLiteral("写入文件失败:") + file_.fileName() + u' ' +
+                                           ExplainSystemText(file_.errorString()));
     received_ += bytes.size();
-    const qint64 whole = bodyLength_ > 0 ? bodyLength_ : total_ - offset_;
-    emit progress(whole > 0 ? int(qMin<qint64>(100, received_ * 100 / whole)) : 100);
+    // The whole file's progress: a resumed download goes on from where the last run stopped.
+    emitProgress(file_.size());
 }
 
 void HttpDownloader::onGetFinished() {
@@ -207,12 +215,17 @@ void HttpDownloader::onGetFinished() {
     QNetworkReply* reply = reply_;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
-        return finish(Outcome::Failed, reply->errorString());
+        return finish(Outcome::Failed, NetworkErrorText(reply->error(), reply->errorString()));
     if (!rangeOk_)
-        return finish(Outcome::Failed, QStringLiteral("HTTP %1").arg(status));
+        return finish(Outcome::Failed, HttpStatusText(status));
     if (file_.size() != total_)
-        return finish(Outcome::Failed, QStringLiteral("%1 of %2 bytes").arg(file_.size()).arg(total_));
+        return finish(Outcome::Failed,
+                      QStringLiteral("文件未下载完整(%1/%2字节)").arg(file_.size()).arg(total_));
     finish(Outcome::Complete, {});
+}
+
+void HttpDownloader::emitProgress(qint64 have) {
+    emit progress(total_ > 0 ? int(std::clamp<qint64>(have * 100 / total_, 0, 100)) : 100);
 }
 
 void HttpDownloader::finish(Outcome outcome, const QString& error) {

@@ -57,6 +57,7 @@ public:
 
 signals:
     void listFetched(bool ok, const QByteArray& body, const QString& error);
+    // Of the whole file, a resumed download counting what an earlier run fetched.
     void progress(int percent);
     void fileFinished(updrift::HttpDownloader::Outcome outcome, const QString& error);
 
@@ -68,6 +69,8 @@ private:
     void onGetReadyRead();
     void onGetFinished();
     void finish(Outcome outcome, const QString& error);
+    // have bytes of the whole file are on disk.
+    void emitProgress(qint64 have);
     void dropReply();
 
     QNetworkAccessManager* manager_;

@@ -1,5 +1,7 @@
 #include "UpdaterFlow.h"
 
+#include "ErrorTexts.h"
+#include "InflatedMode.h"
 #include "ZzipInflater.h"
 #include "foundation/uSDK.h"
 #include "foundation/uTranslation.h"
@@ -14,6 +16,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
 
 namespace updrift {
 
@@ -227,7 +230,10 @@ void UpdaterFlow::DownloadNext() {
         const QString folder = QFileInfo(target).absolutePath();
         const QUrl url = EntryUrl(entry.Url);
         view_.SetDownFileName(entry.FileName);
-        view_.SetProgress(0);
+        // A partial file from an earlier run counts: the bar goes on from there.
+        const std::optional<qint64> listed = ListedSize(entry.Size);
+        const qint64 have = QFileInfo(target).size();
+        view_.SetProgress(listed && *listed > 0 ? int(std::clamp<qint64>(have * 100 / *listed, 0, 100)) : 0);
         if (!QDir().mkpath(folder)) {
             PromptService::instance().error(TranslateText(QStringLiteral("创建文件错误:"), kTransMsg) +
                                                 folder,
@@ -401,6 +407,8 @@ void UpdaterFlow::WMFileReceived(int lParam) {
                                             QStringLiteral("DownLoad"));
         } else if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
             entry.Ready = false;
+            // The box names the folder; the log keeps why the system refused.
+            view_.AddLog(target + u' ' + ExplainSystemText(file.errorString()));
             PromptService::instance().error(TranslateText(QStringLiteral("写入文件错误:"), kTransMsg) +
                                                 folder,
                                             QStringLiteral("DownLoad"));
@@ -467,12 +475,15 @@ void UpdaterFlow::DecompressFiles() {
         }
         if (size == 0)
             QFile::remove(output);
+        else if (!GiveInflatedMode(output, folders_.appFolder + WithoutZzip(*name)))
+            view_.AddLog(output + TranslateText(QStringLiteral(":设置文件权限失败."), kTransMsg));
         --pending_;
     }
     view_.AddLog(TranslateText(QStringLiteral("解压完毕！"), kTransMsg));
+    // Enter must not force a partial update: No is the default button.
     if (pending_ > 0 && !PromptService::instance().question(
                             QStringLiteral("升级文件尚未全部准备好，强制升级可能造成版本错乱，确定要升级吗?"),
-                            QStringLiteral("操作提示"))) {
+                            QStringLiteral("操作提示"), false)) {
         close();
         return;
     }

@@ -1,5 +1,7 @@
 #include "uMyTcpComm.h"
 
+#include "ErrorTexts.h"
+
 #include "foundation/uSDK.h"
 #include "platform/Gbk.h"
 #include "platform/pakz.h"
@@ -49,7 +51,7 @@ void TMyTcpComm::Connect(const QString& address, const QString& port) {
         port.trimmed().isEmpty() ? kDefaultPort : quint16(ok && number <= 65535 ? number : 0);
     const QString host = address.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : address.trimmed();
     if (portNumber == 0) {
-        Fail(QStringLiteral("bad port %1").arg(port));
+        Fail(QStringLiteral("升级服务的端口号无效:%1").arg(port));
         return;
     }
     socket_->connectToHost(host, portNumber);
@@ -88,14 +90,15 @@ void TMyTcpComm::Fail(const QString& why) {
 }
 
 void TMyTcpComm::SessionClosed() {
-    Fail(QStringLiteral("connection closed by the service"));
+    Fail(QStringLiteral("升级服务关闭了连接"));
 }
 
 void TMyTcpComm::SocketError() {
     if (socket_ && socket_->error() == QAbstractSocket::RemoteHostClosedError &&
         socket_->bytesAvailable() > 0)
         DataAvailable(); // what arrived before the close still counts
-    Fail(socket_ ? socket_->errorString() : QStringLiteral("socket error"));
+    Fail(socket_ ? SocketErrorText(socket_->error(), socket_->errorString())
+                 : QStringLiteral("连接升级服务失败"));
 }
 
 void TMyTcpComm::DataAvailable() {
@@ -108,7 +111,7 @@ void TMyTcpComm::DataAvailable() {
         case UpdatePacketReader::Result::NeedMore:
             return;
         case UpdatePacketReader::Result::Garbage:
-            return Fail(QStringLiteral("answer without the packet mark"));
+            return Fail(QStringLiteral("升级服务的应答没有数据包标志,无法识别"));
         case UpdatePacketReader::Result::Packet:
             if (!HandlePacket(packet))
                 return;
@@ -121,15 +124,15 @@ bool TMyTcpComm::HandlePacket(const UpdatePacket& packet) {
     const bool last = packet.last;
     const QByteArray& payload = packet.payload;
     if (function != kFuncFileList && function != kFuncFile) {
-        Fail(QStringLiteral("unknown answer %1").arg(function));
+        Fail(QStringLiteral("升级服务发来未知的应答(功能号%1)").arg(function));
         return false;
     }
     if (!answer_.isEmpty() && function != answerFunction_) {
-        Fail(QStringLiteral("answer %1 inside answer %2").arg(function).arg(answerFunction_));
+        Fail(QStringLiteral("升级服务的应答%1夹在应答%2中间").arg(function).arg(answerFunction_));
         return false;
     }
     if (answer_.size() + payload.size() > kMaxAnswer) {
-        Fail(QStringLiteral("answer larger than %1 bytes").arg(kMaxAnswer));
+        Fail(QStringLiteral("升级服务的应答超过%1字节").arg(kMaxAnswer));
         return false;
     }
     answerFunction_ = function;
@@ -141,8 +144,9 @@ bool TMyTcpComm::HandlePacket(const UpdatePacket& packet) {
         if (expanded.ok())
             plain = TToolKit::UnscrambleBytes(expanded.bytes);
         if (!plain) {
-            Fail(QStringLiteral("file list cannot be read (%1)")
-                     .arg(expanded.ok() ? "not scrambled text" : pakz::statusText(expanded.status)));
+            Fail(QStringLiteral("升级文件列表无法读取(%1)")
+                     .arg(expanded.ok() ? QStringLiteral("内容无法解扰")
+                                        : QString::fromLatin1(pakz::statusText(expanded.status))));
             return false;
         }
         listText_ = gbk::decode(*plain);

@@ -181,4 +181,75 @@ TEST(HttpDownloader, DownloadThatNeverBeganLeavesNoFile) {
     }
 }
 
+// A resumed download showed 0 % again: progress counts the whole file, so it goes on from
+// what the earlier run fetched.
+TEST(HttpDownloader, ProgressOfAResumedDownloadCountsTheWholeFile) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("f.Zzip"));
+    ASSERT_TRUE(writeFile(target, "012345"));
+    ScriptedWebServer web;
+    web.answers["HEAD"] = "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n";
+    web.answers["GET"] = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 6-9/10\r\n"
+                         "Content-Length: 4\r\n\r\n6789";
+    HttpDownloader http;
+    http.setTimeout(5000);
+    QList<int> progress;
+    std::optional<HttpDownloader::Outcome> outcome;
+    QObject::connect(&http, &HttpDownloader::progress, [&](int percent) { progress.append(percent); });
+    QObject::connect(&http, &HttpDownloader::fileFinished,
+                     [&](HttpDownloader::Outcome o, const QString&) { outcome = o; });
+    http.download(web.url(), target, 10);
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, HttpDownloader::Outcome::Complete);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), 60);
+    EXPECT_EQ(progress.last(), 100);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+}
+
+// The updater's log is Chinese: its own texts, and a network failure explained, the
+// system's text kept in brackets.
+TEST(HttpDownloader, FailuresAreToldInChinese) {
+    struct Case {
+        const char* name;
+        QByteArray head;
+        const char* told;
+    } const cases[] = {
+        {"size other than listed", "HTTP/1.1 200 OK\r\nContent-Length: 11\r\n\r\n",
+         "服务器上的文件大小11字节与升级列表的10字节不符"},
+        {"no size", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", "没有给出文件大小"},
+        {"not found", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", "升级服务器上没有该文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ScriptedWebServer web;
+        web.answers["HEAD"] = c.head;
+        const DownloadRun run = download(web, dir.filePath(QStringLiteral("f.Zzip")), 10);
+        ASSERT_TRUE(run.outcome);
+        EXPECT_TRUE(run.error.contains(QString::fromUtf8(c.told))) << run.error.toStdString();
+    }
+
+    // Nobody listens on the port.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        port = probe.serverPort();
+    }
+    HttpDownloader http;
+    std::optional<HttpDownloader::Outcome> outcome;
+    QString error;
+    QObject::connect(&http, &HttpDownloader::fileFinished, [&](HttpDownloader::Outcome o, const QString& e) {
+        outcome = o;
+        error = e;
+    });
+    QTemporaryDir dir;
+    http.download(QUrl(QStringLiteral("http://127.0.0.1:%1/f.Zzip").arg(port)),
+                  dir.filePath(QStringLiteral("f")), 10);
+    ASSERT_TRUE(waitFor([&] { return outcome.has_value(); }, 10000));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("连接被拒绝"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("(Connection refused)"))) << error.toStdString();
+}
+
 } // namespace

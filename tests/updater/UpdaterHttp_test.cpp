@@ -11,8 +11,10 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <QDebug>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -234,9 +236,13 @@ TEST_F(HttpRun, ForcedUpdateWithNothingInflatedStartsNothing) {
         ASSERT_TRUE(waitFor([&] { return !window->isVisible(); })) << prompt.all().toStdString();
         const QList<ScriptedPrompt::Prompt> prompts = prompt.prompts().mid(asked);
         ASSERT_FALSE(prompts.isEmpty());
-        EXPECT_TRUE(std::any_of(prompts.begin(), prompts.end(), [](const auto& p) {
+        const auto forced = std::find_if(prompts.begin(), prompts.end(), [](const auto& p) {
             return p.text.contains(u"升级文件尚未全部准备好");
-        })) << prompt.all().toStdString();
+        });
+        ASSERT_NE(forced, prompts.end()) << prompt.all().toStdString();
+        // Enter must not force a partial update.
+        EXPECT_EQ(forced->kind, PromptService::Kind::Question);
+        EXPECT_FALSE(forced->defaultYes);
         EXPECT_EQ(prompts.last().text, u"检测到没有待升级的文件,退出升级.") << prompt.all().toStdString();
         EXPECT_FALSE(QFile::exists(app.download(QStringLiteral("Quillmark"))));
         const QFileInfo left(app.download(file.name)); // a partial file for the next run, or none
@@ -293,10 +299,20 @@ TEST_F(HttpRun, DroppedConnectionKeepsThePartialFileForTheNextRun) {
     server().setFault(sim::UpdateWebServer::Fault::None);
     server().clearRequests();
     prompt.answer(true);
-    auto again = openWindow(server().baseUrl());
+    QList<int> progress;
+    auto again = openWindow(server().baseUrl(), [&](TfrmMain& w) {
+        QObject::connect(w.findChild<QProgressBar*>(QStringLiteral("pnlProcessBar")),
+                         &QProgressBar::valueChanged, [&](int v) { progress.append(v); });
+    });
     ASSERT_TRUE(waitFor([&] { return QFile::exists(app.record()); })) << prompt.all().toStdString();
     EXPECT_EQ(requestsFor("/Download/Quillmark.Zzip"),
               (std::vector<std::string>{"HEAD ", "GET bytes=5000-"}));
+    // The bar shows the whole file: it goes on from the 5000 bytes fetched before, never from 0.
+    ASSERT_FALSE(progress.isEmpty());
+    const int before = int(5000 * 100 / zzip(file).size());
+    EXPECT_EQ(progress.first(), before);
+    EXPECT_TRUE(std::all_of(progress.begin(), progress.end(), [&](int v) { return v >= before; }))
+        << QDebug::toString(progress).toStdString();
     EXPECT_EQ(readFile(app.download(QStringLiteral("Quillmark"))), file.plain);
 }
 

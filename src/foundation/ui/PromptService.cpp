@@ -77,8 +77,8 @@ ScriptedPromptService::~ScriptedPromptService() {
         PromptService::setInstance(nullptr);
 }
 
-bool ScriptedPromptService::show(Kind kind, const QString& text, const QString& caption, bool) {
-    prompts_.append({kind, text, caption});
+bool ScriptedPromptService::show(Kind kind, const QString& text, const QString& caption, bool defaultYes) {
+    prompts_.append({kind, text, caption, defaultYes});
     if (kind != Kind::Question && kind != Kind::OkCancel)
         return true;
     return answers_.isEmpty() ? false : answers_.takeFirst();

@@ -44,6 +44,7 @@ public:
         Kind kind;
         QString text;
         QString caption;
+        bool defaultYes = true; // the default button of a question: Yes (OK) or No (Cancel)
     };
 
     ScriptedPromptService();           // installs itself as the program's service

@@ -40,7 +40,8 @@ namespace version_check {
 
 QString NewestVersion(const QString& serverVersionInfo) {
     const QStringList fields = serverVersionInfo.split(QLatin1Char(';'));
-    return fields.size() > 2 ? fields[2].trimmed() : QString();
+    // Fields count from 0, the update mode being field 0: the newest version is the fourth.
+    return fields.size() > 3 ? fields[3].trimmed() : QString();
 }
 
 bool ClientIsCurrent(const QString& clientVersion, const QString& newestVersion) {

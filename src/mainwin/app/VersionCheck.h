@@ -14,7 +14,8 @@ enum class TUpdateAction {
 
 namespace version_check {
 
-// The newest version is the third ";" field of the server's version information.
+// The newest version is field 3 of the server's version information, counting the update
+// mode in front as field 0 ("mode;;;1.0.2.0").
 QString NewestVersion(const QString& serverVersionInfo);
 // Only the third and fourth numbers count; non-numbers count as 0.
 bool ClientIsCurrent(const QString& clientVersion, const QString& newestVersion);

@@ -28,8 +28,25 @@ TEST(VersionCheck, OnlyTheThirdAndFourthNumbersCount) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(version_check::ClientIsCurrent(c.client, c.newest), c.current) << c.client << " vs " << c.newest;
-    EXPECT_EQ(version_check::NewestVersion("1;x;1.0.3.4;y"), "1.0.3.4");
-    EXPECT_EQ(version_check::NewestVersion("1;x"), "");
+}
+
+TEST(VersionCheck, NewestVersionIsFieldThreeOfTheVersionRow) {
+    struct Case {
+        const char* row;
+        const char* newest;
+    } const cases[] = {
+        {"1;;;1.0.2.0", "1.0.2.0"},     // the row as sites send it
+        {"1;x;y;1.0.3.4;z", "1.0.3.4"}, // fields after it do not matter
+        {"2;a;b; 1.0.5.6 ", "1.0.5.6"},
+        {"1;;1.0.2.0", ""}, // too short: no newest version, so no offer
+        {"1", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(version_check::NewestVersion(QString::fromLatin1(c.row)), QString::fromLatin1(c.newest))
+            << c.row;
+    // A newest version found there is acted on: the row that used to give no offer gives one.
+    EXPECT_FALSE(version_check::ClientIsCurrent("1.0.1.0", version_check::NewestVersion("1;;;1.0.2.0")));
 }
 
 TEST(VersionCheck, AMissingOrOlderComponentIsOutdated) {

@@ -209,12 +209,12 @@ TEST_F(MainWindowSession, LinkIconDoubleClickTellsTheLinkState) {
     EXPECT_TRUE(prompts.prompts().first().text.endsWith(QStringLiteral("]通讯正常！")));
 }
 
-// The site's version row: the update mode, then the newest version in the third field.
+// The site's version row: the update mode in field 0, the newest version in field 3.
 class VersionCheckModes : public MainWindowRig, public ::testing::WithParamInterface<int> {
 protected:
     sim::SimConfig config() const override {
         sim::SimConfig c = sim::SimConfig::loadDefault();
-        c.site.rows.insert(11, QStringLiteral("%1;;9.9.99.0").arg(GetParam()));
+        c.site.rows.insert(11, QStringLiteral("%1;;;9.9.99.0").arg(GetParam()));
         return c;
     }
 };
