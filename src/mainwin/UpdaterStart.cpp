@@ -2,6 +2,9 @@
 
 #include "ProcessScan.h"
 
+#include "foundation/ui/PromptService.h"
+
+#include <QFileInfo>
 #include <QProcess>
 
 TUpdaterStart::TUpdaterStart(QString programFolder, QString clientFileName, StartProgram start, IsRunning running)
@@ -20,5 +23,13 @@ bool TUpdaterStart::Start() {
     const QString name = QLatin1String(kUpdaterFileName);
     if (running_(name))
         return false;
-    return start_(programFolder_ + QLatin1Char('/') + name, {clientFileName_}, programFolder_) > 0;
+    const QString program = programFolder_ + QLatin1Char('/') + name;
+    if (start_(program, {clientFileName_}, programFolder_) > 0)
+        return true;
+    PromptService::instance().warning(
+        QFileInfo(program).isExecutable()
+            ? QStringLiteral("升级程序%1启动失败！").arg(program)
+            : QStringLiteral("找不到升级程序%1，无法在线升级！请重新安装客户端程序。").arg(program),
+        QStringLiteral("操作提示"));
+    return false;
 }

@@ -19,8 +19,10 @@ public:
     // programFolder holds Updrift; clientFileName is the client's own file name (no folder).
     TUpdaterStart(QString programFolder, QString clientFileName, StartProgram start = {}, IsRunning running = {});
 
-    // NUpdateClick: true when the updater was started now. A failed start is not reported.
-    // The start returns once the updater's program runs, so a second click finds it.
+    // NUpdateClick: true when the updater was started now. The start returns once the
+    // updater's program runs, so a second click finds it. An updater that is missing from
+    // the program folder, or cannot be started, is said so in a warning box: the trader
+    // asked for an update and must not be left waiting for nothing.
     bool Start();
 
 private:

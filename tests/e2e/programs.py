@@ -16,7 +16,7 @@ class ProgramError(RuntimeError):
 
 
 class Simbroker:
-    def __init__(self, build, source, workdir, quote_rate=20, config=None):
+    def __init__(self, build, source, workdir, quote_rate=20, config=None, update_dir=None):
         self.workdir = workdir
         self.journal_path = os.path.join(workdir, "simbroker-journal.log")
         self.lines = queue.Queue()
@@ -26,12 +26,15 @@ class Simbroker:
                 "--journal", self.journal_path, "--commands"]
         if quote_rate:
             args += ["--quote-rate", str(quote_rate)]
+        if update_dir:
+            args += ["--update-dir", update_dir]
         self.stderr = open(os.path.join(workdir, "simbroker.err"), "w")
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.stderr,
                                         text=True, bufsize=1)
         threading.Thread(target=self._read, daemon=True).start()
         deadline = time.monotonic() + 20
-        while not {"site", "trade", "push"} <= self.ports.keys():
+        wanted = {"site", "trade", "push"} | ({"update-http", "update-service"} if update_dir else set())
+        while not wanted <= self.ports.keys():
             line = self._next_line(deadline)
             name, _, port = line.partition(" ")
             if port.isdigit():
@@ -125,6 +128,21 @@ class Client:
 
     def alive(self):
         return self.process is not None and self.process.poll() is None
+
+    def programs_running(self, name):
+        """Ids of the processes that run the program file of the folder with that name
+        (the client again after an update, the updater, the replacer)."""
+        path = os.path.realpath(os.path.join(self.folder, name))
+        found = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    exe = os.readlink(f"/proc/{entry}/exe")
+                except OSError:
+                    continue
+                if exe in (path, path + " (deleted)"):
+                    found.append(int(entry))
+        return found
 
     def wait_exit(self, timeout):
         try:

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import time
 import traceback
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop  # noqa: E402
@@ -67,14 +68,14 @@ def wait_until(predicate, timeout, message, step=0.2):
 class Run:
     """One scenario's desktop, simbroker and client, ended by their process ids."""
 
-    def __init__(self, build, name):
+    def __init__(self, build, name, sim_config=None, update_dir=None):
         self.name = name
         self.workdir = os.path.join(build, "e2e", name)
         shutil.rmtree(self.workdir, ignore_errors=True)
         os.makedirs(self.workdir)
         self.desktop = Desktop(self.workdir)
         self.desktop.start()
-        self.sim = Simbroker(build, SOURCE, self.workdir)
+        self.sim = Simbroker(build, SOURCE, self.workdir, config=sim_config, update_dir=update_dir)
         self.client = Client(build, SOURCE, self.workdir, self.desktop, self.sim.ports["site"])
         # A trader who logged in before: the site's answer has switched the picture code off.
         with open(os.path.join(self.client.folder, "Client.ini"), "ab") as f:
@@ -90,6 +91,13 @@ class Run:
                 f.write(self.client.app_log())
             print(f"e2e {self.name}: screenshot and App log in {self.workdir}")
         self.client.stop()
+        # What an update started (the updater, the replacer, the client it started again).
+        for name in ("Updrift", "Replacer", "Quillmark"):
+            for pid in self.client.programs_running(name):
+                try:
+                    os.kill(pid, 9)
+                except OSError:
+                    pass
         self.sim.stop()
         self.desktop.close()
 
@@ -320,6 +328,89 @@ def quitting_through_the_menu_ends_the_program_and_logs_out(run):
     check("程序退出" in run.client.app_log(), "the App log has no 程序退出")
 
 
+def updating_config(workdir):
+    """simbroker's default configuration with a newer client offered after the login (the
+    version row: ask, newest 9.9.9.9), and an update folder holding a new client program and
+    a new text file for the program folder."""
+    with open(os.path.join(SOURCE, "sim", "default-simbroker.ini"), "rb") as f:
+        text = f.read()
+    check(b"\r\nRow11=0\r\n" in text or b"\nRow11=0\n" in text, "the default configuration has no version row")
+    text = text.replace(b"Row11=0", b"Row11=1;;;9.9.9.9", 1)
+    config = os.path.join(workdir, "simbroker-update.ini")
+    with open(config, "wb") as f:
+        f.write(text)
+    folder = os.path.join(workdir, "update")
+    os.makedirs(os.path.join(folder, "Download"))
+    return config, folder
+
+
+def lay_out_update(folder, files, base_url):
+    entries = []
+    for i, (name, data) in enumerate(files.items(), start=1):
+        packed = zlib.compress(data, 9)
+        with open(os.path.join(folder, "Download", name + ".Zzip"), "wb") as f:
+            f.write(packed)
+        entries.append(f"<FileName{i}>{name}.Zzip</FileName{i}><Ver{i}>9.9.9.9</Ver{i}><Size{i}>{len(packed)}</Size{i}>"
+                       f"<Url{i}>{base_url}Download/{name}.Zzip</Url{i}>")
+    with open(os.path.join(folder, "Download", "update.txt"), "wb") as f:
+        f.write(f"[update]<FileCount>{len(entries)}</FileCount>{''.join(entries)}[/update]".encode("gbk"))
+
+
+def the_update_offered_after_the_login_is_installed_and_the_client_starts_again(run):
+    program = os.path.join(run.client.folder, "Quillmark")
+    with open(program, "rb") as f:
+        client_bytes = f.read()
+    lay_out_update(run.update_dir, {"Quillmark": client_bytes, "readme.txt": "升级说明\r\n".encode("gbk")},
+                   f"http://127.0.0.1:{run.sim.ports['update-http']}/")
+    run.start_client()
+    run.type_login()
+    # The offer comes after the login; the program stays up whatever the answer.
+    run.answer("^系统提示", "Return")  # Yes
+    updater = run.desktop.wait_window("^在线升级", timeout=20)
+    check(run.client.alive(), "the client ended when the update was offered")
+    run.main_window(timeout=30)
+    # Downloaded and inflated, the updater asks for the client to be closed first.
+    run.desktop.wait_window("^操作提示", timeout=60)
+    check(not run.desktop.windows("^操作提示", run.client.pid), "the client asks, not the updater")
+    run.system_menu_item(MAIN, ups=1)  # 退出系统
+    question = run.desktop.wait_window("^Quillmark期货网上交易( —|$)", timeout=10, pid=run.client.pid)
+    run.desktop.activate(question)
+    x, y, _, _ = run.desktop.geometry(question)
+    run.desktop.click(x + 12, y + 12)
+    run.desktop.key("Return")
+    run.client.wait_exit(15)
+    confirm = run.desktop.wait_window("^操作提示", timeout=10)
+    run.desktop.activate(confirm)
+    x, y, _, _ = run.desktop.geometry(confirm)
+    run.desktop.click(x + 12, y + 12)
+    run.desktop.key("Return")  # OK: the replacer installs and starts the client again
+    wait_until(lambda: os.path.exists(os.path.join(run.client.folder, "readme.txt")), 60, "readme.txt was not installed")
+    with open(os.path.join(run.client.folder, "readme.txt"), "rb") as f:
+        check(f.read() == "升级说明\r\n".encode("gbk"), "readme.txt is not the update's")
+    check(os.access(program, os.X_OK), "the installed client cannot be started (its mode was lost)")
+    wait_until(lambda: run.client.programs_running("Quillmark"), 30, "the client was not started again")
+    run.desktop.wait_window("^客户登录", timeout=20)
+    download = os.path.join(run.client.folder, "DownLoad")
+    left = [n for n in os.listdir(download) if not n.endswith(".Zzip")] if os.path.isdir(download) else []
+    check(not left, f"DownLoad still holds {left}")
+    check(os.path.exists(os.path.join(run.client.folder, "Replacer.log")), "the replacer wrote no log")
+    check(not any(n.endswith(".replacer-old") for n in os.listdir(run.client.folder)), "old files were left")
+
+
+def declining_the_update_offered_after_the_login_keeps_the_client(run):
+    run.start_client()
+    run.type_login()
+    run.answer("^系统提示", "Tab", "Return")  # No
+    run.main_window(timeout=30)
+    time.sleep(5)
+    check(run.client.alive() and run.desktop.windows(MAIN_CAPTION, run.client.pid), "the client ended after No")
+    check(not run.desktop.windows("^在线升级"), "the updater started after No")
+
+
+# Scenarios whose simbroker offers an update after the login.
+UPDATING = {"the_update_offered_after_the_login_is_installed_and_the_client_starts_again",
+            "declining_the_update_offered_after_the_login_keeps_the_client"}
+
 SCENARIOS = {f.__name__: f for f in (
     three_wrong_passwords_end_the_program,
     logged_in_the_window_stays_with_moving_quotes_and_a_running_clock,
@@ -327,6 +418,8 @@ SCENARIOS = {f.__name__: f for f in (
     the_screen_lock_opens_with_the_password_and_refuses_a_wrong_one,
     the_site_menu_opens_configures_and_switches,
     quitting_through_the_menu_ends_the_program_and_logs_out,
+    the_update_offered_after_the_login_is_installed_and_the_client_starts_again,
+    declining_the_update_offered_after_the_login_keeps_the_client,
 )}
 
 
@@ -339,7 +432,15 @@ def main():
         print("scenarios: " + ", ".join(SCENARIOS))
         return 2
     build, name = os.path.abspath(sys.argv[1]), sys.argv[2]
-    run = Run(build, name)
+    if name in UPDATING:
+        workdir = os.path.join(build, "e2e", name + "-setup")
+        shutil.rmtree(workdir, ignore_errors=True)
+        os.makedirs(workdir)
+        config, update_dir = updating_config(workdir)
+        run = Run(build, name, sim_config=config, update_dir=update_dir)
+        run.update_dir = update_dir
+    else:
+        run = Run(build, name)
     failed = True
     try:
         SCENARIOS[name](run)

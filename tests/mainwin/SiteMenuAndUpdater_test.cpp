@@ -72,6 +72,27 @@ TEST(UpdaterStart, StartsWithTheClientsNameInTheProgramFolderAndNeverTwice) {
     EXPECT_TRUE(updater.Start());
 }
 
+// The updater missing from the program folder, or failing to start: the trader is told.
+TEST(UpdaterStart, AMissingOrFailingUpdaterIsSaidSo) {
+    ScriptedPromptService prompts;
+    QTemporaryDir folder;
+    TUpdaterStart missing(folder.path(), "Quillmark", {}, [](const QString&) { return false; });
+    EXPECT_FALSE(missing.Start());
+    ASSERT_EQ(prompts.prompts().size(), 1);
+    EXPECT_TRUE(prompts.prompts()[0].text.startsWith(QStringLiteral("找不到升级程序"))) << prompts.prompts()[0].text.toStdString();
+
+    QFile updrift(folder.filePath("Updrift"));
+    ASSERT_TRUE(updrift.open(QIODevice::WriteOnly));
+    updrift.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    updrift.close();
+    TUpdaterStart failing(
+        folder.path(), "Quillmark", [](const QString&, const QStringList&, const QString&) -> qint64 { return 0; },
+        [](const QString&) { return false; });
+    EXPECT_FALSE(failing.Start());
+    ASSERT_EQ(prompts.prompts().size(), 2);
+    EXPECT_TRUE(prompts.prompts()[1].text.contains(QStringLiteral("启动失败"))) << prompts.prompts()[1].text.toStdString();
+}
+
 class SiteMenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
