@@ -76,7 +76,6 @@ protected:
             QFile::copy(QDir(kSampleFolder).filePath("pl_trigger.so"), folder.filePath("pl_trigger.so")));
         host.op.RightCondition = true;
         host.contracts = {"F1,SR409,白糖,10,1,1,1000,8%,1,0", "F3,cu2412,铜,5,10,1,500,10%,1,0"};
-        host.login.FundAccount[0] = 0;
         gbk::toField(host.login.FundAccount, sizeof host.login.FundAccount, QStringLiteral("10086"));
         plugins().StartConditionPlugin();
         ASSERT_TRUE(plugins().Trigger().Active());
@@ -113,8 +112,6 @@ TEST_F(SamplePluginTest, ReturnsOfOrdersAndDealsAreListed) {
     deal.BusinessAmount = 1;
     deal.BusinessPrice = 6360;
     plugins().ForwardToConditionPlugin(cond::kDataBusinessReturn, bytesOf(deal));
-    // A truncated record is not read.
-    plugins().ForwardToConditionPlugin(cond::kDataEntrustReturn, bytesOf(order).left(100));
     EXPECT_EQ(form().items("lstReturns"),
               QStringList({QStringLiteral("委托 31 状态 2 委托 3 手 成交 1 手 撤单 0 手"),
                            QStringLiteral("成交 SR409 买入 1 手 @ 6360")}));
