@@ -108,7 +108,7 @@ inline constexpr int kDataQuote = 0;           // THqRecord, 308
 inline constexpr int kDataArbiQuote = 1;       // TArbiHqRecord, 128
 inline constexpr int kDataEntrustReturn = 2;   // TEntrustReturn, 248
 inline constexpr int kDataBusinessReturn = 3;  // TBusinessReturn, 248
-inline constexpr int kDataAnswer = 4;          // the whole bus message answering the plug-in's asynchronous request
+inline constexpr int kDataAnswer = 4;          // the whole bus message answering its asynchronous request
 inline constexpr int kDataConditionRecord = 7; // TConditionRecord, 1036 (pl_guard)
 
 // Callback kinds (plug-in to host).

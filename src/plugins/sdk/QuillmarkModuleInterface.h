@@ -173,6 +173,16 @@ inline constexpr int kCallExchangeOfContract = -2022;
 inline constexpr int kCallRawRequestWithMarker = 1062;
 } // namespace module
 
+// Route markers: the value a request carries to the server and its answer carries back, by
+// which the client hands the answer on. A module chooses one for a raw request of function
+// 1062 (TPluginRawRequest.Marker); the host sets them for every other request.
+namespace route {
+inline constexpr int kNone = 0;                  // answers go to the module host's module
+inline constexpr int kConditionPlugin = -999999; // requests of pl_trigger and pl_guard
+inline constexpr int kBatchOrder = -999988;      // answers go to pl_bulk
+inline constexpr int kRealPL = -999977;          // with function 1503: answers go to pl_livepnl
+} // namespace route
+
 // pl_bulk ("BatchOrder"). It takes module codes -1, -2002, -2003, -2004, -2005, -2009 (Data
 // nil, Flag the push's status), -2016, -2017, -2023, -2024, -2025, -2026, -2027 and the answers
 // of its raw requests, and calls back with -2000, -2001, -2002, -2006, -2011, -2014, -2017,
@@ -209,7 +219,8 @@ inline constexpr std::uint16_t kKeyRight = 39;
 inline constexpr std::uint16_t kKeyDown = 40;
 
 // Plug-in to host (TModuleCallback).
-inline constexpr int kCallListWindow = 0; // Flag: the plug-in's list window (QWidget*); the mouse may rest on it
+// Flag: the plug-in's list window (QWidget*); the list stays open while the mouse is on it.
+inline constexpr int kCallListWindow = 0;
 inline constexpr int kCallSetText = 2;    // Data text: the contract box shows it
 // Data text: its part before the first "," becomes the contract box text, the list hides
 // and the quote-linked price is filled.
@@ -227,7 +238,7 @@ inline constexpr int kRecalculate = 1;
 // A funds answer arrived: Data the address of a host variable holding the answer's
 // unpacker (TBizUnpacker*, the client's packet codec), Len 1.
 inline constexpr int kFunds = 2;
-inline constexpr int kHedgeCheckBox = 3;          // at load: Data the address of the host's hedge QCheckBox* member
+inline constexpr int kHedgeCheckBox = 3;          // at load: Data the address of the hedge QCheckBox*
 inline constexpr int kContractLines = 4;          // at load: Data const TPluginTextList*
 inline constexpr int kContractListComplete = 5;   // followed by kRecalculate
 
