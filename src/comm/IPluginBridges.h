@@ -4,19 +4,22 @@
 // thread; whether a plug-in is active or loaded is asked of TCommRouting before the call,
 // so an implementation may assume the plug-in it forwards to is there.
 
+#include "QuillmarkConditionInterface.h"
+#include "QuillmarkModuleInterface.h"
+
 #include <QByteArray>
 
-// Route markers sent in tag 12 and echoed by the answer.
-inline constexpr int kMarkerCondition = -999999;  // condition-order plug-ins
-inline constexpr int kMarkerBatchOrder = -999988; // batch-order module
-inline constexpr int kMarkerRealPL = -999977;     // real-time profit module, waited hold query
+// Route markers sent in tag 12 and echoed by the answer; plug-ins know them too.
+inline constexpr int kMarkerCondition = route::kConditionPlugin; // condition-order plug-ins
+inline constexpr int kMarkerBatchOrder = route::kBatchOrder;     // batch-order module
+inline constexpr int kMarkerRealPL = route::kRealPL;             // real-time profit module, waited hold query
 
-// Codes of the notices to the plug-ins.
-inline constexpr int kPluginCodeTradeLink = -2023;
-inline constexpr int kPluginCodePushLink = -2024;
-inline constexpr int kPluginCodePrice = -2005;
-inline constexpr int kPluginCodeReturnsArrived = -2009;
-inline constexpr int kPluginCodeRecalculate = 1;
+// Codes of the notices to the plug-ins, as the plug-in interface names them.
+inline constexpr int kPluginCodeTradeLink = module::kTradeLink;
+inline constexpr int kPluginCodePushLink = module::kPushLink;
+inline constexpr int kPluginCodePrice = module::kQuote;
+inline constexpr int kPluginCodeReturnsArrived = module::kReturn;
+inline constexpr int kPluginCodeRecalculate = realpl::kRecalculate;
 
 enum class TPluginTarget {
     ConditionPlugin, // pl_trigger
@@ -33,8 +36,8 @@ public:
     // A link notice (code kPluginCodeTradeLink or kPluginCodePushLink) with the new state.
     virtual void NotifyLinkState(TPluginTarget target, int code, bool up) = 0;
 
-    // pl_trigger: kind 0 quote, 1 combination quote, 2 order return, 3 deal return,
-    // 4 a whole received bus message.
+    // pl_trigger: kind cond::kDataQuote, kDataArbiQuote, kDataEntrustReturn,
+    // kDataBusinessReturn or kDataAnswer (a whole received bus message).
     virtual void ForwardToConditionPlugin(int kind, const QByteArray& data) = 0;
     // pl_guard: an answer body (flag 0 from the callback, 1 from the waited request).
     virtual void ConditionServerForwardAnswer(const QByteArray& body, int flag, int status, int funcNo) = 0;

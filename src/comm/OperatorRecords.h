@@ -1,8 +1,11 @@
 #pragma once
 // The logged-in user's records: the operator record (who is logged in, with which rights,
 // over which servers, with which preferences), the login record (what the login dialog
-// typed), one trading code per exchange, and the push server's address.
+// typed), one trading code per exchange, and the push server's address. The login record
+// and the trading code cross into plug-ins byte for byte, so they are defined once, in the
+// public plug-in interface; read their text members with gbk::fromField.
 
+#include "QuillmarkAccountRecords.h"
 #include "platform/Gbk.h"
 
 #include <QString>
@@ -14,8 +17,8 @@
 // receive whole, the reserved ones included, so that the plug-in interface can map them
 // one to one. Its 56 text members are references to shared runtime texts in that record
 // and cannot keep their 4-byte width here: for the client's own use they are QString
-// members, and how they cross into a plug-in (pointer, handle or text pool) is defined
-// once by the plug-in interface in src/plugins, not here. Booleans, bytes, words and
+// members, and how they cross into a plug-in (an offset into a text pool) is defined once
+// by the public plug-in interface (TPluginOperator), not here. Booleans, bytes, words and
 // integers keep their widths.
 struct TROperator {
     QString BranchNo;
@@ -158,53 +161,6 @@ inline constexpr QString TROperator::*kOperatorTextMembers[] = {
     &TROperator::RiskTextT,      &TROperator::RiskInfo,
 };
 static_assert(std::size(kOperatorTextMembers) == 56);
-
-#pragma pack(push, 1)
-
-// The login record, handed whole to the senders and to module plug-ins.
-struct TLoginInfo {
-    // The window of the login result in the plug-ins' copy; inside the client the receiver
-    // is the session's login-result receiver, since a handle cannot name a QObject.
-    std::uint32_t Handle;
-    char TradeServerIP[16];
-    std::uint16_t TradeServerPort;
-    char FundAccount[16];
-    char Password[16];
-    char Station[40]; // client address, ";", adapter address
-    char ClientId[21];
-    char SiteName[51];
-};
-
-// One trading code of one exchange (answer 1500).
-struct TTradeCodeInfo {
-    char ExchType[3]; // "F1" to "F4"
-    char SeatNo[6];
-    char FuturesAccount[13]; // the trading code
-    char FuturesRights[17];
-    char FuturesRestricts[17];
-
-    QString exchType() const { return gbk::fromField(ExchType, sizeof ExchType); }
-    QString futuresAccount() const { return gbk::fromField(FuturesAccount, sizeof FuturesAccount); }
-};
-
-#pragma pack(pop)
-
-static_assert(sizeof(TLoginInfo) == 166);
-static_assert(offsetof(TLoginInfo, Handle) == 0);
-static_assert(offsetof(TLoginInfo, TradeServerIP) == 4);
-static_assert(offsetof(TLoginInfo, TradeServerPort) == 20);
-static_assert(offsetof(TLoginInfo, FundAccount) == 22);
-static_assert(offsetof(TLoginInfo, Password) == 38);
-static_assert(offsetof(TLoginInfo, Station) == 54);
-static_assert(offsetof(TLoginInfo, ClientId) == 94);
-static_assert(offsetof(TLoginInfo, SiteName) == 115);
-
-static_assert(sizeof(TTradeCodeInfo) == 56);
-static_assert(offsetof(TTradeCodeInfo, ExchType) == 0);
-static_assert(offsetof(TTradeCodeInfo, SeatNo) == 3);
-static_assert(offsetof(TTradeCodeInfo, FuturesAccount) == 9);
-static_assert(offsetof(TTradeCodeInfo, FuturesRights) == 22);
-static_assert(offsetof(TTradeCodeInfo, FuturesRestricts) == 39);
 
 // The push server, kept beside the login record.
 struct TInfoServerParam {

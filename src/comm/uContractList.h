@@ -4,6 +4,8 @@
 // one exchange). Lines are ten comma-separated fields without quoting; files are code
 // page 936 with CR LF after every line.
 
+#include "QuillmarkAccountRecords.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -23,10 +25,9 @@ struct TContractFields {
 
 namespace ContractList {
 
-// Field indexes of a contract line.
-constexpr int kExchType = 0, kContractCode = 1, kName = 2, kAmountPerHand = 3, kPriceStep = 4, kHoldUnit = 5,
-              kLimitedAmount = 6, kOpenBailRatio = 7, kDropUnit = 8, kDecimals = 9;
-constexpr int kFieldCount = 10;
+// Field indexes of a contract line: plug-ins read the lines too, so the public plug-in
+// interface defines them.
+using namespace contractline;
 
 // "0.###": at most three decimals, no trailing zeros, "0" for a value that rounds to zero.
 QString formatDecimal3(double value);

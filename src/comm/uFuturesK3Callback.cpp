@@ -288,7 +288,7 @@ void TCallback::OnReceived(k3sdk::IConnectionInterface* connection, int /*handle
             owner_->OnGuiThread([window, plugins, requery, data = whole()] {
                 if (requery && window)
                     window->QueryFund();
-                plugins->ForwardToConditionPlugin(4, data);
+                plugins->ForwardToConditionPlugin(cond::kDataAnswer, data);
             });
             return;
         }
@@ -429,7 +429,7 @@ void TCallback::queueQuote(int pushType, QByteArrayView raw, std::vector<std::fu
                 if (routing->ModuleLoaded)
                     plugins->ModuleForwardPrice(kPluginCodePrice, bytes);
                 if (routing->ConditionPluginActive)
-                    plugins->ForwardToConditionPlugin(0, bytes);
+                    plugins->ForwardToConditionPlugin(cond::kDataQuote, bytes);
                 if (routing->BatchOrderLoaded)
                     plugins->BatchOrderSendToPlugin(bytes, 0, kPluginCodePrice);
             });
@@ -442,7 +442,7 @@ void TCallback::queueQuote(int pushType, QByteArrayView raw, std::vector<std::fu
     if (plugins && routing && routing->ConditionPluginActive) {
         const TArbiHqRecord record = readArbiHqRecord(raw);
         forwards.emplace_back([plugins, bytes = recordBytes(record).toByteArray()] {
-            plugins->ForwardToConditionPlugin(1, bytes);
+            plugins->ForwardToConditionPlugin(cond::kDataArbiQuote, bytes);
         });
     }
 }
@@ -481,7 +481,7 @@ void TCallback::pushRow(int pushType, int status, TBizUnpacker& rows, const BizC
             bytes = recordBytes(record).toByteArray();
         }
         const long long own = c.session ? OwnAccountNumber(fieldText(c.session->loginInfo().FundAccount)) : 0;
-        const int kind = deal ? 3 : 2;
+        const int kind = deal ? cond::kDataBusinessReturn : cond::kDataEntrustReturn;
         const bool agent = routing && routing->AgentOrdering;
         if (IsOwnAccount(recordAccount, own) && !agent) {
             if (threads && threads->ReturnThread())

@@ -131,7 +131,7 @@ void THqCache::StoreQuote(QByteArrayView hqRecord) {
 }
 
 void THqCache::StoreArbiQuote(const TArbiHqRecord& record) {
-    const QString key = keyOf(record.code());
+    const QString key = keyOf(gbk::fromField(record.Code));
     std::lock_guard guard(m_lock);
     const auto found = m_arbiIndex.constFind(key);
     if (found != m_arbiIndex.constEnd()) {
@@ -180,7 +180,7 @@ std::optional<TArbiHqRecord> THqCache::FindQuoteEx(const QString& code) const {
 }
 
 double THqCache::CalcArbiPrices(TArbiHqRecord& record, bool fresh) const {
-    const QString code = record.code();
+    const QString code = gbk::fromField(record.Code);
     const auto [leg1Code, leg2Code] = legsOf(code);
     const std::optional<THqRecord> leg1 = FindQuote(leg1Code);
     const std::optional<THqRecord> leg2 = FindQuote(leg2Code);

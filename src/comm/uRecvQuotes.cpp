@@ -44,7 +44,7 @@ void snapshots(const TTradeAnswerContext& c, TReplyAnswer& answer, TQueueKind ki
             if (single && c.routing && c.routing->ModuleLoaded && c.plugins)
                 c.plugins->ModuleForwardPrice(kPluginCodePrice, record);
             if (c.routing && c.routing->ConditionPluginActive && c.plugins)
-                c.plugins->ForwardToConditionPlugin(single ? 0 : 1, record);
+                c.plugins->ForwardToConditionPlugin(single ? cond::kDataQuote : cond::kDataArbiQuote, record);
         } catch (const std::exception&) {
             // One unreadable row is skipped; the rest of the snapshot still arrives.
             if (c.replies)

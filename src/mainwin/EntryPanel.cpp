@@ -5,6 +5,7 @@
 #include "uEntryPrice.h"
 #include "uPriceFormat.h"
 
+#include "QuillmarkModuleInterface.h"
 #include "comm/Session.h"
 #include "comm/uContractList.h"
 #include "comm/uFuturesK3Comm.h"
@@ -496,9 +497,9 @@ void TEntryPanel::GetTradeCode(const QString& exchType, const QString& codeToSel
     cbbFutuAccount_->clear();
     int selected = -1;
     for (const TTradeCodeInfo& c : codes) {
-        if (c.exchType().trimmed() != exchType)
+        if (gbk::fromField(c.ExchType).trimmed() != exchType)
             continue;
-        const QString account = c.futuresAccount().trimmed();
+        const QString account = gbk::fromField(c.FuturesAccount).trimmed();
         QString item = account;
         if (exchType == QLatin1String("F4")) {
             const QString rights = fieldText(c.FuturesRights).trimmed();
@@ -1003,9 +1004,9 @@ bool TEntryPanel::keyDown(QWidget* control, int key, Qt::KeyboardModifiers modif
         const bool typing = (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z);
         int windowsKey = 0;
         if (enter)
-            windowsKey = 13;
+            windowsKey = autocode::kKeyEnter;
         else if (key >= Qt::Key_Left && key <= Qt::Key_Down)
-            windowsKey = 37 + (key - Qt::Key_Left);
+            windowsKey = autocode::kKeyLeft + (key - Qt::Key_Left);
         if (typing || (erase && !cbbEntrustCode_->currentText().isEmpty())) {
             pnlautocode_->show();
             pnlautocode_->raise();

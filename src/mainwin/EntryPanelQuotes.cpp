@@ -66,7 +66,7 @@ void TEntryPanel::FollowMarketPrice(const THqRecord& q) {
     if (priceMode_ != 1 || sending_ || host_.CompactWindowSending())
         return;
     const QString code = cbbEntrustCode_->currentText().trimmed();
-    if (code.isEmpty() || code != q.code().trimmed())
+    if (code.isEmpty() || code != gbk::fromField(q.Code).trimmed())
         return;
     // The user is typing a price of his own.
     if (edtEntrustPrice_->selectedText() != edtEntrustPrice_->text())
@@ -92,7 +92,7 @@ void TEntryPanel::FollowMarketPrice(const THqRecord& q) {
 
 void TEntryPanel::UpdateBidAskLabels(const THqRecord& q) {
     const QString code = cbbEntrustCode_->currentText().trimmed();
-    if (code.isEmpty() || code != q.code().trimmed())
+    if (code.isEmpty() || code != gbk::fromField(q.Code).trimmed())
         return;
     const QStringList lines = host_.EntrySession().contractLines();
     const double tick = udEntrustPrice_->Tag / 1000.0;

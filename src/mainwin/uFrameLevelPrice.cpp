@@ -140,7 +140,7 @@ void TFrameLevelPrice::setLevel(int row, const QString& price, const QString& vo
 }
 
 void TFrameLevelPrice::ShowQuote(const THqRecord* r) {
-    if (!r || r->code().trimmed() != m_code)
+    if (!r || gbk::fromField(r->Code).trimmed() != m_code)
         return;
     using F = TPriceFormat;
     m_grid->BeginUpdate();
@@ -164,7 +164,7 @@ void TFrameLevelPrice::setLimits(double up, double down) {
 }
 
 void TFrameLevelPrice::ShowArbiQuote(const TArbiHqRecord* r) {
-    if (!r || r->code().trimmed() != m_code)
+    if (!r || gbk::fromField(r->Code).trimmed() != m_code)
         return;
     using F = TPriceFormat;
     const QString dash = QStringLiteral("-");

@@ -384,7 +384,8 @@ void TRCPriceGrid::UpdateArbiQuote(TGridModel& grid, const TArbiHqRecord* record
         case ArbiType:
             if (grid.Cell(pos, row) == QLatin1String("-")) {
                 QString kind = grid.Cell(pos, row);
-                TBusinessToolKit::GetArbitrageKind(QChar::fromLatin1(record->ArbiType), record->code(), kind);
+                TBusinessToolKit::GetArbitrageKind(QChar::fromLatin1(record->ArbiType),
+                                                   gbk::fromField(record->Code), kind);
                 writeArbiCell(grid, row, ArbiType, TranslateText(kind, kTransDict), block);
             }
             break;
@@ -422,7 +423,7 @@ void TRCPriceGrid::RefreshArbiRows(TGridModel& grid, const THqRecord& record) {
         return;
     if (UseHQFlash)
         FNowTick = m_ticks();
-    const QString code = record.code().trimmed();
+    const QString code = gbk::fromField(record.Code).trimmed();
     const int colFirst = grid.ColumnByTag(FirstCode), colSecond = grid.ColumnByTag(SecondCode);
     const int colCode = grid.ColumnByTag(ArbiCode);
     TickBlock& block = (*m_changeTicks)[kArbiPage];

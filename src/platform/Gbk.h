@@ -42,6 +42,9 @@ void toField(char* field, std::size_t width, const QString& text);
 // Reads a fixed-width character field: up to its first NUL, never past width.
 QString fromField(const char* field, std::size_t width);
 
+// fromField of a whole character-array member of a record.
+template <std::size_t N> QString fromField(const char (&field)[N]) { return fromField(field, N); }
+
 // The bytes of a fixed-width field up to its first NUL, never past width.
 QByteArray fieldBytes(const char* field, std::size_t width);
 

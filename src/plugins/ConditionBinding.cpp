@@ -180,15 +180,15 @@ bool TConditionBinding::handleCommonKind(const void* pIn, int kind) {
         if (!data)
             return true;
         switch (data->Kind) {
-        case 0:
-        case 1:
-        case 2:
+        case cond::kLogApplication:
+        case cond::kLogOrder:
+        case cond::kLogMessage:
             host_.WriteLog(data->Kind, ReadPluginText(data->Data, data->Size));
             break;
-        case 3:
+        case cond::kLogHintInformation:
             host_.ShowHintMsg(0, ReadPluginText(data->Data, data->Size));
             break;
-        case 4:
+        case cond::kLogHintError:
             host_.ShowHintMsg(-1, ReadPluginText(data->Data, data->Size));
             break;
         default:

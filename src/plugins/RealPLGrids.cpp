@@ -75,16 +75,17 @@ QString InvertRiskRatio(const QString& text) {
 }
 
 void ApplyFundSummary(TGridModel& grid, const QString& text, bool riskRatioInverted) {
-    const QStringList fields = text.split(QLatin1Char('|'));
+    using namespace realpl;
+    const QStringList fields = text.split(QLatin1Char(kFundSummarySeparator));
     const auto field = [&](int i) { return i < fields.size() ? fields.at(i) : QString(); };
     const auto ratio = [&](const QString& value) { return riskRatioInverted ? InvertRiskRatio(value) : value; };
     grid.BeginUpdate();
-    grid.SetCell(3, 1, field(1) + QLatin1Char('/') + field(0));
-    grid.SetCell(3, 2, field(3) + QLatin1Char('/') + field(2));
-    grid.SetCell(1, 2, field(4));
-    grid.SetCell(1, 0, ratio(field(5)));
+    grid.SetCell(3, 1, field(kFundHoldProfit) + QLatin1Char('/') + field(kFundHoldProfitFloat));
+    grid.SetCell(3, 2, field(kFundTotalProfit) + QLatin1Char('/') + field(kFundTotalProfitFloat));
+    grid.SetCell(1, 2, field(kFundRightsBalance));
+    grid.SetCell(1, 0, ratio(field(kFundClientRiskRatio)));
     if (!grid.Cell(0, 6).isEmpty())
-        grid.SetCell(1, 6, ratio(field(6)));
+        grid.SetCell(1, 6, ratio(field(kFundExchangeRiskRatio)));
     grid.EndUpdate();
     grid.Repaint();
 }

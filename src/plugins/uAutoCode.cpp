@@ -20,7 +20,7 @@ void TAutoCode::LoadPlugin() {
     }
     PlacePanel();
     startModule(panel(), QStringLiteral("AutoCode"), false);
-    SendToPlugin(window_.ContractLines(), 0, 0, 0);
+    SendToPlugin(window_.ContractLines(), 0, autocode::kContractLines, 0);
 }
 
 QPoint TAutoCode::PanelPosition(const TAutoCodeLayout& l) {
@@ -46,14 +46,15 @@ void TAutoCode::ContractBoxClicked() {
         p->show();
         p->raise();
     }
-    SendToPlugin(nullptr, 0, 1, 0);
+    SendToPlugin(nullptr, 0, autocode::kShown, 0);
 }
 
 bool TAutoCode::MouseMoved(QWidget* underMouse, bool underIsButton) {
     if (!Loaded() || !PanelVisible())
         return false;
     std::int32_t keepOpen = 0;
-    SendToPlugin(&keepOpen, underIsButton ? 1 : 0, 2, reinterpret_cast<std::intptr_t>(underMouse));
+    SendToPlugin(&keepOpen, underIsButton ? 1 : 0, autocode::kMouseMoved,
+                 reinterpret_cast<std::intptr_t>(underMouse));
     // The panel may have been hidden by the plug-in's answer.
     QWidget* p = panel();
     const bool own = underMouse && (underMouse == window_.ContractBox() || underMouse == p ||
@@ -70,24 +71,24 @@ void TAutoCode::ContractTextChanged(const QString& text) {
     if (!PanelVisible())
         return;
     const QByteArray bytes = gbk::encode(text);
-    SendToPlugin(bytes.constData(), std::int32_t(bytes.size()), 3, 0);
+    SendToPlugin(bytes.constData(), std::int32_t(bytes.size()), autocode::kTextChanged, 0);
 }
 
 void TAutoCode::KeyPressed(std::uint16_t key) {
     if (!PanelVisible())
         return;
-    SendToPlugin(&key, 2, 4, 0);
+    SendToPlugin(&key, 2, autocode::kKey, 0);
 }
 
 void TAutoCode::onCallback(void* data, std::int32_t len, std::int32_t code, std::intptr_t flag) {
     switch (code) {
-    case 0:
+    case autocode::kCallListWindow:
         listWindow_ = reinterpret_cast<QWidget*>(flag);
         return;
-    case 2:
+    case autocode::kCallSetText:
         window_.SetContractBoxText(ReadPluginText(data, len));
         return;
-    case 3: {
+    case autocode::kCallChoose: {
         const QString code = ReadPluginText(data, len).section(QLatin1Char(','), 0, 0);
         if (code.isEmpty())
             return;

@@ -114,7 +114,7 @@ void TBatchOrder::Answer(const QByteArray& body, int funcNo, int status) {
 }
 
 QString TBatchOrder::lookUpContract(const QString& text) const {
-    if (text.size() < 5)
+    if (text.size() < batch::kContractLookupMinLength)
         return text;
     const QString needle = QLatin1Char(',') + text.toUpper() + QLatin1Char(',');
     if (const TPluginTextList* lines = window_.ContractLines())
@@ -126,17 +126,18 @@ QString TBatchOrder::lookUpContract(const QString& text) const {
 
 void TBatchOrder::onCallback(void* data, std::int32_t len, std::int32_t code, std::intptr_t flag) {
     switch (code) {
-    case module::kCallQuote: {
+    case batch::kCallContractLookup: {
         lookupAnswer_ = gbk::encode(lookUpContract(ReadPluginText(data, len)));
-        SendToPlugin(lookupAnswer_.constData(), std::int32_t(lookupAnswer_.size()), module::kCallQuote, 0);
+        SendToPlugin(lookupAnswer_.constData(), std::int32_t(lookupAnswer_.size()),
+                     batch::kCallContractLookup, 0);
         return;
     }
-    case module::kOnTop:
+    case module::kCallOnTop:
         window_.ToggleOnTop();
         return;
     case module::kCallSubscribeCodes: {
         const QString text = ReadPluginText(data, len);
-        if (text != QLatin1String(kQuotesOnly) && !text.trimmed().isEmpty())
+        if (text != QLatin1String(batch::kQuotesOnly) && !text.trimmed().isEmpty())
             window_.SubscribeQuote(text.trimmed());
         quoteRequestText_ = text;
         return;

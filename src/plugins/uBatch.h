@@ -42,7 +42,6 @@ public:
 
     static constexpr char kMissing[] = "加载批量下单组件失败,请检查安装程序是否完整!";
     static constexpr char kLoadFailed[] = "加载批量下单组件失败！";
-    static constexpr char kQuotesOnly[] = "canrecv";
 
 protected:
     void onCallback(void* data, std::int32_t len, std::int32_t code, std::intptr_t flag) override;

@@ -244,10 +244,11 @@ void TModuleHost::ForwardPriceToPlugin(const QByteArray& record) {
 }
 
 void TModuleHost::ForwardPushToPlugin(const QByteArray& record, int kind) {
-    if (kind != 2 && kind != 3)
+    if (kind != cond::kDataEntrustReturn && kind != cond::kDataBusinessReturn)
         return;
     if (TModulePlugin* module = first())
-        module->Deal(record.constData(), std::int32_t(record.size()), module::kReturn, kind == 2 ? 0 : 1);
+        module->Deal(record.constData(), std::int32_t(record.size()), module::kReturn,
+                     kind == cond::kDataEntrustReturn ? 0 : 1);
 }
 
 void TModuleHost::ForwardArbiQuote(const QByteArray& record) {

@@ -43,9 +43,9 @@ void TRealPL::LoadPlugin() {
         bar->setFixedHeight(kBarHeight);
         bar->show();
     }
-    SendToPlugin(window_.ContractLines(), 0, 4, 0);
+    SendToPlugin(window_.ContractLines(), 0, realpl::kContractLines, 0);
     window_.QueryFund();
-    SendToPlugin(window_.HedgeCheckBoxMember(), 0, 3, 0);
+    SendToPlugin(window_.HedgeCheckBoxMember(), 0, realpl::kHedgeCheckBox, 0);
 }
 
 void TRealPL::ForwardQuote(const QByteArray& record) {
@@ -53,16 +53,16 @@ void TRealPL::ForwardQuote(const QByteArray& record) {
 }
 
 void TRealPL::Recalculate() {
-    SendToPlugin(nullptr, 0, 1, 0);
+    SendToPlugin(nullptr, 0, realpl::kRecalculate, 0);
 }
 
 void TRealPL::FundAnswer(TBizUnpacker& answer) {
     TBizUnpacker* holder = &answer;
-    SendToPlugin(&holder, 1, 2, 0);
+    SendToPlugin(&holder, 1, realpl::kFunds, 0);
 }
 
 void TRealPL::ContractListComplete() {
-    SendToPlugin(nullptr, 0, 5, 0);
+    SendToPlugin(nullptr, 0, realpl::kContractListComplete, 0);
     Recalculate();
 }
 
@@ -108,28 +108,28 @@ void TRealPL::ApplyFundSummary(const QString& text) {
 
 void TRealPL::onCallback(void* data, std::int32_t len, std::int32_t code, std::intptr_t flag) {
     switch (code) {
-    case 0:
+    case realpl::kCallProfitText:
         profitText_ = ReadPluginText(data, len);
         return;
-    case 1: {
+    case realpl::kCallProfitList: {
         profitList_ = data;
         const auto* holder = static_cast<const TPluginProfitList* const*>(data);
         if (holder && *holder)
             ApplyHoldProfit(**holder);
         return;
     }
-    case 2:
+    case realpl::kCallQueryFunds:
         window_.QueryFund();
         return;
-    case 3:
+    case realpl::kCallFundSummary:
         ApplyFundSummary(ReadPluginText(data, len));
         return;
-    case 1503:
+    case realpl::kCallHoldQuery:
         if (data && len >= 0)
-            bus_.SendPluginRequest(QByteArrayView(static_cast<const char*>(data), len), 1503, flag == 0 ? 0 : 1,
-                                   kMarkerRealPL);
+            bus_.SendPluginRequest(QByteArrayView(static_cast<const char*>(data), len),
+                                   realpl::kCallHoldQuery, flag == 0 ? 0 : 1, kMarkerRealPL);
         return;
-    case module::kOnTop:
+    case module::kCallOnTop:
         window_.ToggleOnTop();
         return;
     case module::kCallSubscribeCodes: {

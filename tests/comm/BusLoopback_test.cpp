@@ -213,7 +213,7 @@ TEST_F(LoopbackFixture, RequestAnswerAndPushRound) {
     QStringList codes;
     for (const auto& e : gui.events) {
         if (e.kind == HandOverEvent::Quote)
-            codes << readHqRecord(e.bytes).code();
+            codes << gbk::fromField(readHqRecord(e.bytes).Code);
         if (e.kind == HandOverEvent::EntrustReturn)
             EXPECT_EQ(e.bytes, recordBytes(ret).toByteArray());
     }

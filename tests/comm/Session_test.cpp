@@ -88,7 +88,7 @@ TEST(Session, TradeCodesKeepTheirOrder) {
     session.appendTradeCode(code);
     const auto codes = session.tradeCodes();
     ASSERT_EQ(codes.size(), 2u);
-    EXPECT_EQ(codes[0].exchType(), "F1");
-    EXPECT_EQ(codes[0].futuresAccount(), "0123456789012");
-    EXPECT_EQ(codes[1].exchType(), "F4");
+    EXPECT_EQ(gbk::fromField(codes[0].ExchType), "F1");
+    EXPECT_EQ(gbk::fromField(codes[0].FuturesAccount), "0123456789012");
+    EXPECT_EQ(gbk::fromField(codes[1].ExchType), "F4");
 }

@@ -173,7 +173,7 @@ TEST(HqCache, NotFreshTakesTheStoredCombinationFirst) {
     TArbiHqRecord row = combination("a2401&a2405"); // a grid row knows the legs only
 
     EXPECT_NEAR(cache.CalcArbiPrices(row, false), 2.2, 1e-9);
-    EXPECT_EQ(row.code(), "SP a2401&a2405");
+    EXPECT_EQ(gbk::fromField(row.Code), "SP a2401&a2405");
     EXPECT_EQ(+row.BuyAmount, 7); // stored 4 + implied 3 at the same price
     EXPECT_EQ(+row.SellAmount, 8);
 
@@ -244,7 +244,7 @@ TEST(HqCache, QuotesStoredFromTheirBytesReadAsTheRecordOfThoseBytes) {
         cache.StoreQuote(quote("cu2", {9, 9, 9, 9, 9}));
         cache.StoreQuote(QByteArrayView(c.value));
         const THqRecord expected = readHqRecord(c.value);
-        const auto stored = cache.FindQuote(expected.code());
+        const auto stored = cache.FindQuote(gbk::fromField(expected.Code));
         ASSERT_TRUE(stored);
         EXPECT_EQ(std::memcmp(&*stored, &expected, sizeof expected), 0);
     }

@@ -40,14 +40,14 @@ TEST(PushRecords, QuoteFieldsSitAtTheirOffsets) {
     put(raw, 304, {5, 0, 0, 0});          // sell level 5 volume
 
     const THqRecord q = readHqRecord(raw);
-    EXPECT_EQ(q.code(), "cu2401");
+    EXPECT_EQ(gbk::fromField(q.Code), "cu2401");
     EXPECT_EQ(+q.PreSquarePrice, 1.5);
     EXPECT_EQ(+q.BuyPrice1, -2.25);
     EXPECT_EQ(+q.BuyAmount1, 0x01020304);
     EXPECT_EQ(+q.SellAmount1, 7);
     EXPECT_EQ(+q.UnRealAmount, -1);
     EXPECT_EQ(+q.UpLimitPrice, 1.5);
-    EXPECT_EQ(q.exchType(), "F3");
+    EXPECT_EQ(gbk::fromField(q.ExchType), "F3");
     EXPECT_EQ(+q.PreUnRealAmount, -2.25);
     EXPECT_EQ(+q.BuyLevel[0].Price, 1.5);
     EXPECT_EQ(+q.BuyLevel[0].Amount, 9);
@@ -66,7 +66,7 @@ TEST(PushRecords, CombinationQuoteFieldsSitAtTheirOffsets) {
     put(raw, 120, kOnePointFive);
 
     const TArbiHqRecord a = readArbiHqRecord(raw);
-    EXPECT_EQ(a.code(), "SP a2401&a2405");
+    EXPECT_EQ(gbk::fromField(a.Code), "SP a2401&a2405");
     EXPECT_EQ(+a.ArbiType, '1');
     EXPECT_EQ(+a.BuyPrice, 1.5);
     EXPECT_EQ(+a.BuyAmount, 3);
@@ -90,12 +90,12 @@ TEST(PushRecords, ReturnsReadTheirFieldsAndGbkNames) {
     const TEntrustReturn e = readEntrustReturn(order);
     EXPECT_EQ(+e.EntrustNo, 0x01020304);
     EXPECT_EQ(+e.FundAccount, 12345);
-    EXPECT_EQ(e.localNo(), "L0001");
+    EXPECT_EQ(gbk::fromField(e.LocalNo), "L0001");
     EXPECT_EQ(+e.EntrustAmount, 10);
     EXPECT_EQ(+e.BusinessAmount, 4);
     EXPECT_EQ(+e.WithdrawAmount, 6);
     EXPECT_EQ(+e.EntrustStatus, '5');
-    EXPECT_EQ(e.confirmNo(), "123456789012345678901");
+    EXPECT_EQ(gbk::fromField(e.ConfirmNo), "123456789012345678901");
 
     QByteArray deal(248, '\0');
     put(deal, 0, {17, 0, 0, 0});
@@ -110,12 +110,12 @@ TEST(PushRecords, ReturnsReadTheirFieldsAndGbkNames) {
 
     const TBusinessReturn b = readBusinessReturn(deal);
     EXPECT_EQ(+b.EntrustNo, 17);
-    EXPECT_EQ(b.futuresAccount(), "0012345678");
-    EXPECT_EQ(b.contractCode(), "IF2401");
-    EXPECT_EQ(b.futuresDirectionName(), QString::fromUtf8("开仓"));
+    EXPECT_EQ(gbk::fromField(b.FuturesAccount), "0012345678");
+    EXPECT_EQ(gbk::fromField(b.ContractCode), "IF2401");
+    EXPECT_EQ(gbk::fromField(b.FuturesDirectionName), QString::fromUtf8("开仓"));
     EXPECT_EQ(+b.BusinessPrice, 1.5);
     EXPECT_EQ(+b.BusinessAmount, -2.25);
-    EXPECT_EQ(b.hedgeName(), QString::fromUtf8("套保"));
+    EXPECT_EQ(gbk::fromField(b.HedgeName), QString::fromUtf8("套保"));
     EXPECT_EQ(+b.TotalBusinessAmount, 2);
     EXPECT_EQ(+b.EntrustStatus, '8');
 }
@@ -124,7 +124,7 @@ TEST(PushRecords, FullTextMemberIsReadOnlyUpToItsWidth) {
     QByteArray raw(308, '\0');
     putText(raw, 0, "ABCDEFGHIJKLM"); // 13 bytes: no terminator
     putText(raw, 13, "ZZZ");          // reserved bytes right after it
-    EXPECT_EQ(readHqRecord(raw).code(), "ABCDEFGHIJKLM");
+    EXPECT_EQ(gbk::fromField(readHqRecord(raw).Code), "ABCDEFGHIJKLM");
 }
 
 TEST(PushRecords, DoubleByteCharacterCutByTheWidthDoesNotLeakPastIt) {
@@ -132,7 +132,7 @@ TEST(PushRecords, DoubleByteCharacterCutByTheWidthDoesNotLeakPastIt) {
     // Eight bytes of "开仓" pairs and a lead byte in the ninth, the last of the member.
     put(raw, 79, {0xBF, 0xAA, 0xB2, 0xD6, 0xBF, 0xAA, 0xB2, 0xD6, 0xBF});
     put(raw, 88, {0xAA}); // the trailing byte belongs to the next member
-    const QString name = readBusinessReturn(raw).futuresDirectionName();
+    const QString name = gbk::fromField(readBusinessReturn(raw).FuturesDirectionName);
     EXPECT_TRUE(name.startsWith(QString::fromUtf8("开仓开仓")));
     EXPECT_NE(name, QString::fromUtf8("开仓开仓开"));
 }

@@ -39,11 +39,11 @@ TEST_F(PostLoginFixture, TradeCodesTakeFinancialRowsAndTheMainCodeOfOthers) {
                   {"F2", "", "s4", "a4", "r4", "x4"}}));
     const auto codes = session.tradeCodes();
     ASSERT_EQ(codes.size(), 2u);
-    EXPECT_EQ(codes[0].exchType(), "F1");
-    EXPECT_EQ(codes[0].futuresAccount(), "01234567");
+    EXPECT_EQ(gbk::fromField(codes[0].ExchType), "F1");
+    EXPECT_EQ(gbk::fromField(codes[0].FuturesAccount), "01234567");
     EXPECT_EQ(gbk::fromField(codes[0].SeatNo, sizeof codes[0].SeatNo), "s2");
-    EXPECT_EQ(codes[1].exchType(), "F4");
-    EXPECT_EQ(codes[1].futuresAccount(), "a3");
+    EXPECT_EQ(gbk::fromField(codes[1].ExchType), "F4");
+    EXPECT_EQ(gbk::fromField(codes[1].FuturesAccount), "a3");
 
     // A second answer appends: the list is asked for only while empty.
     run(1500, Ok({"futu_exch_type", "main_flag", "futures_account"}, {{"F3", "1", "a5"}}));

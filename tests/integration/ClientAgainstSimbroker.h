@@ -422,6 +422,6 @@ inline QStringList ClientAgainstSimbroker::quoteCodes(std::size_t fromEvent) con
     QStringList codes;
     for (std::size_t i = fromEvent; i < gui.events.size(); ++i)
         if (gui.events[i].kind == HandOverEvent::Quote)
-            codes << readHqRecord(gui.events[i].bytes).code();
+            codes << gbk::fromField(readHqRecord(gui.events[i].bytes).Code);
     return codes;
 }

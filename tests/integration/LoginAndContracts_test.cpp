@@ -124,7 +124,7 @@ TEST_F(ClientAgainstSimbrokerLongList, PostLoginPathEndsWithTheContractFiles) {
     // Trade codes, clocks, phrase, key, notices, login record.
     QStringList codes;
     for (const TTradeCodeInfo& code : session.tradeCodes())
-        codes << code.exchType() + u'=' + code.futuresAccount();
+        codes << gbk::fromField(code.ExchType) + u'=' + gbk::fromField(code.FuturesAccount);
     EXPECT_EQ(codes, (QStringList{"F1=01080001", "F2=02080001", "F3=03080001", "F4=04080001"}));
     for (const char* exchange : {"F1", "F2", "F3", "F4"})
         EXPECT_TRUE(session.clockOffset(QString::fromLatin1(exchange)).has_value()) << exchange;

@@ -56,7 +56,7 @@ TEST_F(ClientQuotesAndFailures, CombinationQuotesArriveAsTheirOwnRecords) {
         QStringList codes;
         for (const HandOverEvent& e : gui.events)
             if (e.kind == HandOverEvent::ArbiQuote)
-                codes << readArbiHqRecord(e.bytes).code().trimmed();
+                codes << gbk::fromField(readArbiHqRecord(e.bytes).Code).trimmed();
         return codes;
     };
     ASSERT_TRUE(pumpUntil([&] {

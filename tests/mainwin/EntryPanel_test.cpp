@@ -572,7 +572,7 @@ TEST_F(EntryPanelTest, FollowingPriceMovesWithSimbrokersQuotes) {
             const THqRecord q = readHqRecord(gui.events[seen].bytes);
             panel->FollowMarketPrice(q);
             panel->UpdateBidAskLabels(q);
-            if (q.code() == QLatin1String("SR409")) {
+            if (gbk::fromField(q.Code) == QLatin1String("SR409")) {
                 const double expected = q.SellPrice1 != 0 ? q.SellPrice1 : q.CurrentPrice;
                 EXPECT_EQ(priceEdit()->text().toDouble(), expected);
                 EXPECT_EQ(priceEdit()->selectedText(), priceEdit()->text());
@@ -668,10 +668,11 @@ TEST_F(EntryPanelTest, DealOfAnOpeningOrderFillsItsClosingOrder) {
                 deal = readBusinessReturn(e.bytes);
         return deal.has_value();
     }));
-    ASSERT_TRUE(deal->futuresDirectionName().contains(QStringLiteral("开仓")));
+    ASSERT_TRUE(gbk::fromField(deal->FuturesDirectionName).contains(QStringLiteral("开仓")));
     const auto fill = [&] {
-        panel->FillFromTradePush(deal->contractCode(), deal->hedgeName(), (long long)deal->BusinessAmount,
-                                 deal->exchangeName(), deal->futuresAccount(), deal->entrustBsName());
+        panel->FillFromTradePush(gbk::fromField(deal->ContractCode), gbk::fromField(deal->HedgeName),
+                                 (long long)deal->BusinessAmount, gbk::fromField(deal->ExchangeName),
+                                 gbk::fromField(deal->FuturesAccount), gbk::fromField(deal->EntrustBsName));
     };
     fill();
     EXPECT_EQ(codeBox()->currentText(), QStringLiteral("SR409"));

@@ -22,7 +22,7 @@ TEST_F(ConditionPluginsAgainstSimbroker, TriggerGetsQuotesReturnsAndAnswersOfIts
     // Each step of the market's clock moves some contracts: step until the code came.
     ASSERT_TRUE(pumpUntil([&] {
         for (const auto& c : trigger.functions(5))
-            if (c.raw.Kind == 0 && c.raw.Size == 308 && readHqRecord(c.bytes).code() == "SR409")
+            if (c.raw.Kind == 0 && c.raw.Size == 308 && gbk::fromField(readHqRecord(c.bytes).Code) == "SR409")
                 return true;
         now_ += 500;
         server->tickMarket();

@@ -25,6 +25,10 @@ inline constexpr int kDeadlineMs = 5000;
 
 class PluginsAgainstSimbroker : public ::testing::Test {
 protected:
+    // The program folder the plug-ins are loaded from: the fixtures unless a test names another.
+    explicit PluginsAgainstSimbroker(QString folder = QStringLiteral(QM_PLUGIN_FIXTURES))
+        : pluginFolder(std::move(folder)) {}
+
     void SetUp() override {
         sim::SimBrokerOptions options;
         options.runMarketClock = false;
@@ -139,6 +143,7 @@ protected:
             kDeadlineMs);
     }
 
+    const QString pluginFolder;
     const QString kAccount = QStringLiteral("80001");
     const QString kPassword = QStringLiteral("111111");
     std::atomic<qint64> now_{QDateTime(QDate(2024, 9, 2), QTime(10, 0)).toMSecsSinceEpoch()};
@@ -153,8 +158,8 @@ protected:
     FakeConditionHost host;
     TPluginBusOnComm bus{[this] { return trade.get(); }};
     FakeModuleWindow moduleWindow;
-    TModulePlugins modules{QStringLiteral(QM_PLUGIN_FIXTURES), moduleWindow, bus, routing};
-    TConditionPlugins plugins{QStringLiteral(QM_PLUGIN_FIXTURES), host, bus, routing, &modules};
+    TModulePlugins modules{pluginFolder, moduleWindow, bus, routing};
+    TConditionPlugins plugins{pluginFolder, host, bus, routing, &modules};
     std::unique_ptr<TRCThreadManager> threads;
     TProcessRecvData replies{window};
     std::unique_ptr<TFuturesK3Comm> trade, push;

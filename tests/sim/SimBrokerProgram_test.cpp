@@ -35,7 +35,7 @@ TEST(SimBrokerClock, PushesSubscribedQuotesOnItsOwn) {
     for (const Push& p : push.pushes()) {
         EXPECT_EQ(p.subType, 16);
         for (const auto& raw : p.body.raws)
-            EXPECT_EQ(readHqRecord(raw.value("futu_hq_raw")).code(), QStringLiteral("m2409"));
+            EXPECT_EQ(gbk::fromField(readHqRecord(raw.value("futu_hq_raw")).Code), QStringLiteral("m2409"));
     }
 }
 
@@ -163,7 +163,7 @@ TEST(SimBrokerClock, QuoteRateReachesEverySubscribedContract) {
             seen.clear();
             for (const Push& p : pushes)
                 for (const auto& raw : p.body.raws)
-                    seen.insert(readHqRecord(raw.value("futu_hq_raw")).code());
+                    seen.insert(gbk::fromField(readHqRecord(raw.value("futu_hq_raw")).Code));
             return seen.size() == 300;
         },
         20000));

@@ -401,8 +401,8 @@ TEST_F(SimBrokerServerTest, MarketableOrderFillsWithReturnsAndPosition) {
                 const TBusinessReturn d = readBusinessReturn(raw);
                 EXPECT_EQ(d.EntrustNo, entrustNo);
                 EXPECT_EQ(d.FundAccount, 80001);
-                EXPECT_EQ(d.contractCode(), QStringLiteral("SR409"));
-                EXPECT_TRUE(d.futuresDirectionName().contains(QStringLiteral("开仓")));
+                EXPECT_EQ(gbk::fromField(d.ContractCode), QStringLiteral("SR409"));
+                EXPECT_TRUE(gbk::fromField(d.FuturesDirectionName).contains(QStringLiteral("开仓")));
                 ++deals;
                 dealLots += int(d.BusinessAmount);
             } else {
@@ -555,9 +555,9 @@ TEST_F(SimBrokerServerTest, QuotePushesOnlyForSubscribedCodes) {
         for (const Push& p : push->pushes()) {
             for (const auto& raw : p.body.raws) {
                 if (p.subType == 16)
-                    seen.insert(readHqRecord(raw.value("futu_hq_raw")).code());
+                    seen.insert(gbk::fromField(readHqRecord(raw.value("futu_hq_raw")).Code));
                 else if (p.subType == 18)
-                    seenCombos.insert(readArbiHqRecord(raw.value("futu_hq_raw")).code());
+                    seenCombos.insert(gbk::fromField(readArbiHqRecord(raw.value("futu_hq_raw")).Code));
                 else
                     ADD_FAILURE() << "sub-type " << p.subType;
             }
@@ -580,7 +580,7 @@ TEST_F(SimBrokerServerTest, QuotePushesOnlyForSubscribedCodes) {
     for (const Push& p : push->pushes())
         if (p.subType == 16)
             for (const auto& raw : p.body.raws)
-                after.insert(readHqRecord(raw.value("futu_hq_raw")).code());
+                after.insert(gbk::fromField(readHqRecord(raw.value("futu_hq_raw")).Code));
     EXPECT_EQ(after, (std::set<QString>{"cu2409"}));
 }
 
@@ -594,16 +594,17 @@ TEST_F(SimBrokerServerTest, QuoteSnapshotsAnswerRawRecords) {
     ASSERT_EQ(a.raws.size(), 2);
     const THqRecord sr = readHqRecord(a.raws[0].value("futu_hq_raw"));
     EXPECT_EQ(a.raws[0].value("futu_hq_raw").size(), 308);
-    EXPECT_EQ(sr.code(), QStringLiteral("SR409"));
-    EXPECT_EQ(sr.exchType(), QStringLiteral("F1"));
+    EXPECT_EQ(gbk::fromField(sr.Code), QStringLiteral("SR409"));
+    EXPECT_EQ(gbk::fromField(sr.ExchType), QStringLiteral("F1"));
     EXPECT_EQ(sr.UpLimitPrice, 6360.0);
     EXPECT_EQ(sr.PreSquarePrice, 6000.0);
-    EXPECT_EQ(readHqRecord(a.raws[1].value("futu_hq_raw")).code(), QStringLiteral("IF2409"));
+    EXPECT_EQ(gbk::fromField(readHqRecord(a.raws[1].value("futu_hq_raw")).Code), QStringLiteral("IF2409"));
 
     const Answer combo = push->call(620201, pack(2, {{S("arbicontract_id", 64, "SP a2409&a2501")}}));
     ASSERT_EQ(combo.raws.size(), 1);
     EXPECT_EQ(combo.raws[0].value("futu_hq_raw").size(), 128);
-    EXPECT_EQ(readArbiHqRecord(combo.raws[0].value("futu_hq_raw")).code(), QStringLiteral("SP a2409&a2501"));
+    EXPECT_EQ(gbk::fromField(readArbiHqRecord(combo.raws[0].value("futu_hq_raw")).Code),
+              QStringLiteral("SP a2409&a2501"));
 }
 
 // ---- system messages, condition records, probe ----

@@ -34,7 +34,7 @@ void TQuoteHandover::Quote(const QByteArray& hqRecord) {
     if (!frame_ || frame_->FCode().isEmpty())
         return;
     const THqRecord record = readHqRecord(hqRecord);
-    if (frame_->FCode().compare(record.code(), Qt::CaseInsensitive) == 0)
+    if (frame_->FCode().compare(gbk::fromField(record.Code), Qt::CaseInsensitive) == 0)
         frame_->ShowQuote(&record);
 }
 

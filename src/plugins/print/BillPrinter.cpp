@@ -1,6 +1,6 @@
 #include "BillPrinter.h"
 
-#include "plugins/PluginInterface.h"
+#include "QuillmarkHelperInterface.h"
 
 #include <QDir>
 #include <QFile>

@@ -36,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 5) {
     case 0: {
         const THqRecord q = readHqRecord(raw);
-        (void)q.code();
-        (void)q.exchType();
+        (void)gbk::fromField(q.Code);
+        (void)gbk::fromField(q.ExchType);
         cache.StoreQuote(q);
-        (void)cache.FindQuote(q.code());
+        (void)cache.FindQuote(gbk::fromField(q.Code));
         break;
     }
     case 1: {
@@ -47,25 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cache.StoreArbiQuote(a);
         (void)cache.CalcArbiPrices(a, true);
         (void)cache.CalcArbiPrices(a, false);
-        (void)cache.FindQuoteEx(a.code());
+        (void)cache.FindQuoteEx(gbk::fromField(a.Code));
         break;
     }
     case 2: {
         const TEntrustReturn e = readEntrustReturn(raw);
-        (void)e.localNo();
-        (void)e.confirmNo();
+        (void)gbk::fromField(e.LocalNo);
+        (void)gbk::fromField(e.ConfirmNo);
         break;
     }
     case 3: {
         const TBusinessReturn b = readBusinessReturn(raw);
-        (void)b.futuresAccount();
-        (void)b.exchangeName();
-        (void)b.businessNo();
-        (void)b.contractCode();
-        (void)b.entrustBsName();
-        (void)b.futuresDirectionName();
-        (void)b.hedgeName();
-        (void)b.localNo();
+        (void)gbk::fromField(b.FuturesAccount);
+        (void)gbk::fromField(b.ExchangeName);
+        (void)gbk::fromField(b.BusinessNo);
+        (void)gbk::fromField(b.ContractCode);
+        (void)gbk::fromField(b.EntrustBsName);
+        (void)gbk::fromField(b.FuturesDirectionName);
+        (void)gbk::fromField(b.HedgeName);
+        (void)gbk::fromField(b.LocalNo);
         break;
     }
     default:
