@@ -40,8 +40,7 @@ Units cellUnits(const QString& text) {
 
 std::optional<Units> TEntryPanel::QuoteLinkedPrice(const TPriceRowCells& row, bool sell, Units offset) {
     // A cell that shows no price ("-", empty, 0) gives none, and so does a result that would
-    // be a market order; a limit that is missing bounds
-    // nothing.
+    // be a market order; a limit that is missing bounds nothing.
     const auto priceOf = [](const QString& text) -> std::optional<Units> {
         const Units units = cellUnits(text.trimmed());
         return units > EntryPrice::kMarketLimit ? std::optional<Units>(units) : std::nullopt;
@@ -152,13 +151,13 @@ void TEntryPanel::PriceFromQuote() {
         // A missing quote is no price: an order priced 0 would go to the market.
         if (!row) {
             setPriceText(QString(), false);
-            host_.ShowReturnMsg(0, code + TranslateText(QStringLiteral("不在当前行情页，无法取得行情价格，请输入委托价格！"),
+            host_.ShowReturnMsg(0, code + TranslateText(QStringLiteral("不在当前行情页，无法按行情关联取价！"),
                                                         kTransMsg));
         } else if (const std::optional<Units> price = QuoteLinkedPrice(*row, sell, cellUnits(link[3]))) {
             setPriceText(EntryPrice::Format(*price), false);
         } else {
             setPriceText(QString(), false);
-            host_.ShowReturnMsg(0, code + TranslateText(QStringLiteral("尚无行情价格，请输入委托价格！"), kTransMsg));
+            host_.ShowReturnMsg(0, code + TranslateText(QStringLiteral("尚无行情价格，无法按行情关联取价！"), kTransMsg));
         }
     }
     QueryContractInfo(code);

@@ -649,13 +649,13 @@ TEST_F(EntryPanelTest, QuoteLinkedPriceKeepsTheUpLimit) {
     panel->PriceFromQuote();
     EXPECT_EQ(priceEdit()->text(), QString());
     EXPECT_EQ(amountEdit()->text(), QStringLiteral("7"));
-    EXPECT_EQ(host->lastError(), QStringLiteral("m2409不在当前行情页，无法取得行情价格，请输入委托价格！"));
+    EXPECT_EQ(host->lastError(), QStringLiteral("m2409不在当前行情页，无法按行情关联取价！"));
     // A row that was never quoted likewise.
     host->priceRows[QStringLiteral("m2409")] = {QStringLiteral("m2409"), QStringLiteral("-"), QStringLiteral("-"),
                                                 QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-")};
     panel->PriceFromQuote();
     EXPECT_EQ(priceEdit()->text(), QString());
-    EXPECT_EQ(host->lastError(), QStringLiteral("m2409尚无行情价格，请输入委托价格！"));
+    EXPECT_EQ(host->lastError(), QStringLiteral("m2409尚无行情价格，无法按行情关联取价！"));
 }
 
 // The quote-linked price of a price-page row, by side: never a market order because a cell

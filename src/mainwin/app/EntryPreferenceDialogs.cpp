@@ -4,6 +4,7 @@
 #include "EntryPanelHost.h"
 #include "MainMenus.h"
 
+#include "comm/Session.h"
 #include "dialogs/IStopConfigPage.h"
 #include "dialogs/uDialogSupport.h"
 #include "dialogs/uPriceLinkDefaults.h"
@@ -11,7 +12,6 @@
 #include "dialogs/ufrmPriceLink.h"
 #include "dialogs/ufrmSetQuickCode.h"
 #include "foundation/ui/DialogRunner.h"
-#include "comm/Session.h"
 #include "mainwin/EntryPanel.h"
 #include "mainwin/OperatorPreferences.h"
 #include "mainwin/UserPreferences.h"

@@ -346,7 +346,12 @@ TEST_F(MainWindowEntryPreferences, QuoteLinkedPriceOfAContractOffThePageStaysEmp
     EXPECT_EQ(priceEdit->text(), QString());
     EXPECT_EQ(amountEdit->text(), QStringLiteral("3"));
     EXPECT_EQ(window->Frame().pnlReturnMsg->text(),
-              QStringLiteral("m2409不在当前行情页，无法取得行情价格，请输入委托价格！"));
+              QStringLiteral("m2409不在当前行情页，无法按行情关联取价！"));
+    // The contract's check answer may put its last price into the empty box: a price, never 0.
+    ASSERT_TRUE(pumpUntil([&] { return window->EntryPanel()->CheckedCode() == QStringLiteral("m2409"); }, 8000));
+    EXPECT_NE(priceEdit->text(), QStringLiteral("0"));
+    if (!priceEdit->text().isEmpty())
+        EXPECT_GT(EntryPrice::Parse(priceEdit->text()).value_or(0), EntryPrice::kScale);
 
     // On its exchange's page the contract has an ask: the buy takes it plus the offset.
     window->Frame().pcPrice->setCurrentIndex(2);
