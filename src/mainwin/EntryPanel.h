@@ -124,7 +124,7 @@ public:
     // the down limit takes the down limit). None when the row has no price to start from or
     // the result would be a market order.
     static std::optional<EntryPrice::Units> QuoteLinkedPrice(const TPriceRowCells& row, bool sell,
-                                                            EntryPrice::Units offset);
+                                                             EntryPrice::Units offset);
     void TogglePriceMode();
     // A click on depth row (0..4 sell levels, 5..9 buy levels, 10 last price); the host has
     // dealt with the page, combinations and the modules first.

@@ -151,13 +151,14 @@ void TEntryPanel::PriceFromQuote() {
         // A missing quote is no price: an order priced 0 would go to the market.
         if (!row) {
             setPriceText(QString(), false);
-            host_.ShowReturnMsg(0, code + TranslateText(QStringLiteral("不在当前行情页，无法按行情关联取价！"),
-                                                        kTransMsg));
+            host_.ShowReturnMsg(
+                0, code + TranslateText(QStringLiteral("不在当前行情页，无法按行情关联取价！"), kTransMsg));
         } else if (const std::optional<Units> price = QuoteLinkedPrice(*row, sell, cellUnits(link[3]))) {
             setPriceText(EntryPrice::Format(*price), false);
         } else {
             setPriceText(QString(), false);
-            host_.ShowReturnMsg(0, code + TranslateText(QStringLiteral("尚无行情价格，无法按行情关联取价！"), kTransMsg));
+            host_.ShowReturnMsg(
+                0, code + TranslateText(QStringLiteral("尚无行情价格，无法按行情关联取价！"), kTransMsg));
         }
     }
     QueryContractInfo(code);

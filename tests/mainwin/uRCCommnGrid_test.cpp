@@ -299,13 +299,28 @@ TEST_F(CommnGrid, LockGridNeverMixesContracts) {
             .join(u'|');
     };
     AnswerBuilder a(1503);
-    a.with("contract_code", "SR409").with("entrust_bs", "1").with("enable_amount", 10).with("hedge_type", "0")
+    a.with("contract_code", "SR409")
+        .with("entrust_bs", "1")
+        .with("enable_amount", 10)
+        .with("hedge_type", "0")
         .with("today_open_amount", 0);
-    a.row().with("contract_code", "cu2409").with("entrust_bs", "2").with("enable_amount", 4).with("hedge_type", "0")
+    a.row()
+        .with("contract_code", "cu2409")
+        .with("entrust_bs", "2")
+        .with("enable_amount", 4)
+        .with("hedge_type", "0")
         .with("today_open_amount", 1);
-    a.row().with("contract_code", "m2409").with("entrust_bs", "1").with("enable_amount", 5).with("hedge_type", "1")
+    a.row()
+        .with("contract_code", "m2409")
+        .with("entrust_bs", "1")
+        .with("enable_amount", 5)
+        .with("hedge_type", "1")
         .with("today_open_amount", 2);
-    a.row().with("contract_code", "SR409").with("entrust_bs", "2").with("enable_amount", 3).with("hedge_type", "0")
+    a.row()
+        .with("contract_code", "SR409")
+        .with("entrust_bs", "2")
+        .with("enable_amount", 3)
+        .with("hedge_type", "0")
         .with("today_open_amount", 0);
     auto u = a.open();
     logic.FillGrid(lock, *u, GridFill::LockHold, {});
@@ -315,7 +330,10 @@ TEST_F(CommnGrid, LockGridNeverMixesContracts) {
     EXPECT_EQ(row(3), "m2409|5||套保|2");
 
     AnswerBuilder one(1503);
-    one.with("contract_code", "m2409").with("entrust_bs", "1").with("enable_amount", 5).with("hedge_type", "1");
+    one.with("contract_code", "m2409")
+        .with("entrust_bs", "1")
+        .with("enable_amount", 5)
+        .with("hedge_type", "1");
     auto v = one.open();
     logic.FillGrid(lock, *v, GridFill::LockHold, {});
     ASSERT_EQ(lock.RowCount(), 2);

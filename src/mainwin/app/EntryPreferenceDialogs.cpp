@@ -110,8 +110,9 @@ void TEntryPreferenceDialogs::NPriceLinkClick() {
     const bool accepted = DialogRunner::instance().run(dialog) == QDialog::Accepted;
 
     // The list is saved with each change, also when the dialog is cancelled afterwards.
-    const bool usePriceLink = TPreferencesFile::ReadBool(IniFile(parts_.prefsFile()->Path()),
-                                                         QStringLiteral("PriceLink"), QStringLiteral("UsePriceLink"), true);
+    const bool usePriceLink =
+        TPreferencesFile::ReadBool(IniFile(parts_.prefsFile()->Path()), QStringLiteral("PriceLink"),
+                                   QStringLiteral("UsePriceLink"), true);
     parts_.preferences.UsePriceLink = usePriceLink;
     parts_.comm.session.updateOperator([usePriceLink](TROperator& op) { op.UsePriceLink = usePriceLink; });
     PriceLink::TDefaultAmountList amounts(folder);

@@ -19,10 +19,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace mainwintest;
 
@@ -131,7 +131,9 @@ TEST_F(MainWindowModules, ThePluginsReceiveTheOperatorWithThePreferencesOfTheFil
     const FixtureView plugin(programFolder() + QStringLiteral("/pl_trigger.so"));
     const auto operatorByte = [&](int offset) {
         const auto calls = plugin.functions(cond::kOperator);
-        return calls.empty() || calls.back().bytes.size() <= offset ? -1 : int(std::uint8_t(calls.back().bytes[offset]));
+        return calls.empty() || calls.back().bytes.size() <= offset
+                   ? -1
+                   : int(std::uint8_t(calls.back().bytes[offset]));
     };
     EXPECT_EQ(operatorByte(135), 1); // WithDrawAllType
     EXPECT_EQ(operatorByte(156), 1); // ConfirmEntrust

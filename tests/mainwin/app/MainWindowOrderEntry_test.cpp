@@ -18,14 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -348,7 +348,8 @@ TEST_F(MainWindowEntryPreferences, QuoteLinkedPriceOfAContractOffThePageStaysEmp
     EXPECT_EQ(window->Frame().pnlReturnMsg->text(),
               QStringLiteral("m2409不在当前行情页，无法按行情关联取价！"));
     // The contract's check answer may put its last price into the empty box: a price, never 0.
-    ASSERT_TRUE(pumpUntil([&] { return window->EntryPanel()->CheckedCode() == QStringLiteral("m2409"); }, 8000));
+    ASSERT_TRUE(
+        pumpUntil([&] { return window->EntryPanel()->CheckedCode() == QStringLiteral("m2409"); }, 8000));
     EXPECT_NE(priceEdit->text(), QStringLiteral("0"));
     if (!priceEdit->text().isEmpty())
         EXPECT_GT(EntryPrice::Parse(priceEdit->text()).value_or(0), EntryPrice::kScale);

@@ -250,7 +250,8 @@ TEST_F(MainWindowParkedOrders, ParkingWorksWithTheTradeLinkDown) {
     in<QLineEdit>(panel, "edtEntrustAmount")->setText(QStringLiteral("2"));
     QTest::mouseClick(in<QPushButton>(panel, "btnPreEntrust"), Qt::LeftButton);
     EXPECT_EQ(listed(), 1);
-    EXPECT_EQ(window->Frame().pnlReturnMsg->text(), QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
+    EXPECT_EQ(window->Frame().pnlReturnMsg->text(),
+              QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
 }
 
 TEST_F(MainWindowParkedOrders, DoubleClickFillsThePanelAndYesterdaysOrdersAreNeverListed) {
@@ -351,7 +352,8 @@ TEST_F(MainWindowCompactOrders, StartsAtAFixedPriceWhileThePanelFollowsTheMarket
     });
     window->Menus().Action(QStringLiteral("mniMiniEntrust"))->trigger();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(in<QLabel>(panel, "lblEntrustPrice")->text(), QStringLiteral("跟随价")) << "the panel keeps its mode";
+    EXPECT_EQ(in<QLabel>(panel, "lblEntrustPrice")->text(), QStringLiteral("跟随价"))
+        << "the panel keeps its mode";
 }
 
 TEST_F(MainWindowCompactOrders, OpensFromTheMenuPlacesAnOrderAndHandsItsOrderBack) {

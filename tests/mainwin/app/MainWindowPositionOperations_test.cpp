@@ -353,7 +353,8 @@ TEST_F(MainWindowPositionOperations, LockDialogKeepsItsOwnPositionsWhileThePages
             window->RefreshShownData();
             EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > queries; }));
             EXPECT_TRUE(pumpUntil([&] {
-                return rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("SR409")) > 0;
+                return rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("SR409")) >
+                       0;
             })) << "the page got its answer";
             EXPECT_EQ(lockRows(*g), own);
         }
@@ -382,8 +383,9 @@ TEST_F(MainWindowPositionOperations, LockDialogKeepsItsOwnPositionsWhileThePages
     // After the dialog the pages' answers go on filling the pages.
     grid(kHoldPage)->ClearRows();
     showPage(kHoldPage);
-    EXPECT_TRUE(pumpUntil(
-        [&] { return rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("m2409")) > 0; }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("m2409")) > 0;
+    }));
 }
 
 TEST_F(MainWindowPositionOperations, MarketReverseOnF1ClosesAtPriceZero) {
@@ -470,8 +472,8 @@ TEST_F(MainWindowPositionOperations, DoubleClickOnAPositionFillsTheOrderPanelWit
 TEST_F(MainWindowPositionOperations, DoubleClickAfterAnotherContractsOrderSendsNoFalsePriceCheck) {
     TEntryPanel* panel = window->EntryPanel();
     ASSERT_NE(panel, nullptr);
-    panel->FillOrder(QStringLiteral("SR409"), QStringLiteral("01080001"), QStringLiteral("1"), QStringLiteral("1"),
-                     false, QStringLiteral("6000"), QStringLiteral("1"));
+    panel->FillOrder(QStringLiteral("SR409"), QStringLiteral("01080001"), QStringLiteral("1"),
+                     QStringLiteral("1"), false, QStringLiteral("6000"), QStringLiteral("1"));
     ASSERT_TRUE(pumpUntil([&] { return panel->CheckedCode() == QStringLiteral("SR409"); }));
 
     const int row = clickHold(QStringLiteral("m2409"), kBuy);
@@ -483,7 +485,8 @@ TEST_F(MainWindowPositionOperations, DoubleClickAfterAnotherContractsOrderSendsN
     QTest::mouseDClick(view(kHoldPage)->viewport(), Qt::LeftButton, {}, at);
 
     auto* price = panel->findChild<QLineEdit*>(QStringLiteral("edtEntrustPrice"));
-    ASSERT_TRUE(pumpUntil([&] { return panel->CheckedCode() == QStringLiteral("m2409") && !price->text().isEmpty(); }));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return panel->CheckedCode() == QStringLiteral("m2409") && !price->text().isEmpty(); }));
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(panel->ContractText(), QStringLiteral("m2409"));
     EXPECT_EQ(panel->SideCode(), QStringLiteral("2"));
