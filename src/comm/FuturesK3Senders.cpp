@@ -138,6 +138,14 @@ QM_ASYNC(SendQueryExchangeTime, withStep(trade(1528)), TLoginInfo, PackQueryExch
 QM_ASYNC(SendQueryCfmmcKey, withStep(trade(1532)), TLoginInfo, PackQueryCfmmcKey)
 QM_ASYNC(SendQueryIdentityInfo, withStep(trade(1535)), TLoginInfo, PackQueryIdentityInfo)
 QM_ASYNC(SendQueryArbiContracts, trade(1533), TQueryReqParam, PackQueryArbiContracts)
+
+TSendResult TFuturesK3Comm::SendQueryHold(const TQueryReqParam& input, int routeMarker) {
+    TRequestOptions o = trade(1503);
+    o.HasMarker = true;
+    o.Marker = routeMarker;
+    const Session& s = sessionOf(context_);
+    return SendPacked(o, [&](TBizPacker& p) { TPreParePack::PackQueryHold(p, input, s); });
+}
 #undef QM_ASYNC
 
 TSendResult TFuturesK3Comm::SendQueryTransfers(const TLoginInfo& login, const QString& positionStr) {

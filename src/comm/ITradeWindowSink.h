@@ -9,6 +9,15 @@ class TBizUnpacker;
 
 enum class TOrderSound { EntrustFailed, Withdrawn };
 
+// Who a positions answer is for. A dialog that asks for positions marks its query with a
+// token of its own (the route marker the answer echoes) and takes only that answer; every
+// other answer fills the window's pages.
+enum class THoldAnswerOwner {
+    Pages,      // the position page or the order book's positions
+    LockDialog, // the position lock dialog, which waits for exactly this answer
+    Nobody,     // a dialog's answer that came too late: the dialog closed or asked again
+};
+
 class ITradeWindowSink {
 public:
     virtual ~ITradeWindowSink() = default;
@@ -19,7 +28,9 @@ public:
     // The order book shows positions ("显示持仓" ticked).
     virtual bool ShowHoldInOrderBook() const = 0;
     virtual bool BankPageVisible() const = 0;
-    virtual bool LockHoldDialogShowing() const = 0;
+    // routeMarker: the answer's tag 12 (0 when the query had none). Asking takes the token:
+    // the same answer is not claimed twice.
+    virtual THoldAnswerOwner HoldAnswerOwner(int routeMarker) = 0;
     virtual bool HistoryDialogShowing() const = 0;
     // A cancel-all is in progress (the cancel-all menu item's mark); Reset clears the mark.
     virtual bool CancelAllInProgress() const = 0;

@@ -230,6 +230,9 @@ public:
     TSendResult SendDeleteGroupAccount(int groupNo, const QString& account);
     TSendResult SendQueryTradeCode(const TLoginInfo& login); // posts the step
     TSendResult SendQueryHold(const TQueryReqParam& input);
+    // The same with a route marker (tag 12) that the answer echoes: whoever asked knows its
+    // own answer among the others.
+    TSendResult SendQueryHold(const TQueryReqParam& input, int routeMarker);
     TSendResult SendQueryEntrust(const TQueryReqParam& input);
     TSendResult SendQueryHisEntrust(const TQueryReqParam& input);
     TSendResult SendQueryBusiness(const TQueryReqParam& input);

@@ -47,10 +47,17 @@ void TRecvQueries::RecvQueryHold(const TTradeAnswerContext& c, TReplyAnswer& ans
     if (!c.window)
         return;
     int dispatchNo = GridFill::Hold;
-    if (c.window->LockHoldDialogShowing())
+    switch (c.window->HoldAnswerOwner(answer.RouteMarker)) {
+    case THoldAnswerOwner::Nobody:
+        return;
+    case THoldAnswerOwner::LockDialog:
         dispatchNo = GridFill::LockHold;
-    else if (c.window->ActiveTradePage() == 0 && c.window->ShowHoldInOrderBook())
-        dispatchNo = GridFill::HoldOrderBook;
+        break;
+    case THoldAnswerOwner::Pages:
+        if (c.window->ActiveTradePage() == 0 && c.window->ShowHoldInOrderBook())
+            dispatchNo = GridFill::HoldOrderBook;
+        break;
+    }
     fill(c, dispatchNo, answer.Unpacker, "futu_position_str");
 }
 

@@ -71,7 +71,9 @@ TEntryPanel::TEntryPanel(IEntryPanelHost& host, bool compact, QWidget* parent)
     : QWidget(parent), host_(host), placer_(host), compact_(compact) {
     setObjectName(compact ? QStringLiteral("pnlMiniEntrust") : QStringLiteral("pnlEntrust"));
     buildControls();
-    priceMode_ = host_.Preferences().FlashEntrustPrice == 1 ? 1 : 0;
+    // The compact window always starts at a fixed price: a price that moved with the market
+    // while the trader looked at a freshly opened window would be an order he did not type.
+    priceMode_ = !compact && host_.Preferences().FlashEntrustPrice == 1 ? 1 : 0;
     lblEntrustPrice_->setText(priceMode_ == 1 ? dict(QStringLiteral("跟随价")) : dict(QStringLiteral("固定价")));
     setSideColours();
     ApplyEntrustOrder();
@@ -266,7 +268,7 @@ void TEntryPanel::error(const QString& text, QWidget* focus) {
         focus->setFocus(Qt::OtherFocusReason);
 }
 
-bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
+bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order, TValidateFor purpose) {
     order = zeroRecord<TEntrustReqParam>();
     Session& session = host_.EntrySession();
     const TROperator op = session.operatorRecord();
@@ -290,11 +292,24 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
     // back would go out on another contract's rules.
     // (An order answer marks the contract for a fresh check of its positions: that keeps
     // the exchange, so it does not hold the next order back.)
-    if (checkedCode_.isEmpty() || checkedCode_.compare(code, Qt::CaseInsensitive) != 0) {
+    const bool checked = !checkedCode_.isEmpty() && checkedCode_.compare(code, Qt::CaseInsensitive) == 0;
+    QString exchType = exchType_;
+    if (!checked && purpose == TValidateFor::Sending) {
         error(msg(u"合约代码尚未检查完毕，请稍候重试！"), cbbEntrustCode_);
         if (host_.IsTradeLinkUp())
             QueryContractInfo(code);
         return false;
+    }
+    if (!checked) {
+        // A parked order is checked when it is sent, and parking works with the trade link
+        // down: the contract list names the exchange, and the limits shown are not this
+        // contract's.
+        const auto line = ContractList::findLine(session.contractLines(), code);
+        exchType = line ? line->section(u',', 0, 0).trimmed() : QString();
+        if (exchType.isEmpty() || tradeCodeExch_ != exchType) {
+            error(msg(u"获取交易编码失败,请检查输入的合约代码是否正确!"), cbbEntrustCode_);
+            return false;
+        }
     }
     setFieldText(order.ContractCode, code);
 
@@ -320,6 +335,12 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
     }
     if (QStringLiteral("12456").contains(kp.at(0)))
         kpCode_ = kp.left(1);
+    // Close today exists only on "F3"; items left from another contract offer it elsewhere
+    // until this contract's check rebuilds them.
+    if (exchType != QLatin1String("F3") && (kpCode_ == QLatin1String("4") || kpCode_ == QLatin1String("6"))) {
+        error(msg(u"请选择开平方向！"), cbbEntrustKP_);
+        return false;
+    }
     setFieldText(order.FuturesDirection, kpCode_);
 
     QString priceText = edtEntrustPrice_->text().trimmed();
@@ -336,7 +357,8 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
         error(msg(u"委托价格超出系统限制！"), edtEntrustPrice_);
         return false;
     }
-    const QString up = lbledtUpLimit_->text().trimmed(), down = lbledtDownLimit_->text().trimmed();
+    const QString up = checked ? lbledtUpLimit_->text().trimmed() : QString();
+    const QString down = checked ? lbledtDownLimit_->text().trimmed() : QString();
     if (!up.isEmpty() && !down.isEmpty() && *price > EntryPrice::kMarketLimit) {
         const auto upUnits = EntryPrice::Parse(up), downUnits = EntryPrice::Parse(down);
         if ((downUnits && *price < *downUnits) || (upUnits && *price > *upUnits)) {
@@ -344,7 +366,7 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
             return false;
         }
     }
-    if (exchType_ == QLatin1String("F3") && *price <= EntryPrice::kMarketLimit) {
+    if (exchType == QLatin1String("F3") && *price <= EntryPrice::kMarketLimit) {
         const QString limit = bsCode_ == QLatin1String("1") ? up : down;
         // Without a limit (no check answer yet) the order would leave with an empty price.
         // The compact window has no limit conversion: a market order there is always refused.
@@ -368,7 +390,7 @@ bool TEntryPanel::ValidateEntrust(TEntrustReqParam& order) {
     }
     setFieldText(order.Amount, amountText);
     setFieldText(order.HedgeType, chkHedge_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    setFieldText(order.ExchType, exchType_);
+    setFieldText(order.ExchType, exchType);
     setFieldText(order.BranchNo, op.BranchNo);
     host_.ShowReturnMsg(1, QString());
     return true;
@@ -618,6 +640,11 @@ void TEntryPanel::FillOrder(const QString& contract, const QString& tradeCode, c
         settingCode_ = false;
         clearInfo();
     }
+    // Price and amount are emptied before the side changes: they are still the last order's,
+    // perhaps of another contract, and the side change would ask the possible amount with
+    // them.
+    edtEntrustPrice_->clear();
+    edtEntrustAmount_->clear();
     codeTag_ = 1;
     QueryContractInfo(code);
     if (const auto line = ContractList::findLine(host_.EntrySession().contractLines(), code)) {
@@ -634,7 +661,10 @@ void TEntryPanel::FillOrder(const QString& contract, const QString& tradeCode, c
         chkHedge_->setChecked(hedge);
     setPriceText(price.trimmed(), false);
     edtEntrustAmount_->setText(amount.trimmed());
-    QueryMaxEnableAmount();
+    // Without a price (a position's close waits for the check's best price) there is nothing
+    // to ask.
+    if (!price.trimmed().isEmpty())
+        QueryMaxEnableAmount();
 }
 
 void TEntryPanel::SetSide(const QString& code) {

@@ -14,6 +14,7 @@
 
 #include "EntrustPlacer.h"
 #include "IEntryPanelHost.h"
+#include "uEntryPrice.h"
 #include "uRCSetEntrustOrder.h"
 
 #include "comm/IOrderPanelSink.h"
@@ -71,7 +72,10 @@ public:
 
     // ---- checking and sending -------------------------------------------------------------
     // Checks the panel and fills order; on a fault shows it, focuses its field, answers false.
-    bool ValidateEntrust(TEntrustReqParam& order);
+    // An order to send needs its contract's check answer; a parked one takes the exchange
+    // from the contract list when that answer is not there (it is checked when it is sent).
+    enum class TValidateFor { Sending, Parking };
+    bool ValidateEntrust(TEntrustReqParam& order, TValidateFor purpose = TValidateFor::Sending);
     void btnEntrustClick();
     void btnMarketOrderClick();
     // True from a click on a send button until the order was sent, refused or declined.
@@ -115,6 +119,12 @@ public:
     void FollowMarketPrice(const THqRecord& quote);
     void UpdateBidAskLabels(const THqRecord& quote);
     void PriceFromQuote();
+    // The quote-linked price of a price-page row: the best opposite price (the last price
+    // when that shows none) moved by the offset, held within the shown limits (a buy below
+    // the down limit takes the down limit). None when the row has no price to start from or
+    // the result would be a market order.
+    static std::optional<EntryPrice::Units> QuoteLinkedPrice(const TPriceRowCells& row, bool sell,
+                                                             EntryPrice::Units offset);
     void TogglePriceMode();
     // A click on depth row (0..4 sell levels, 5..9 buy levels, 10 last price); the host has
     // dealt with the page, combinations and the modules first.

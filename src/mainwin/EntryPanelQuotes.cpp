@@ -38,6 +38,32 @@ Units cellUnits(const QString& text) {
 
 } // namespace
 
+std::optional<Units> TEntryPanel::QuoteLinkedPrice(const TPriceRowCells& row, bool sell, Units offset) {
+    // A cell that shows no price ("-", empty, 0) gives none, and so does a result that would
+    // be a market order; a limit that is missing bounds nothing.
+    const auto priceOf = [](const QString& text) -> std::optional<Units> {
+        const Units units = cellUnits(text.trimmed());
+        return units > EntryPrice::kMarketLimit ? std::optional<Units>(units) : std::nullopt;
+    };
+    const std::optional<Units> best = priceOf(sell ? row.BuyPrice1 : row.SellPrice1);
+    const std::optional<Units> base = best ? best : priceOf(row.CurrentPrice);
+    if (!base)
+        return std::nullopt;
+    const std::optional<Units> up = priceOf(row.UpLimitPrice), down = priceOf(row.DownLimitPrice);
+    Units price = sell ? *base - offset : *base + offset;
+    if (sell) {
+        if (down && *down >= price)
+            price = *down;
+    } else if (up && *up < price) {
+        price = *up;
+    } else if (down && *down > price) {
+        price = *down;
+    }
+    if (price <= EntryPrice::kMarketLimit)
+        return std::nullopt;
+    return price;
+}
+
 // ---- quote-linked prices --------------------------------------------------------------------
 
 QStringList TEntryPanel::priceLinkLine(const QString& code, bool ignoreCase) const {
@@ -87,6 +113,9 @@ void TEntryPanel::FollowMarketPrice(const THqRecord& q) {
         if (!link.isEmpty() && price - offset >= unitsOf(q.DownLimitPrice))
             price -= offset;
     }
+    // A quote without a price leaves the box as it was rather than turn it into a market order.
+    if (price <= EntryPrice::kMarketLimit)
+        return;
     setPriceText(EntryPrice::Format(price), true);
 }
 
@@ -117,30 +146,20 @@ void TEntryPanel::PriceFromQuote() {
     host_.SelectPriceRow(code);
     const QStringList link = priceLinkLine(code, true);
     if (!link.isEmpty()) {
-        const Units offset = cellUnits(link[3]);
-        Units price = 0;
-        QString lots;
-        const auto cell = [](const QString& text, const QString& fallback) {
-            return cellUnits(text.trimmed() == QLatin1String("-") ? fallback : text);
-        };
-        if (cbbEntrustBS_->currentIndex() == 1) {
-            if (row) {
-                price = cell(row->BuyPrice1, row->CurrentPrice) - offset;
-                if (cellUnits(row->DownLimitPrice) >= price)
-                    price = cellUnits(row->DownLimitPrice);
-            }
-            lots = link[2].trimmed();
+        const bool sell = cbbEntrustBS_->currentIndex() == 1;
+        edtEntrustAmount_->setText((sell ? link[2] : link[1]).trimmed());
+        // A missing quote is no price: an order priced 0 would go to the market.
+        if (!row) {
+            setPriceText(QString(), false);
+            host_.ShowReturnMsg(
+                0, code + TranslateText(QStringLiteral("不在当前行情页，无法按行情关联取价！"), kTransMsg));
+        } else if (const std::optional<Units> price = QuoteLinkedPrice(*row, sell, cellUnits(link[3]))) {
+            setPriceText(EntryPrice::Format(*price), false);
         } else {
-            if (row) {
-                price = cell(row->SellPrice1, row->CurrentPrice) + offset;
-                // Also a price below the down limit gives the up limit.
-                if (cellUnits(row->UpLimitPrice) < price || cellUnits(row->DownLimitPrice) > price)
-                    price = cellUnits(row->UpLimitPrice);
-            }
-            lots = link[1].trimmed();
+            setPriceText(QString(), false);
+            host_.ShowReturnMsg(
+                0, code + TranslateText(QStringLiteral("尚无行情价格，无法按行情关联取价！"), kTransMsg));
         }
-        setPriceText(EntryPrice::Format(price), false);
-        edtEntrustAmount_->setText(lots);
     }
     QueryContractInfo(code);
 }

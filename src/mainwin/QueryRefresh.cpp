@@ -49,12 +49,18 @@ TSendResult TQueryRefresh::QueryHold(const QString& cursor) {
     return send(&TFuturesK3Comm::SendQueryHold, q);
 }
 
-TSendResult TQueryRefresh::QueryHoldForCode(const QString& code, bool distinguish, const QString& tradeCode) {
+TSendResult TQueryRefresh::QueryHoldForCode(const QString& code, bool distinguish, const QString& tradeCode,
+                                            int routeMarker) {
     TQueryReqParam q = FillQueryHeader();
     setFieldText(q.ContractCode, code);
     setFieldText(q.FuturesAccount, tradeCode);
     q.ActionIn = distinguish ? 1 : 0;
-    return send(&TFuturesK3Comm::SendQueryHold, q);
+    if (routeMarker <= 0)
+        return send(&TFuturesK3Comm::SendQueryHold, q);
+    TFuturesK3Comm* t = trade();
+    if (!t)
+        return {TSendStatus::NoConnection, QString(), 0};
+    return t->SendQueryHold(q, routeMarker);
 }
 
 TSendResult TQueryRefresh::QueryFund() {

@@ -57,7 +57,9 @@ public:
     TQueryReqParam FillQueryHeader() const;
     TSendResult QueryEntrust(const QString& cursor);
     TSendResult QueryHold(const QString& cursor);
-    TSendResult QueryHoldForCode(const QString& code, bool distinguish, const QString& tradeCode);
+    // One contract's positions for a dialog; routeMarker (above 0) comes back with the answer.
+    TSendResult QueryHoldForCode(const QString& code, bool distinguish, const QString& tradeCode,
+                                 int routeMarker = 0);
     TSendResult QueryFund();
     TSendResult QueryBusiness(const QString& cursor);
     TSendResult QueryCurrent(const QString& cursor);

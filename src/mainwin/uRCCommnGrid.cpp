@@ -13,6 +13,7 @@
 #include "foundation/uSDK.h"
 #include "foundation/uTranslation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -321,46 +322,64 @@ void TRCCommnGrid::historyTransferFill(TGridModel& grid, TBizUnpacker& rows) {
 }
 
 void TRCCommnGrid::lockHoldFill(TGridModel& grid, TBizUnpacker& rows) {
+    // One row per contract and hedge type, both sides side by side: a row that mixed two
+    // contracts would propose a lock of lots that no position holds.
+    struct LockRow {
+        QString Code;
+        int Hedge = -1; // -1 when the answer has no hedge_type
+        double Buy = 0, Sell = 0, TodayBuy = 0, TodaySell = 0;
+        bool HasBuy = false, HasSell = false;
+    };
+    std::vector<LockRow> lockRows;
+    const bool hedged = rows.FieldExists("hedge_type");
+    for (int i = 0; i < rows.GetRecordCount() && !rows.Eof(); ++i, rows.Next()) {
+        const QString code = text(rows, "contract_code").trimmed();
+        const int hedge = hedged ? (number(rows, "hedge_type") == 1 ? 1 : 0) : -1;
+        auto it = std::find_if(lockRows.begin(), lockRows.end(),
+                               [&](const LockRow& r) { return r.Code == code && r.Hedge == hedge; });
+        if (it == lockRows.end())
+            it = lockRows.insert(lockRows.end(), LockRow{code, hedge});
+        const QString bs = text(rows, "entrust_bs").trimmed();
+        if (bs == QLatin1String("1")) {
+            it->Buy += number(rows, "enable_amount");
+            it->TodayBuy += number(rows, "today_open_amount");
+            it->HasBuy = true;
+        } else if (bs == QLatin1String("2")) {
+            it->Sell += number(rows, "enable_amount");
+            it->TodaySell += number(rows, "today_open_amount");
+            it->HasSell = true;
+        }
+    }
+
     grid.BeginUpdate();
-    const int target = grid.Tag != 0 ? grid.RowCount() : 1;
-    if (target >= grid.RowCount())
+    const int wanted = 1 + std::max(int(lockRows.size()), 1);
+    while (grid.RowCount() < wanted)
         grid.AddRow();
+    if (grid.RowCount() > wanted)
+        grid.RemoveRows(wanted, grid.RowCount() - wanted);
     for (int r = 1; r < grid.RowCount(); ++r)
         grid.ClearRowTexts(r);
-    const bool hedged = rows.FieldExists("hedge_type");
-    int rowOfType[2] = {-1, -1};
-    int assigned = 0;
+    const auto lots = [](double value) { return QString::number(value, 'f', 0).rightJustified(10); };
     const int colHedge = grid.ColumnByTag(3);
-    for (int i = 0; i < rows.GetRecordCount() && !rows.Eof(); ++i, rows.Next()) {
-        int row = target;
-        if (hedged) {
-            const int type = number(rows, "hedge_type") == 1 ? 1 : 0;
-            if (rowOfType[type] < 0)
-                rowOfType[type] = target + assigned++;
-            while (rowOfType[type] >= grid.RowCount())
-                grid.AddRow();
-            row = rowOfType[type];
-            grid.SetCell(colHedge, row, type == 0 ? QStringLiteral("投机") : QStringLiteral("套保"));
+    for (std::size_t i = 0; i < lockRows.size(); ++i) {
+        const LockRow& l = lockRows[i];
+        const int row = int(i) + 1;
+        grid.SetCell(grid.ColumnByTag(0), row, l.Code);
+        if (l.Hedge >= 0)
+            grid.SetCell(colHedge, row, l.Hedge == 0 ? QStringLiteral("投机") : QStringLiteral("套保"));
+        if (l.HasBuy) {
+            grid.SetCell(grid.ColumnByTag(1), row, lots(l.Buy));
+            grid.SetCell(grid.ColumnByTag(4), row, lots(l.TodayBuy));
         }
-        const QString bs = text(rows, "entrust_bs").trimmed();
-        const QString amount = QString::number(number(rows, "enable_amount"), 'f', 0).rightJustified(10);
-        const QString today = QString::number(number(rows, "today_open_amount"), 'f', 0).rightJustified(10);
-        grid.SetCell(grid.ColumnByTag(0), row, text(rows, "contract_code").trimmed());
-        if (bs == QLatin1String("1")) {
-            grid.SetCell(grid.ColumnByTag(1), row, amount);
-            grid.SetCell(grid.ColumnByTag(4), row, today);
-        } else if (bs == QLatin1String("2")) {
-            grid.SetCell(grid.ColumnByTag(2), row, amount);
-            grid.SetCell(grid.ColumnByTag(5), row, today);
+        if (l.HasSell) {
+            grid.SetCell(grid.ColumnByTag(2), row, lots(l.Sell));
+            grid.SetCell(grid.ColumnByTag(5), row, lots(l.TodaySell));
         }
     }
     if (colHedge >= 0)
         grid.SetColWidth(colHedge, hedged ? 70 : 0);
     for (int tag : {4, 5})
         grid.SetColWidth(grid.ColumnByTag(tag), 0);
-    const int lastHedgeRow = target + std::max(assigned, 1) - 1;
-    if (lastHedgeRow + 1 < grid.RowCount())
-        grid.RemoveRows(lastHedgeRow + 1, grid.RowCount() - lastHedgeRow - 1);
     grid.Repaint();
     grid.Tag = 0;
     grid.EndUpdate();

@@ -63,6 +63,11 @@ TfrmMiniEntrust::TfrmMiniEntrust(IEntryPanelHost& mainHost, IMiniEntrustHost& ma
 }
 
 TfrmMiniEntrust::~TfrmMiniEntrust() {
+    // The panel goes while the window is still whole: its event filter and handlers call
+    // this window as their host, and ~QDialog would otherwise deliver the focus changes of
+    // its dying children to them after this window's own parts are gone.
+    delete panel_;
+    panel_ = nullptr;
     mainWindow_.CompactWindowChanged(nullptr);
 }
 

@@ -267,8 +267,17 @@ void TModuleHost::Refresh() {
 }
 
 void TModuleHost::SettingsAccepted() {
-    if (TModulePlugin* module = first())
-        module->Deal(nullptr, 0, module::kSettingsAccepted, 0);
+    TModulePlugin* module = first();
+    if (!module)
+        return;
+    // The module keeps the start record it was loaded with: its operator copy is refreshed
+    // first, so that it reads the new settings; the lists stay as the last loader left them.
+    TDLLInitSource source = window_.InitSource();
+    source.TradeCodeList = start_.Init()->TradeCodeList;
+    source.ContractList = start_.Init()->ContractList;
+    source.AuthProductList = start_.Init()->AuthProductList;
+    start_.Refresh(source);
+    module->Deal(nullptr, 0, module::kSettingsAccepted, 0);
 }
 
 void TModuleHost::PriceRowDoubleClicked(const QString& priceRowText) {

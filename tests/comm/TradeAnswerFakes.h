@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 class FakeTradeWindow : public IMainWindowLink,
@@ -36,7 +37,9 @@ public:
     std::vector<TEntrustReqParam> sent;
     TOrderWindowsState state;
     int page = 0;
-    bool showHold = false, bankVisible = false, lockShowing = false, historyShowing = false;
+    bool showHold = false, bankVisible = false, historyShowing = false;
+    // The route markers of positions answers and whom the window says they are for.
+    std::map<int, THoldAnswerOwner> holdOwners;
     bool cancelAll = false;
 
     void add(const QString& s) { calls << s; }
@@ -66,7 +69,10 @@ public:
     int ActiveTradePage() const override { return page; }
     bool ShowHoldInOrderBook() const override { return showHold; }
     bool BankPageVisible() const override { return bankVisible; }
-    bool LockHoldDialogShowing() const override { return lockShowing; }
+    THoldAnswerOwner HoldAnswerOwner(int routeMarker) override {
+        const auto it = holdOwners.find(routeMarker);
+        return it == holdOwners.end() ? THoldAnswerOwner::Pages : it->second;
+    }
     bool HistoryDialogShowing() const override { return historyShowing; }
     bool CancelAllInProgress() const override { return cancelAll; }
     void ResetCancelAll() override {

@@ -33,14 +33,30 @@ TEST_F(TradeAnswerTest, QueryReportsAndGrids) {
              w.showHold = true;
          },
          {"status(1,『查持仓』返回成功！)", "FillGrid(150301,2,H2,row0)"}},
-        {"positions, lock dialog",
-         holdAnswer(),
+        // The lock dialog takes the answer to its own query only; the pages' answers keep
+        // their grids while it shows, and a late answer of the dialog fills nothing.
+        {"positions, lock dialog's own answer",
+         std::move(holdAnswer().marker(7)),
          [](auto& w) {
              w.page = 0;
              w.showHold = true;
-             w.lockShowing = true;
+             w.holdOwners[7] = THoldAnswerOwner::LockDialog;
          },
          {"status(1,『查持仓』返回成功！)", "FillGrid(150300,2,H2,row0)"}},
+        {"positions, the page's answer while the lock dialog waits",
+         holdAnswer(),
+         [](auto& w) {
+             w.page = 4;
+             w.holdOwners[7] = THoldAnswerOwner::LockDialog;
+         },
+         {"status(1,『查持仓』返回成功！)", "FillGrid(1503,2,H2,row0)"}},
+        {"positions, a late answer of the lock dialog",
+         std::move(holdAnswer().marker(6)),
+         [](auto& w) {
+             w.page = 4;
+             w.holdOwners[6] = THoldAnswerOwner::Nobody;
+         },
+         {"status(1,『查持仓』返回成功！)"}},
         {"positions refused",
          answer(1503).fails("-1", "系统忙"),
          [](auto&) {},
@@ -85,7 +101,8 @@ TEST_F(TradeAnswerTest, QueryReportsAndGrids) {
         SCOPED_TRACE(c.name);
         w.calls.clear();
         w.page = 2;
-        w.showHold = w.lockShowing = w.historyShowing = false;
+        w.showHold = w.historyShowing = false;
+        w.holdOwners.clear();
         c.setup(w);
         ASSERT_TRUE(run(c.answer));
         EXPECT_EQ(w.calls, c.calls);

@@ -456,6 +456,31 @@ TEST_F(EntryPanelTest, WholeOrderPutIntoThePanelIsCheckedAndSentAsShown) {
     EXPECT_EQ(lastOrder().field("entrust_amount").toDouble(), 2.0);
 }
 
+// A whole order put in over another contract's order: the possible-amount check (1003) is
+// never asked with the other contract's price, nor with an empty price.
+TEST_F(EntryPanelTest, OrderPutOverAnotherContractsOrderAsksNoCheckWithItsPrice) {
+    ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("SR409")));
+    typeOrder(0, 0, QStringLiteral("6000"), QStringLiteral("1"));
+    pumpUntil([] { return false; }, 300); // the price check of the typed order has arrived
+    const std::size_t checks = server->control().requestsOf(1003).size();
+    // A position's close: no price until the check's best price comes.
+    panel->FillOrder(QStringLiteral("m2409"), QStringLiteral("02080001"), QStringLiteral("2"),
+                     QStringLiteral("2"), true, QString(), QStringLiteral("5"));
+    EXPECT_EQ(priceEdit()->text(), QString());
+    EXPECT_EQ(amountEdit()->text(), QStringLiteral("5"));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(server->control().requestsOf(1003).size(), checks);
+    // A parked order brings its own price: one check, with it.
+    panel->FillOrder(QStringLiteral("SR409"), QStringLiteral("01080001"), QStringLiteral("1"),
+                     QStringLiteral("1"), false, QStringLiteral("6010"), QStringLiteral("2"));
+    ASSERT_TRUE(waitJournal(1003, checks + 1));
+    pumpUntil([] { return false; }, 300);
+    const auto sent = server->control().requestsOf(1003);
+    ASSERT_EQ(sent.size(), checks + 1);
+    EXPECT_EQ(sent.back().field("contract_code"), QStringLiteral("SR409"));
+    EXPECT_EQ(sent.back().field("futu_entrust_price").toDouble(), 6010.0);
+}
+
 // ---- spinners and keys ----------------------------------------------------------------------
 
 TEST_F(EntryPanelTest, PriceSpinnerStepsAFifthTickExactly) {
@@ -616,12 +641,69 @@ TEST_F(EntryPanelTest, QuoteLinkedPriceKeepsTheUpLimit) {
     priceEdit()->selectAll();
     panel->FollowMarketPrice(q);
     EXPECT_EQ(priceEdit()->text(), QStringLiteral("3000"));
-    // A contract missing from the page: a market order of the line's lots.
+    // A contract missing from the page has no price to take: the price stays empty (0 would
+    // be a market order), the status line says why, the line's lots are taken.
     host->priceLinks << QStringLiteral("m2409,7,8,1,1,1");
     codeBox()->setEditText(QStringLiteral("m2409"));
+    priceEdit()->setText(QStringLiteral("3001"));
     panel->PriceFromQuote();
-    EXPECT_EQ(priceEdit()->text(), QStringLiteral("0"));
+    EXPECT_EQ(priceEdit()->text(), QString());
     EXPECT_EQ(amountEdit()->text(), QStringLiteral("7"));
+    EXPECT_EQ(host->lastError(), QStringLiteral("m2409不在当前行情页，无法按行情关联取价！"));
+    // A row that was never quoted likewise.
+    host->priceRows[QStringLiteral("m2409")] = {QStringLiteral("m2409"), QStringLiteral("-"),
+                                                QStringLiteral("-"),     QStringLiteral("-"),
+                                                QStringLiteral("-"),     QStringLiteral("-")};
+    panel->PriceFromQuote();
+    EXPECT_EQ(priceEdit()->text(), QString());
+    EXPECT_EQ(host->lastError(), QStringLiteral("m2409尚无行情价格，无法按行情关联取价！"));
+}
+
+// The quote-linked price of a price-page row, by side: never a market order because a cell
+// shows no price, held to the limits the row shows.
+TEST(QuoteLinkedPrice, TakesTheOppositeBestPriceWithinTheShownLimits) {
+    const struct {
+        const char* name;
+        TPriceRowCells row; // Code, CurrentPrice, BuyPrice1, SellPrice1, UpLimitPrice, DownLimitPrice
+        bool sell;
+        const char* offset;
+        const char* price; // "" for none
+    } cases[] = {
+        {"buy at the ask plus the offset", {"c", "3000", "2999", "3001", "3300", "2700"}, false, "2", "3003"},
+        {"buy above the up limit", {"c", "3000", "2999", "3299", "3300", "2700"}, false, "2", "3300"},
+        {"buy below the down limit takes the down limit",
+         {"c", "2600", "2599", "2601", "3300", "2700"},
+         false,
+         "0",
+         "2700"},
+        {"buy without an ask takes the last price",
+         {"c", "3000", "-", "-", "3300", "2700"},
+         false,
+         "1",
+         "3001"},
+        {"buy with no price at all", {"c", "-", "-", "-", "3300", "2700"}, false, "1", ""},
+        {"buy with a last price of 0", {"c", "0", "-", "-", "3300", "2700"}, false, "1", ""},
+        {"buy without limits is not held to 0", {"c", "3000", "2999", "3001", "-", "-"}, false, "2", "3003"},
+        {"sell at the bid minus the offset",
+         {"c", "3000", "2999", "3001", "3300", "2700"},
+         true,
+         "2",
+         "2997"},
+        {"sell at or below the down limit", {"c", "2701", "2701", "2702", "3300", "2700"}, true, "1", "2700"},
+        {"sell without a bid takes the last price",
+         {"c", "3000", "-", "3001", "3300", "2700"},
+         true,
+         "0",
+         "3000"},
+        {"sell with no price at all", {"c", "-", "-", "-", "-", "-"}, true, "0", ""},
+        {"sell whose offset leaves no price", {"c", "3", "3", "4", "-", "-"}, true, "3", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto price =
+            TEntryPanel::QuoteLinkedPrice(c.row, c.sell, *EntryPrice::Parse(QString::fromLatin1(c.offset)));
+        EXPECT_EQ(price ? EntryPrice::Format(*price) : QString(), QString::fromLatin1(c.price));
+    }
 }
 
 TEST_F(EntryPanelTest, DepthClickFillsSideDirectionAndPrice) {

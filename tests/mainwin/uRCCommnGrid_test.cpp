@@ -287,6 +287,59 @@ TEST_F(CommnGrid, LockGridHasOneRowPerHedgeType) {
     EXPECT_EQ(lock.ColWidth(lock.ColumnByName("Hedge")), 70);
 }
 
+// Several contracts in one answer never share a row: one row per contract and hedge type,
+// both sides in it, and a second answer replaces the rows of the first.
+TEST_F(CommnGrid, LockGridNeverMixesContracts) {
+    TGridModel lock("AdvGrid_LockHold");
+    TRCCommnGrid::SetUpGrid(lock);
+    const auto row = [&](int r) {
+        return QStringList{lock.CellByName("EntrustCode", r), lock.CellByName("BHoldAmount", r).trimmed(),
+                           lock.CellByName("SHoldAmount", r).trimmed(), lock.CellByName("Hedge", r),
+                           lock.CellByName("TodayBuyOpen", r).trimmed()}
+            .join(u'|');
+    };
+    AnswerBuilder a(1503);
+    a.with("contract_code", "SR409")
+        .with("entrust_bs", "1")
+        .with("enable_amount", 10)
+        .with("hedge_type", "0")
+        .with("today_open_amount", 0);
+    a.row()
+        .with("contract_code", "cu2409")
+        .with("entrust_bs", "2")
+        .with("enable_amount", 4)
+        .with("hedge_type", "0")
+        .with("today_open_amount", 1);
+    a.row()
+        .with("contract_code", "m2409")
+        .with("entrust_bs", "1")
+        .with("enable_amount", 5)
+        .with("hedge_type", "1")
+        .with("today_open_amount", 2);
+    a.row()
+        .with("contract_code", "SR409")
+        .with("entrust_bs", "2")
+        .with("enable_amount", 3)
+        .with("hedge_type", "0")
+        .with("today_open_amount", 0);
+    auto u = a.open();
+    logic.FillGrid(lock, *u, GridFill::LockHold, {});
+    ASSERT_EQ(lock.RowCount(), 4);
+    EXPECT_EQ(row(1), "SR409|10|3|投机|0");
+    EXPECT_EQ(row(2), "cu2409||4|投机|");
+    EXPECT_EQ(row(3), "m2409|5||套保|2");
+
+    AnswerBuilder one(1503);
+    one.with("contract_code", "m2409")
+        .with("entrust_bs", "1")
+        .with("enable_amount", 5)
+        .with("hedge_type", "1");
+    auto v = one.open();
+    logic.FillGrid(lock, *v, GridFill::LockHold, {});
+    ASSERT_EQ(lock.RowCount(), 2);
+    EXPECT_EQ(row(1), "m2409|5||套保|0");
+}
+
 // An independent reader of quoted CSV fields, as a spreadsheet reads them.
 std::vector<QStringList> readCsv(const QString& text) {
     std::vector<QStringList> lines;

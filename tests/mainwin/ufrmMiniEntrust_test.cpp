@@ -207,6 +207,25 @@ TEST_F(MiniEntrustTest, ChecksNameTheirFaultInTheHintLineNotTheStatusLine) {
     }
 }
 
+// The window going away with the focus in its price box: the panel's handlers ran during
+// ~QDialog and called the window as their host after its own parts were gone (a pure
+// virtual call). The panel goes first now, and nothing is asked on the way out.
+TEST_F(MiniEntrustTest, DestroyedWithTheFocusInItsPriceCallsNoHostThatIsGone) {
+    ASSERT_NO_FATAL_FAILURE(openMini());
+    ASSERT_NO_FATAL_FAILURE(typeMiniContract(*mini, QStringLiteral("SR409"), QStringLiteral("F1")));
+    typeMiniOrder(*mini, 0, 0, QStringLiteral("6000"), QStringLiteral("1"));
+    auto* price = in<QLineEdit>(*mini, "edtEntrustPrice");
+    price->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return price->hasFocus(); }));
+    const std::size_t checks = server->control().requestsOf(1003).size();
+    const auto statusLines = host->status.size();
+    mini.reset();
+    EXPECT_EQ(main->calls.last(), QStringLiteral("gone"));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(server->control().requestsOf(1003).size(), checks);
+    EXPECT_EQ(host->status.size(), statusLines);
+}
+
 TEST_F(MiniEntrustTest, MainWindowStepsAsideWhileItShowsAndGetsTheOrderBack) {
     ASSERT_NO_FATAL_FAILURE(typeContract(QStringLiteral("SR409")));
     typeOrder(0, 0, QStringLiteral("6000"), QStringLiteral("1"));

@@ -4,6 +4,7 @@
 #include "EntryPanelHost.h"
 #include "MainMenus.h"
 
+#include "comm/Session.h"
 #include "dialogs/IStopConfigPage.h"
 #include "dialogs/uDialogSupport.h"
 #include "dialogs/uPriceLinkDefaults.h"
@@ -12,6 +13,7 @@
 #include "dialogs/ufrmSetQuickCode.h"
 #include "foundation/ui/DialogRunner.h"
 #include "mainwin/EntryPanel.h"
+#include "mainwin/OperatorPreferences.h"
 #include "mainwin/UserPreferences.h"
 #include "platform/IniFile.h"
 #include "plugins/ConditionPlugins.h"
@@ -79,9 +81,11 @@ void TEntryPreferenceDialogs::NEntrustConfigClick() {
     if (DialogRunner::instance().run(dialog) != QDialog::Accepted)
         return;
 
+    p = prefs.LoadPreferences();
+    parts_.comm.session.updateOperator([&p](TROperator& op) { CopyPreferencesToOperator(p, op); });
+    // The plug-ins read the operator record they are told of: it holds the new values now.
     if (parts_.settingsChangedToModules)
         parts_.settingsChangedToModules();
-    p = prefs.LoadPreferences();
     TEntryPanel* panel = parts_.panel();
     if (panel)
         panel->ApplyEntrustOrder();
@@ -106,8 +110,11 @@ void TEntryPreferenceDialogs::NPriceLinkClick() {
     const bool accepted = DialogRunner::instance().run(dialog) == QDialog::Accepted;
 
     // The list is saved with each change, also when the dialog is cancelled afterwards.
-    parts_.preferences.UsePriceLink = TPreferencesFile::ReadBool(
-        IniFile(parts_.prefsFile()->Path()), QStringLiteral("PriceLink"), QStringLiteral("UsePriceLink"), true);
+    const bool usePriceLink =
+        TPreferencesFile::ReadBool(IniFile(parts_.prefsFile()->Path()), QStringLiteral("PriceLink"),
+                                   QStringLiteral("UsePriceLink"), true);
+    parts_.preferences.UsePriceLink = usePriceLink;
+    parts_.comm.session.updateOperator([usePriceLink](TROperator& op) { op.UsePriceLink = usePriceLink; });
     PriceLink::TDefaultAmountList amounts(folder);
     if (amounts.FileExists()) {
         amounts.Load();

@@ -131,7 +131,7 @@ bool TParkedOrders::editRow(TGridModel& grid, int row) {
 
 bool TParkedOrders::ValidateEntrust(TEntrustReqParam& order) {
     TEntryPanel* panel = parts_.panel();
-    return panel && panel->ValidateEntrust(order);
+    return panel && panel->ValidateEntrust(order, TEntryPanel::TValidateFor::Parking);
 }
 
 TPlaceResult TParkedOrders::PlaceEntrust(const TEntrustReqParam& order) {

@@ -175,17 +175,6 @@ void TPositionOperationsHost::ApplyPreferences() {
     for (const char* name : {"btnQuickDropOpen", "btnDropOpen"})
         if (auto* button = parts_.frame.pcTrade->findChild<QPushButton*>(QLatin1String(name)))
             button->setVisible(dropOpen);
-    const TUserPreferences& p = parts_.preferences;
-    parts_.comm.session.updateOperator([&p](TROperator& op) {
-        op.DopOpenNeedConfirm = p.DopOpenNeedConfirm;
-        op.QuickDropOpenNeedConfirm = p.QuickDropOpenNeedConfirm;
-        op.DropOpenType = p.DropOpenType;
-        op.QuickDropNeedConfirm = p.QuickDropNeedConfirm;
-        op.OpenDropTodayAndHis = p.OpenDropTodayAndHis;
-        op.SHFirstCloseToday = p.SHFirstCloseToday;
-        op.WithdrawOnlyPrice = p.WithdrawOnlyPrice;
-        op.DbFastClose = p.DbFastClose;
-    });
 }
 
 // ---- what the window forwards ------------------------------------------------------------------
@@ -299,17 +288,33 @@ void TPositionOperationsHost::QueryEntrust() {
 }
 
 void TPositionOperationsHost::QueryHoldForCode(const QString& code, bool byHedge, const QString& futuAccount) {
-    // While the lock dialog shows, the answer fills its grid through the query-grid logic.
+    // The answer fills the lock dialog's grid through the query-grid logic. The query
+    // carries a token of its own: the pages' refreshes ask for positions too, and their
+    // answers must not change the dialog under the trader's hand.
+    int token = 0;
     if (TRCCommnGrid* grids = parts_.queryGrid()) {
         if (TfrmLockHold* dialog = actions_->LockDialog()) {
             grids->SetGrid(GridFill::LockHold, dialog->Grid());
             connect(dialog, &QObject::destroyed, this, [this] {
+                lockAwaited_ = 0;
                 if (TRCCommnGrid* g = parts_.queryGrid())
                     g->SetGrid(GridFill::LockHold, nullptr);
             });
+            token = parts_.comm.session.nextOrderMarker();
+            lockQueries_.insert(token);
+            lockAwaited_ = token;
         }
     }
-    parts_.refresh.QueryHoldForCode(code, byHedge, futuAccount);
+    parts_.refresh.QueryHoldForCode(code, byHedge, futuAccount, token);
+}
+
+THoldAnswerOwner TPositionOperationsHost::HoldAnswerOwner(int routeMarker) {
+    if (routeMarker <= 0 || !lockQueries_.remove(routeMarker))
+        return THoldAnswerOwner::Pages;
+    if (routeMarker != lockAwaited_ || !actions_->LockDialog())
+        return THoldAnswerOwner::Nobody;
+    lockAwaited_ = 0;
+    return THoldAnswerOwner::LockDialog;
 }
 
 TOrderSelection TPositionOperationsHost::SelectedOrder() {

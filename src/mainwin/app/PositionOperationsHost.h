@@ -8,12 +8,14 @@
 // time-out scan from the system timer. GUI thread only.
 
 #include "comm/IOrderPanelSink.h"
+#include "comm/ITradeWindowSink.h"
 #include "mainwin/IPositionOperationsHost.h"
 #include "mainwin/QueryGridMenus.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,16 +77,19 @@ public:
     QAction* Action(const QString& name) const { return items_.value(name); }
 
     // The operations read their preferences from the operator record (as the plug-ins that
-    // receive it do): copied there after the preferences were loaded or changed. The
-    // reverse buttons show as the site allows.
+    // receive it do; the window copies them there). The reverse buttons show as the site
+    // allows.
     void ApplyPreferences();
     // The pending operations' time-out scan (the system timer's every third tick).
     void ScanPendingOperations();
     // Returns of the return thread, handed over on the GUI thread.
     void HandOverEntrustReturn(const QByteArray& entrustReturn);
     void HandOverBusinessReturn(const QByteArray& businessReturn);
-    // The lock dialog shows: the positions answer (1503) fills its grid.
     bool LockDialogShowing() const;
+    // Who a positions answer (1503) with this route marker is for: the lock dialog takes only
+    // the answer to its own latest query, once; the answers to its earlier queries, or to
+    // those of a closed dialog, go nowhere; all others fill the pages.
+    THoldAnswerOwner HoldAnswerOwner(int routeMarker);
     bool ReversalRunning() const;
     // At shutdown: no fetch of an operation continues; the workers still on the trade
     // client are waited for (FetchesRunning) before the client goes.
@@ -151,4 +156,8 @@ private:
     QHash<QString, QAction*> items_;
     std::vector<std::uint64_t> fetches_;
     std::uint64_t fetchCount_ = 0;
+    // The route markers of the lock dialog's position queries still unanswered, and the one
+    // it waits for (0: none).
+    QSet<int> lockQueries_;
+    int lockAwaited_ = 0;
 };

@@ -56,6 +56,7 @@
 #include "mainwin/EntryPanel.h"
 #include "mainwin/IdleInputFilter.h"
 #include "mainwin/LinkIcons.h"
+#include "mainwin/OperatorPreferences.h"
 #include "mainwin/OrderBook.h"
 #include "mainwin/OrderSounds.h"
 #include "mainwin/PriceSubscriptions.h"
@@ -626,6 +627,7 @@ void TfrmMain::BuildMainUI() {
     progress_->Stage(0);
 
     preferences_ = prefsFile_->LoadPreferences();
+    comm_->session.updateOperator([this](TROperator& o) { CopyPreferencesToOperator(preferences_, o); });
     orderSounds_->SetSettings(OrderSoundSettingsOf(preferences_));
     soundManager_->SetAccountFolder(accountFolder_);
     soundManager_->LoadSounds();
@@ -950,8 +952,8 @@ int TfrmMain::ActiveTradePage() const {
     return frame_->TradePageNumber();
 }
 
-bool TfrmMain::LockHoldDialogShowing() const {
-    return operations_ && operations_->LockDialogShowing();
+THoldAnswerOwner TfrmMain::HoldAnswerOwner(int routeMarker) {
+    return operations_ ? operations_->HoldAnswerOwner(routeMarker) : THoldAnswerOwner::Pages;
 }
 
 void TfrmMain::QueryEntrust(const QString& positionStr) {

@@ -203,7 +203,7 @@ public:
     int ActiveTradePage() const override;
     bool ShowHoldInOrderBook() const override { return preferences_.EntrustShowHold; }
     bool BankPageVisible() const override;
-    bool LockHoldDialogShowing() const override;
+    THoldAnswerOwner HoldAnswerOwner(int routeMarker) override;
     bool HistoryDialogShowing() const override;
     bool CancelAllInProgress() const override { return cancelAll_; }
     void ResetCancelAll() override { cancelAll_ = false; }

@@ -44,7 +44,9 @@ public:
     int ActiveTradePage() const override { return page; }
     bool ShowHoldInOrderBook() const override { return true; }
     bool BankPageVisible() const override { return true; }
-    bool LockHoldDialogShowing() const override { return page == 4; }
+    THoldAnswerOwner HoldAnswerOwner(int routeMarker) override {
+        return page == 4 && routeMarker > 0 ? THoldAnswerOwner::LockDialog : THoldAnswerOwner::Pages;
+    }
     bool HistoryDialogShowing() const override { return true; }
     bool CancelAllInProgress() const override { return page == 2; }
     void ResetCancelAll() override {}

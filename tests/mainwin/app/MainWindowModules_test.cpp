@@ -16,11 +16,13 @@
 #include "plugins/ModulePlugins.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTest>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace mainwintest;
 
@@ -109,6 +111,48 @@ TEST_F(MainWindowModules, ConditionPageShowsThePluginsFormAndItsOrderReachesSimb
     ASSERT_GT(answer.Size, 0);
     EXPECT_TRUE(QByteArray(answer.Data, answer.Size).contains("entrust_no"));
     qmtest::SaveScreenshot(*window, QStringLiteral("mainwin_condition_page"));
+}
+
+// The preferences of MyTrade.ini reach the operator record at the login and after each OK
+// of the preferences dialog, and the condition plug-in receives the record as it then is.
+TEST_F(MainWindowModules, ThePluginsReceiveTheOperatorWithThePreferencesOfTheFile) {
+    install(QStringLiteral("pl_trigger"));
+    {
+        IniFile prefs(accountPrefs());
+        prefs.writeInteger("Param", "WithDrawAllType", 1);
+        prefs.writeBool("Param", "ConfirmEntrust", true);
+        prefs.writeBool("Param", "ShfeMOrderToHLPrice", true);
+    }
+    ASSERT_TRUE(loginAndWait());
+    const TROperator op = window->Comm().session.operatorRecord();
+    EXPECT_EQ(op.WithDrawAllType, 1);
+    EXPECT_TRUE(op.ConfirmEntrust);
+    EXPECT_TRUE(op.ShfeMOrderToHLPrice);
+    const FixtureView plugin(programFolder() + QStringLiteral("/pl_trigger.so"));
+    const auto operatorByte = [&](int offset) {
+        const auto calls = plugin.functions(cond::kOperator);
+        return calls.empty() || calls.back().bytes.size() <= offset
+                   ? -1
+                   : int(std::uint8_t(calls.back().bytes[offset]));
+    };
+    EXPECT_EQ(operatorByte(135), 1); // WithDrawAllType
+    EXPECT_EQ(operatorByte(156), 1); // ConfirmEntrust
+    EXPECT_EQ(operatorByte(179), 1); // ShfeMOrderToHLPrice
+
+    dialogs.expect(QStringLiteral("frmEntrustConfig"), [&](QDialog& d) {
+        d.findChild<QComboBox*>(QStringLiteral("cbbWithdrawType"))->setCurrentIndex(2);
+        d.findChild<QCheckBox*>(QStringLiteral("chkConfirmEntrust"))->setChecked(false);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
+    });
+    const std::size_t told = plugin.functions(cond::kOperator).size();
+    action("NEntrustConfig")->trigger();
+    ASSERT_EQ(dialogs.pending(), 0);
+    EXPECT_EQ(window->Comm().session.operatorRecord().WithDrawAllType, 2);
+    EXPECT_FALSE(window->Comm().session.operatorRecord().ConfirmEntrust);
+    EXPECT_EQ(plugin.functions(cond::kOperator).size(), told + 1);
+    EXPECT_EQ(operatorByte(135), 2);
+    EXPECT_EQ(operatorByte(156), 0);
+    EXPECT_EQ(plugin.functions(cond::kSettingsAccepted).size(), 1u);
 }
 
 TEST_F(MainWindowModules, PluginsStartAfterTheWindowShowsInTheirOrder) {

@@ -18,13 +18,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -318,6 +319,56 @@ TEST_F(MainWindowEntryPreferences, DepthClickFillsThePanelWithTheNewDefaultsWith
     ASSERT_EQ(prompts.prompts().size(), shown + 1);
     EXPECT_EQ(prompts.prompts().back().text, QStringLiteral("请先打开通用委托界面！"));
     EXPECT_EQ(codeBox->currentText().trimmed().compare(code, Qt::CaseInsensitive), 0);
+}
+
+// Enter in the contract box takes the quote-linked price from the active price page. A
+// contract the page does not show has no price there: the price stays empty with the
+// reason in the status line, never 0 (a market order); a contract on the page takes its ask
+// plus the offset.
+TEST_F(MainWindowEntryPreferences, QuoteLinkedPriceOfAContractOffThePageStaysEmptyNeverMarket) {
+    accountPrefs();
+    QFile lines(programFolder() + QLatin1Char('/') + kAccount + QStringLiteral("/DefaultAmount.csv"));
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    lines.write("m2409,3,2,1,1,1\r\n");
+    lines.close();
+    QString code;
+    ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+    ASSERT_TRUE(window->Preferences().UsePriceLink);
+    window->Frame().pcPrice->setCurrentIndex(1); // the first exchange's page: no m2409 on it
+    auto* codeBox = panelChild<QComboBox>("cbbEntrustCode");
+    auto* priceEdit = panelChild<QLineEdit>("edtEntrustPrice");
+    auto* amountEdit = panelChild<QLineEdit>("edtEntrustAmount");
+    panelChild<QComboBox>("cbbEntrustBS")->setCurrentIndex(0);
+    codeBox->setFocus();
+    codeBox->lineEdit()->selectAll();
+    QTest::keyClicks(codeBox->lineEdit(), QStringLiteral("m2409"));
+    QTest::keyClick(codeBox->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(priceEdit->text(), QString());
+    EXPECT_EQ(amountEdit->text(), QStringLiteral("3"));
+    EXPECT_EQ(window->Frame().pnlReturnMsg->text(),
+              QStringLiteral("m2409不在当前行情页，无法按行情关联取价！"));
+    // The contract's check answer may put its last price into the empty box: a price, never 0.
+    ASSERT_TRUE(
+        pumpUntil([&] { return window->EntryPanel()->CheckedCode() == QStringLiteral("m2409"); }, 8000));
+    EXPECT_NE(priceEdit->text(), QStringLiteral("0"));
+    if (!priceEdit->text().isEmpty())
+        EXPECT_GT(EntryPrice::Parse(priceEdit->text()).value_or(0), EntryPrice::kScale);
+
+    // On its exchange's page the contract has an ask: the buy takes it plus the offset.
+    window->Frame().pcPrice->setCurrentIndex(2);
+    TGridModel& page = *window->Frame().PriceGrids[2];
+    int row = -1;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            row = rowWith(page, QStringLiteral("m2409"));
+            return row > 0 && EntryPrice::Parse(page.CellByName(QStringLiteral("SellPrice1"), row).trimmed());
+        },
+        8000));
+    codeBox->setFocus();
+    QTest::keyClick(codeBox->lineEdit(), Qt::Key_Return);
+    const auto price = EntryPrice::Parse(priceEdit->text());
+    ASSERT_TRUE(price) << priceEdit->text().toStdString();
+    EXPECT_GT(*price, EntryPrice::kScale); // a real price, far above a market order's
 }
 
 // OK in the order-entry preferences changes what the panel does: the confirmation switched

@@ -293,6 +293,32 @@ TEST_F(MainWindowPages, CancelButtonsAndMenuItemsCancelAfterTheQuestion) {
     EXPECT_TRUE(pumpUntil([&] { return openOrders() == 0; }, 10000));
 }
 
+// "全部撤单" cancels what WithDrawAllType of MyTrade.ini says: 1 the most recent order only,
+// after its own question; nothing else of the page goes.
+TEST_F(MainWindowPages, CancelAllOfTheMostRecentKindCancelsOnlyTheLastOrder) {
+    IniFile(accountPrefs()).writeInteger("Param", "WithDrawAllType", 1);
+    ASSERT_NO_FATAL_FAILURE(loggedIn());
+    window->Frame().pcTrade->setCurrentIndex(0);
+    ASSERT_NO_FATAL_FAILURE(placeRestingOrder(1));
+    ASSERT_NO_FATAL_FAILURE(placeRestingOrder(2));
+    ASSERT_TRUE(pumpUntil([&] { return openOrders() >= 2; }, 8000));
+    const QString latest = server->control().requestsOf(1004).back().field(QStringLiteral("contract_code"));
+    const std::size_t cancels = server->control().requestsOf(1005).size();
+    prompts.answer(true);
+    window->Menus().Action(QStringLiteral("mniNWithDrawAll"))->trigger();
+    ASSERT_FALSE(prompts.prompts().isEmpty());
+    EXPECT_EQ(prompts.prompts().last().text, QStringLiteral("真的撤销委托界面最后一次发出的可撤委托吗？"));
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1005).size() > cancels; }, 8000));
+    pumpUntil([] { return false; }, 500);
+    EXPECT_EQ(server->control().requestsOf(1005).size(), cancels + 1);
+    EXPECT_TRUE(pumpUntil([&] { return openOrders() == 1; }, 8000));
+    // The order left open is the earlier one.
+    const TGridModel& orders = *window->Frame().TradePages[0].Grid;
+    for (int r = 1; r < orders.RowCount(); ++r)
+        if (orders.CellByName(QStringLiteral("Status"), r).trimmed() == QStringLiteral("已报"))
+            EXPECT_NE(orders.CellByName(QStringLiteral("ContractCode"), r).trimmed(), latest);
+}
+
 TEST_F(MainWindowPages, HidingThePricePagesShrinksTheWindowAndIsStored) {
     ASSERT_NO_FATAL_FAILURE(loggedIn());
     QAction* item = window->Menus().Action(QStringLiteral("NShowPrice"));

@@ -207,6 +207,53 @@ TEST_F(MainWindowParkedOrders, ParkedFromThePanelEditedDeletedAndSentFromThePage
     EXPECT_EQ(server->control().requestsOf(1004).size(), orders + 1) << "nothing more went out";
 }
 
+// Parking needs no trade link: with the link down no contract check can come back, and the
+// order is kept with the exchange of the contract list; it is checked when it is sent.
+TEST_F(MainWindowParkedOrders, ParkingWorksWithTheTradeLinkDown) {
+    ASSERT_NO_FATAL_FAILURE(loginAndShow());
+    TEntryPanel& panel = *window->EntryPanel();
+    server->setRefuseConnections(sim::Channel::Trade, true);
+    server->dropConnections(sim::Channel::Trade);
+    ASSERT_TRUE(pumpUntil([&] { return !window->IsLinkUp(TLinkKind::Trade); }, 8000));
+
+    auto* box = in<QComboBox>(panel, "cbbEntrustCode");
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return box->hasFocus(); }));
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("m2409"));
+    in<QComboBox>(panel, "cbbEntrustBS")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(in<QComboBox>(panel, "cbbFutuAccount")->currentText(), QStringLiteral("02080001"));
+    in<QComboBox>(panel, "cbbEntrustBS")->setCurrentIndex(1);
+    in<QComboBox>(panel, "cbbEntrustKP")->setCurrentIndex(0);
+    in<QLineEdit>(panel, "edtEntrustPrice")->setText(QStringLiteral("3300"));
+    in<QLineEdit>(panel, "edtEntrustAmount")->setText(QStringLiteral("2"));
+    const std::size_t checks = server->control().requestsOf(1002).size();
+
+    QTest::mouseClick(in<QPushButton>(panel, "btnPreEntrust"), Qt::LeftButton);
+    ASSERT_EQ(listed(), 1) << window->Frame().pnlReturnMsg->text().toStdString();
+    const int m = rowOf(QStringLiteral("m2409"));
+    ASSERT_GE(m, 1);
+    EXPECT_EQ(cell("EntrustBS", m), QStringLiteral("卖出"));
+    EXPECT_EQ(cell("EntrustPrice", m).toDouble(), 3300.0);
+    EXPECT_EQ(cell("EntrustAmount", m), QStringLiteral("2"));
+    EXPECT_EQ(cell("FutuAccount", m), QStringLiteral("02080001"));
+    EXPECT_TRUE(QFileInfo::exists(storeFile()));
+    EXPECT_EQ(server->control().requestsOf(1002).size(), checks);
+
+    // A contract the list does not know is not parked on a guess.
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("zz9999"));
+    in<QComboBox>(panel, "cbbEntrustBS")->setFocus();
+    in<QLineEdit>(panel, "edtEntrustPrice")->setText(QStringLiteral("3300"));
+    in<QLineEdit>(panel, "edtEntrustAmount")->setText(QStringLiteral("2"));
+    QTest::mouseClick(in<QPushButton>(panel, "btnPreEntrust"), Qt::LeftButton);
+    EXPECT_EQ(listed(), 1);
+    EXPECT_EQ(window->Frame().pnlReturnMsg->text(),
+              QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
+}
+
 TEST_F(MainWindowParkedOrders, DoubleClickFillsThePanelAndYesterdaysOrdersAreNeverListed) {
     ASSERT_NO_FATAL_FAILURE(loginAndShow());
     TMainFrame& frame = window->Frame();
@@ -277,6 +324,37 @@ TEST_F(MainWindowParkedOrders, CombinedCloseIsSplitByThePositionsWhenSent) {
 }
 
 class MainWindowCompactOrders : public MainWindowParkedOrders {};
+
+// The compact window starts at a fixed price whatever the main panel's mode: a price that
+// moved with the market while the trader looked at the new window would be an order he did
+// not type.
+TEST_F(MainWindowCompactOrders, StartsAtAFixedPriceWhileThePanelFollowsTheMarket) {
+    IniFile(programFolder() + QStringLiteral("/Default.ini")).writeInteger("Param", "FlashEntrustPrice", 1);
+    ASSERT_NO_FATAL_FAILURE(loginAndShow());
+    TEntryPanel& panel = *window->EntryPanel();
+    EXPECT_EQ(in<QLabel>(panel, "lblEntrustPrice")->text(), QStringLiteral("跟随价"));
+    ASSERT_NO_FATAL_FAILURE(typeContract(panel, panel, QStringLiteral("SR409")));
+    typeOrder(panel, 0, 0, QStringLiteral("1"));
+    bool ran = false;
+    dialogs.expect(QStringLiteral("frmMiniEntrust"), [&](QDialog& d) {
+        ran = true;
+        EXPECT_EQ(in<QLabel>(d, "lblEntrustPrice")->text(), QStringLiteral("固定价"));
+        auto* price = in<QLineEdit>(d, "edtEntrustPrice");
+        price->setText(QStringLiteral("5999"));
+        price->selectAll();
+        // Quotes of the contract arrive (the ask box follows them); the price stays.
+        auto* ask = in<QLineEdit>(d, "lbledtSellPrice");
+        ask->clear();
+        EXPECT_TRUE(pumpUntil([&] { return !ask->text().isEmpty(); }, 8000));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(price->text(), QStringLiteral("5999"));
+        d.close();
+    });
+    window->Menus().Action(QStringLiteral("mniMiniEntrust"))->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(in<QLabel>(panel, "lblEntrustPrice")->text(), QStringLiteral("跟随价"))
+        << "the panel keeps its mode";
+}
 
 TEST_F(MainWindowCompactOrders, OpensFromTheMenuPlacesAnOrderAndHandsItsOrderBack) {
     ASSERT_NO_FATAL_FAILURE(loginAndShow());

@@ -321,6 +321,73 @@ TEST_F(MainWindowPositionOperations, LockDialogListsThePositionsAndSendsTheOppos
     EXPECT_FALSE(operations().LockDialogShowing());
 }
 
+// The lock dialog shows the answer to its own query only. The position page's refreshes ask
+// for every position meanwhile; their answers once landed in the dialog's grid, where one
+// row mixed the contracts and proposed a lock of lots no position held.
+TEST_F(MainWindowPositionOperations, LockDialogKeepsItsOwnPositionsWhileThePagesRefresh) {
+    const int row = clickHold(QStringLiteral("m2409"), kBuy);
+    ASSERT_GT(row, 0);
+    const QString lots = grid(kHoldPage)->CellByName(QStringLiteral("TotalHold"), row).trimmed();
+    ASSERT_EQ(lots, QStringLiteral("5"));
+    const auto lockRows = [](const TGridModel& g) {
+        QStringList rows;
+        for (int r = 1; r < g.RowCount(); ++r)
+            rows << QStringList{g.CellByName(QStringLiteral("EntrustCode"), r).trimmed(),
+                                g.CellByName(QStringLiteral("BHoldAmount"), r).trimmed(),
+                                g.CellByName(QStringLiteral("SHoldAmount"), r).trimmed(),
+                                g.CellByName(QStringLiteral("Hedge"), r).trimmed()}
+                        .join(u'|');
+        return rows;
+    };
+    const QStringList own{QStringLiteral("m2409|5||套保")};
+    dialogs.expect(QStringLiteral("frmLockHold"), [&](QDialog& d) {
+        auto& lock = static_cast<TfrmLockHold&>(d);
+        TGridModel* g = lock.Grid();
+        EXPECT_TRUE(pumpUntil([&] { return lockRows(*g) == own; })) << lockRows(*g).join(u'\n').toStdString();
+
+        // The page asks for all positions twice while the dialog shows; both answers fill the
+        // page, none the dialog.
+        for (int i = 0; i < 2; ++i) {
+            const std::size_t queries = server->control().requestsOf(1503).size();
+            grid(kHoldPage)->ClearRows();
+            window->RefreshShownData();
+            EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > queries; }));
+            EXPECT_TRUE(pumpUntil([&] {
+                return rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("SR409")) >
+                       0;
+            })) << "the page got its answer";
+            EXPECT_EQ(lockRows(*g), own);
+        }
+
+        // The dialog's own refresh fills it again, with the same one row.
+        const std::size_t queries = server->control().requestsOf(1503).size();
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnRefresh")), Qt::LeftButton);
+        EXPECT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > queries; }));
+        pumpUntil([] { return false; }, 300);
+        EXPECT_EQ(lockRows(*g), own);
+
+        // The lock it proposes is the contract's own: sell 5 to open against the 5 bought.
+        lock.DoubleClickCell(QStringLiteral("BHoldAmount"), 1);
+        EXPECT_EQ(lock.ContractCode(), QStringLiteral("m2409"));
+        EXPECT_EQ(lock.Side(), 2);
+        EXPECT_EQ(lock.Amount(), QStringLiteral("5"));
+        EXPECT_TRUE(lock.Hedge());
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    const std::size_t before = orderCount();
+    choose(rightClick(kHoldPage, row), TPositionOperationsHost::kLockHold);
+    EXPECT_EQ(dialogs.ran().mid(1), QStringList{QStringLiteral("frmLockHold")});
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(orderCount(), before);
+
+    // After the dialog the pages' answers go on filling the pages.
+    grid(kHoldPage)->ClearRows();
+    showPage(kHoldPage);
+    EXPECT_TRUE(pumpUntil([&] {
+        return rowWhere(*grid(kHoldPage), QStringLiteral("ContractCode"), QStringLiteral("m2409")) > 0;
+    }));
+}
+
 TEST_F(MainWindowPositionOperations, MarketReverseOnF1ClosesAtPriceZero) {
     const int row = clickHold(QStringLiteral("SR409"), kBuy);
     ASSERT_GT(row, 0);
@@ -397,6 +464,43 @@ TEST_F(MainWindowPositionOperations, DoubleClickOnAPositionFillsTheOrderPanelWit
     EXPECT_TRUE(pumpUntil([&] { return !price->text().trimmed().isEmpty(); }));
     pumpUntil([] { return false; }, 300);
     EXPECT_EQ(orderCount(), before);
+}
+
+// A double-click on a position while the panel holds another contract's order: the price
+// check (1003) never goes out with that contract's price or with an empty price, so no red
+// error appears; the panel shows the position's close at the check's best price.
+TEST_F(MainWindowPositionOperations, DoubleClickAfterAnotherContractsOrderSendsNoFalsePriceCheck) {
+    TEntryPanel* panel = window->EntryPanel();
+    ASSERT_NE(panel, nullptr);
+    panel->FillOrder(QStringLiteral("SR409"), QStringLiteral("01080001"), QStringLiteral("1"),
+                     QStringLiteral("1"), false, QStringLiteral("6000"), QStringLiteral("1"));
+    ASSERT_TRUE(pumpUntil([&] { return panel->CheckedCode() == QStringLiteral("SR409"); }));
+
+    const int row = clickHold(QStringLiteral("m2409"), kBuy);
+    ASSERT_GT(row, 0);
+    const int column = grid(kHoldPage)->ColumnByName(QStringLiteral("TotalEnable"));
+    const QPoint at = view(kHoldPage)->visualRect(grid(kHoldPage)->index(row - 1, column)).center();
+    const std::size_t checksBefore = server->control().requestsOf(1003).size();
+    QTest::mouseClick(view(kHoldPage)->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view(kHoldPage)->viewport(), Qt::LeftButton, {}, at);
+
+    auto* price = panel->findChild<QLineEdit*>(QStringLiteral("edtEntrustPrice"));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return panel->CheckedCode() == QStringLiteral("m2409") && !price->text().isEmpty(); }));
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(panel->ContractText(), QStringLiteral("m2409"));
+    EXPECT_EQ(panel->SideCode(), QStringLiteral("2"));
+    EXPECT_EQ(panel->DirectionCode(), QStringLiteral("2"));
+    EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("edtEntrustAmount"))->text(), QStringLiteral("5"));
+    const auto checks = server->control().requestsOf(1003);
+    for (std::size_t i = checksBefore; i < checks.size(); ++i) {
+        EXPECT_EQ(checks[i].field(QStringLiteral("contract_code")), QStringLiteral("m2409"));
+        EXPECT_NE(checks[i].field(QStringLiteral("futu_entrust_price")).trimmed(), QString());
+        EXPECT_NE(checks[i].field(QStringLiteral("futu_entrust_price")).toDouble(), 6000.0);
+    }
+    const QString status = window->Frame().pnlReturnMsg->text();
+    EXPECT_FALSE(status.contains(QStringLiteral("失败"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("请输入委托价格"))) << status.toStdString();
 }
 
 // The stop loss goes to the condition plug-in: an account with the condition right and the
