@@ -11,7 +11,8 @@ out=$(mktemp)
 demo=$(mktemp -d)
 trap 'rm -rf "$out" "$demo"' EXIT
 site_name=$(printf '模拟站点' | iconv -f UTF-8 -t GBK)
-printf '[Param]\r\nSaveId=1\r\nLastId=80001\r\n[LoginServer]\r\nCount=2\r\nServer1=other;127.0.0.2;80\r\nServer2=%s;127.0.0.1;1\r\nindex=2\r\n[Language]\r\nLType=2\r\n' \
+# As the client writes it: "key = value".
+printf '[Param]\r\nSaveId = 1\r\nLastId = 80001\r\n[LoginServer]\r\nCount = 2\r\nServer1 = other;127.0.0.2;80\r\nServer2 = %s;127.0.0.1;1\r\nindex = 2\r\n[Language]\r\nLType = 2\r\n' \
     "$site_name" >"$demo/Client.ini"
 
 QT_QPA_PLATFORM=offscreen QM_REPORT_STARTUP=1 QM_DEMO_NO_BUILD=1 QM_BUILD_DIR="$build" QM_DEMO_DIR="$demo" \
@@ -41,7 +42,7 @@ if [ "$ok" -ne 0 ]; then
 fi
 test -f "$demo/Client.ini" || { echo "demo_check: no Client.ini in the demo folder" >&2; exit 1; }
 port=$(awk '$1 == "site" { print $2; exit }' "$out")
-for expected in "LastId=80001" "Server1=other;127.0.0.2;80" "Server2=$site_name;127.0.0.1;$port" "Count=2" "index=2" "LType=2"; do
+for expected in "LastId = 80001" "Server1 = other;127.0.0.2;80" "Server2 = $site_name;127.0.0.1;$port" "Count = 2" "index = 2" "LType = 2"; do
     tr -d '\r' <"$demo/Client.ini" | grep -qxF "$expected" ||
         { echo "demo_check: Client.ini lost or did not get the line $expected" >&2; tr -d '\r' <"$demo/Client.ini" >&2; exit 1; }
 done
