@@ -38,6 +38,10 @@ TfrmMiniEntrust::TfrmMiniEntrust(IEntryPanelHost& mainHost, IMiniEntrustHost& ma
     // A tool window stays in front of its owner, the main window.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    // Modal to the main window it stands in for, not to the whole program: the tray icon's
+    // menu must answer while the compact window is open (minimised to the tray, it is the
+    // only way back).
+    setWindowModality(Qt::WindowModal);
 
     panel_ = new TEntryPanel(*this, true, this);
     lblHint_ = new QLabel(this);

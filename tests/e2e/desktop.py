@@ -24,8 +24,9 @@ class Desktop:
     WIDTH = 1280
     HEIGHT = 1024
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, tray=False):
         self.workdir = workdir
+        self.tray = tray
         self.processes = []
         self.display = None
         self.env = None
@@ -68,9 +69,17 @@ class Desktop:
         while time.monotonic() < deadline:
             out = _run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, check=False)
             if "window id" in out:
-                return
+                break
             time.sleep(0.1)
-        raise DesktopError("openbox did not start")
+        else:
+            raise DesktopError("openbox did not start")
+        if self.tray:
+            # A system tray in the bottom-right corner, for the client's tray icon.
+            self.processes.append(subprocess.Popen(
+                ["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "100",
+                 "--heighttype", "pixel", "--height", "24"], env=self.env, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL))
+            self.wait_window("^panel$", timeout=20)
 
     def close(self):
         for process in reversed(self.processes):

@@ -32,6 +32,7 @@ LOGIN_BUTTON = (429, 209)
 # Places in the main window, from its top-left corner, in the layout a new account gets at
 # its first start on a 1280x1024 screen (measured on the running program).
 SYSTEM_MENU = (31, 14)
+TRADE_MENU = (87, 14)
 CONTRACT_FIELD = (105, 173)
 PRICE_FIELD = (90, 285)
 AMOUNT_FIELD = (90, 314)
@@ -73,7 +74,7 @@ class Run:
         self.workdir = os.path.join(build, "e2e", name)
         shutil.rmtree(self.workdir, ignore_errors=True)
         os.makedirs(self.workdir)
-        self.desktop = Desktop(self.workdir)
+        self.desktop = Desktop(self.workdir, tray=name in WITH_TRAY)
         self.desktop.start()
         self.sim = Simbroker(build, SOURCE, self.workdir, config=sim_config, update_dir=update_dir)
         self.client = Client(build, SOURCE, self.workdir, self.desktop, self.sim.ports["site"])
@@ -328,6 +329,27 @@ def quitting_through_the_menu_ends_the_program_and_logs_out(run):
     check("程序退出" in run.client.app_log(), "the App log has no 程序退出")
 
 
+def the_tray_menu_answers_while_the_compact_window_is_open(run):
+    window = run.login()
+    tray = run.desktop.wait_window("^panel$", timeout=10)
+    # 交易 → 迷你委托: the compact order window, modal, the main window hidden behind it.
+    run.desktop.activate(run.main_window())
+    run.click_at(window, TRADE_MENU)
+    time.sleep(0.5)
+    run.desktop.key(*(["Down"] * 5), "Return")
+    run.desktop.wait_window("^迷你委托", timeout=10, pid=run.client.pid)
+    # The tray icon sits at the right end of the tray; its menu: 显示窗口, 退出程序.
+    x, y, w, h = run.desktop.geometry(tray)
+    run.desktop.click(x + w - 10, y + h // 2, button=3)
+    time.sleep(0.7)
+    run.desktop.key("Down", "Down", "Return")
+    # The exit question carries Client.ini's caption; No keeps the program and its window.
+    run.answer("^Quillmark期货网上交易( —|$)", "Tab", "Return")
+    time.sleep(2)
+    check(run.client.alive(), "the program ended after No in the tray's exit question")
+    check(run.desktop.windows("^迷你委托", run.client.pid), "the compact window went after No")
+
+
 def updating_config(workdir):
     """simbroker's default configuration with a newer client offered after the login (the
     version row: ask, newest 9.9.9.9), and an update folder holding a new client program and
@@ -407,6 +429,9 @@ def declining_the_update_offered_after_the_login_keeps_the_client(run):
     check(not run.desktop.windows("^在线升级"), "the updater started after No")
 
 
+# Scenarios on a desktop with a system tray.
+WITH_TRAY = {"the_tray_menu_answers_while_the_compact_window_is_open"}
+
 # Scenarios whose simbroker offers an update after the login.
 UPDATING = {"the_update_offered_after_the_login_is_installed_and_the_client_starts_again",
             "declining_the_update_offered_after_the_login_keeps_the_client"}
@@ -418,6 +443,7 @@ SCENARIOS = {f.__name__: f for f in (
     the_screen_lock_opens_with_the_password_and_refuses_a_wrong_one,
     the_site_menu_opens_configures_and_switches,
     quitting_through_the_menu_ends_the_program_and_logs_out,
+    the_tray_menu_answers_while_the_compact_window_is_open,
     the_update_offered_after_the_login_is_installed_and_the_client_starts_again,
     declining_the_update_offered_after_the_login_keeps_the_client,
 )}
