@@ -205,6 +205,13 @@ TEST(HostilePeer, AWaitDuringAFloodKeepsMemoryBoundedAndEndsAtItsDeadline) {
     ScriptedPeer peer({[&](int fd) {
         if (!welcome(fd, 1000))
             return;
+        // The flood begins once the caller waits, and so reads the socket itself.
+        std::uint8_t type = 0;
+        QByteArray payload;
+        if (!ScriptedPeer::readFrame(fd, type, payload) || payload.size() < 8)
+            return;
+        frames.lastRequest = correlationOf(payload);
+        std::this_thread::sleep_for(100ms); // the caller is reading by now
         frames.start(fd);
         flood(fd, stop); // the waited request is never answered
         frames.finish(fd);
