@@ -559,7 +559,8 @@ bool BusServer::Impl::roomFor(int id, qint64 queued, qint64 bytes) {
     const qint64 total = (held != unsent.end() ? held->second : 0) + queued + bytes;
     if (total > limit() && total > bytes) {
         overflowing.insert(id);
-        QMetaObject::invokeMethod(home, [this, id, total] { overflow(id, total); }, Qt::QueuedConnection);
+        const qint64 held = total - bytes;
+        QMetaObject::invokeMethod(home, [this, id, held] { overflow(id, held); }, Qt::QueuedConnection);
         return false;
     }
     peakUnsent = std::max(peakUnsent, total);
@@ -581,7 +582,7 @@ void BusServer::Impl::overflow(int id, qint64 unsentBytes) {
                 return;
             qWarning("bus server: connection %d (%s) dropped: %lld bytes it has not taken, more would pass the "
                      "limit of %lld",
-                     id, it->second->login.constData(), static_cast<long long>(unsentBytes),
+                     id, wire::peerText(it->second->login).constData(), static_cast<long long>(unsentBytes),
                      static_cast<long long>(limit()));
             drop(id);
         },
