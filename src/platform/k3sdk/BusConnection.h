@@ -8,6 +8,10 @@
 // from the socket, answers for other waiters wake those, and everything else is handed on,
 // in order, to the library thread, where the callbacks run. Elsewhere the library thread
 // reads and wakes the waiter.
+// Neither side outruns the callbacks: the library thread handles a bounded batch per wake-up
+// and lets its other work (Close, heartbeats, timers) run between batches, and a reading
+// caller stops reading while the frames it handed on hold enough; the kernel then holds the
+// sender back.
 
 #include "BusConfig.h"
 #include "K3SDK.h"
