@@ -30,7 +30,7 @@ struct ServerOptions {
     // all) before it is dropped, with a log line: one such client must not grow the server's
     // memory without bound. A single larger frame still goes to a client that has taken
     // everything before it.
-    std::size_t maxUnsentBytes = 8u << 20;
+    std::size_t maxUnsentBytes = 32u << 20;
     // The longest heartbeat interval a client may declare; a longer one is cut to this, which
     // the Welcome names, and the client is dropped after two and a half of them in silence.
     int maxHeartbeatMs = 60000;
