@@ -28,6 +28,8 @@ public:
     bool dropConnection(int connectionId) { return bus_.DropConnection(connectionId); }
     void dropAllConnections();
     void setHeartbeatsPaused(bool paused) { bus_.SetHeartbeatsPaused(paused); }
+    // The most any one connection had queued and not yet taken (its limit is the bus's own).
+    std::size_t peakUnsentBytes() const { return bus_.PeakUnsentBytes(); }
 
 protected:
     BusChannelServer(Channel channel, ServerControl& control, SimScript* script,

@@ -54,8 +54,16 @@ struct CountingCallback : k3sdk::ICallbackInterface {
     std::condition_variable cv;
 };
 
+// The push rate is measured with the whole burst queued at the server before the client has
+// read much of it: nothing that waits there is too much.
+k3sdk::ServerOptions burstOptions() {
+    k3sdk::ServerOptions options;
+    options.maxUnsentBytes = std::size_t(1) << 40;
+    return options;
+}
+
 struct BusPair {
-    BusPair() : server(k3sdk::ServerOptions{}) {
+    BusPair() : server(burstOptions()) {
         server.SetHandler(1004,
                           [](const k3sdk::RequestContext&, k3sdk::IESBMessage& req, k3sdk::IESBMessage& ans) {
                               int len = 0;

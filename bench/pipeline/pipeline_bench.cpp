@@ -231,10 +231,18 @@ public:
     void RefreshQueryPages() override {}
 };
 
+// The flat-out run queues its whole burst at the server before the client has read much of
+// it: nothing that waits there is too much.
+k3sdk::ServerOptions burstOptions() {
+    k3sdk::ServerOptions options;
+    options.maxUnsentBytes = std::size_t(1) << 40;
+    return options;
+}
+
 // The bus server the fixed-rate and flat-out runs push from.
 class PushSource {
 public:
-    PushSource() : server_(k3sdk::ServerOptions{}) {
+    PushSource() : server_(burstOptions()) {
         if (!server_.Start())
             throw std::runtime_error("bus server: " + server_.ErrorText());
     }
@@ -419,7 +427,7 @@ struct StampCallback : k3sdk::ICallbackInterface {
 
 LatencyResult busAtRate(const Settings& s) {
     const int count = int(s.rate * s.seconds);
-    k3sdk::BusServer server{k3sdk::ServerOptions{}};
+    k3sdk::BusServer server{burstOptions()};
     server.Start();
     StampCallback callback;
     callback.target = count;

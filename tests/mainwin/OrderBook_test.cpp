@@ -17,7 +17,8 @@ namespace {
 
 struct RecordingCancels : ICancelSender {
     bool SendWithdraw(const TEntrustReqParam& order) override {
-        numbers.push_back(order.EntrustNo);
+        const std::int32_t number = order.EntrustNo; // a packed field: read by value
+        numbers.push_back(number);
         return true;
     }
     bool SendWithdrawAll() override {

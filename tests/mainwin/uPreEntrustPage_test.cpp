@@ -150,7 +150,8 @@ TEST_F(ParkedOrders, DeclinedOrPartlySentOrdersStayParkedWithTheReason) {
     EXPECT_EQ(sentCodes(before), QStringList({"SR409", "SR409", "cu2409"}));
     ASSERT_EQ(host.splitOrders.size(), 1u);
     EXPECT_EQ(fieldText(host.splitOrders[0].Amount), "2");
-    EXPECT_EQ(host.splitOrders[0].EntrustKind, 1);
+    const std::int32_t kind = host.splitOrders[0].EntrustKind; // a packed field: read by value
+    EXPECT_EQ(kind, 1);
 
     EXPECT_EQ(listedIds(), QStringList({"4", "2"}));
     ASSERT_EQ(host.hintMsgs.size(), 2) << host.hintMsgs.join('\n').toStdString();

@@ -1,6 +1,7 @@
 // The simulated trade and push servers driven through the real bus library and codec.
 
 #include "BusTestClient.h"
+#include "../platform/k3sdk/MuteClient.h"
 
 #include "PushRecordBuilder.h"
 #include "SimBrokerServer.h"
@@ -783,6 +784,50 @@ TEST_F(SimBrokerServerTest, RefusedAndDroppedConnections) {
     server_->setRefuseConnections(sim::Channel::Push, false);
     BusTestClient accepted;
     EXPECT_TRUE(accepted.connect(server_->pushPort(), QStringLiteral("y")));
+}
+
+// A client that asks for snapshots and never reads them: its unsent answers stay under the
+// bus's limit, it is dropped there, and a subscriber beside it gets its quotes throughout.
+TEST_F(SimBrokerServerTest, AClientThatNeverReadsIsDroppedAtTheLimitAndTheOthersAreServed) {
+    auto push = pushClient();
+    push->subscribe(620001, 16, codeSubscription(16, {"SR409"}, "contract_code"));
+    ASSERT_TRUE(server_->control().waitForRequest(620001, 5000).has_value());
+
+    std::vector<std::vector<Field>> rows;
+    for (const sim::SimContract& k : server_->broker().config().contracts)
+        rows.push_back({S("contract_code", 64, k.code)});
+    auto snapshot = NewESBMessage();
+    snapshot->PrepareRequest(620200);
+    const QByteArray body = pack(2, rows);
+    snapshot->GetItem(k3sdk::TagBody)->SetRaw(body.constData(), int(body.size()));
+    int length = 0;
+    const char* bytes = snapshot->GetBuffer(&length);
+    QByteArray asks;
+    for (int i = 0; i < 32; ++i)
+        asks += MuteClient::messageFrame(std::string(bytes, std::size_t(length)));
+
+    const std::size_t before = server_->push().connections().size();
+    MuteClient mute(server_->pushPort(), 30000, "80001_H_MAC_9");
+    ASSERT_NE(mute.welcomedMs(), 0u);
+    std::atomic<bool> running{true};
+    std::thread market([&] {
+        while (running) {
+            advance(1000);
+            server_->tickMarket();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    mute.sendRepeatedly(asks, std::chrono::seconds(30));
+    EXPECT_TRUE(mute.closedByServer(std::chrono::seconds(5)));
+    const std::size_t pushesAtDrop = push->pushes().size();
+    EXPECT_TRUE(push->waitFor([&](const std::vector<Push>& p) { return p.size() > pushesAtDrop + 10; }))
+        << "quotes still reach the subscriber after the drop";
+    running = false;
+    market.join();
+    EXPECT_GT(pushesAtDrop, 0u) << "quotes reached the subscriber while the other did not read";
+    EXPECT_LE(server_->push().peakUnsentBytes(), k3sdk::ServerOptions{}.maxUnsentBytes);
+    EXPECT_EQ(server_->push().connections().size(), before);
+    EXPECT_TRUE(push->call(620200, pack(2, {{S("contract_code", 64, "SR409")}})).arrived);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <vector>
@@ -35,6 +36,12 @@ constexpr qint64 SocketHighWater = 1 << 20;
 constexpr std::size_t MaxAbandoned = 65536;
 // What the socket reads per wake-up on a plain link, see becomeReady.
 constexpr qint64 ReadStep = 64 * 1024;
+// What one wake-up of the library thread reads from a taken-over link at most, and how long
+// it spends in the callbacks at most (one message at least) before it lets its other work
+// run: Close, the heartbeats, the watchdog. The rest waits in the socket, and while it does
+// the kernel holds the sender back.
+constexpr qint64 ReadBatch = 256 * 1024;
+constexpr auto CallbackBudget = std::chrono::milliseconds(5);
 
 struct Endpoint {
     QString host;
@@ -122,7 +129,14 @@ private:
     void afterTunnel();
     void sendHello();
     void onReadyRead();
-    void readFrames();
+    // Hands on the frames in the reader until it needs more bytes (true) or the time is up or
+    // the link went away (false).
+    bool readFrames(std::chrono::steady_clock::time_point until);
+    // Once the thread's other work has run: what the last wake-up left behind.
+    void resumeLater();
+    void resume();
+    // The peer sent bytes this thread has not read or handed on yet.
+    bool behind() const;
     // Tells the callback that the messages of this read have all been given (OnReceivedAll).
     void receivedAll();
     bool handleFrame(wire::FrameType type, QByteArrayView payload);
@@ -153,6 +167,8 @@ private:
     // callback has returned.
     wire::FrameReader retired_;
     bool reading_ = false;
+    bool resumePosted_ = false;
+    bool paused_ = false; // the Qt socket's frames left in the reader go before its next bytes
     bool delivered_ = false; // OnReceived called since the last OnReceivedAll
     QByteArray socksReply_;
     QByteArray clientNonce_;
@@ -186,6 +202,7 @@ void LinkWorker::dropSocket() {
     if (reading_)
         retired_ = std::move(reader_);
     reader_ = wire::FrameReader();
+    paused_ = false;
     socksReply_.clear();
     // A server proof is only worth something for the nonces of its own handshake; kept,
     // they would let a peer pass the next handshake by replaying an old Welcome.
@@ -353,8 +370,8 @@ void LinkWorker::writeFrame(const QByteArray& frame) {
 }
 
 void LinkWorker::onReadyRead() {
-    if (!socket_)
-        return;
+    if (!socket_ || paused_)
+        return; // a paused reader takes the socket's bytes once it has handed on its own
     owner_->stampReceived();
     if (state_ == State::Socks4) {
         socksReply_.append(socket_->readAll());
@@ -375,11 +392,55 @@ void LinkWorker::onReadyRead() {
         reader_.readFrom(*socket_);
     }
     reading_ = true;
-    readFrames();
+    const bool drained = readFrames(std::chrono::steady_clock::now() + CallbackBudget);
     reading_ = false;
     retired_ = wire::FrameReader();
+    if (!drained && socket_) {
+        paused_ = true;
+        resumeLater();
+    }
     if (takeOver_ && socket_)
         takeOverDescriptor();
+}
+
+void LinkWorker::resumeLater() {
+    if (resumePosted_)
+        return;
+    resumePosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { resume(); }, Qt::QueuedConnection);
+}
+
+void LinkWorker::resume() {
+    resumePosted_ = false;
+    if (direct_) {
+        paused_ = false;
+        readDirect();
+        return;
+    }
+    if (!socket_ || !paused_)
+        return;
+    reading_ = true;
+    const bool drained = readFrames(std::chrono::steady_clock::now() + CallbackBudget);
+    reading_ = false;
+    retired_ = wire::FrameReader();
+    if (!socket_)
+        return;
+    if (!drained) {
+        resumeLater();
+        return;
+    }
+    paused_ = false;
+    if (socket_->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+bool LinkWorker::behind() const {
+    if (resumePosted_ || owner_->handOverHolds())
+        return true;
+    if (socket_)
+        return socket_->bytesAvailable() > 0;
+    int unread = 0;
+    return direct_ && ::ioctl(direct_->descriptor(), FIONREAD, &unread) == 0 && unread > 0;
 }
 
 void LinkWorker::takeOverDescriptor() {
@@ -414,32 +475,60 @@ void LinkWorker::readDirect() {
     if (!direct_)
         return;
     DirectLink* const link = direct_;
+    const auto until = std::chrono::steady_clock::now() + CallbackBudget;
     std::deque<QByteArray> handed;
     BusConnection::Clock::duration wait{};
     const bool turn = owner_->beginLibraryTurn(handed, wait);
-    for (const QByteArray& payload : handed) {
-        if (!handleFrame(wire::FrameType::Message, payload) || direct_ != link)
+    std::size_t delivered = 0;
+    qsizetype bytes = 0;
+    while (delivered < handed.size()) {
+        if (delivered > 0 && std::chrono::steady_clock::now() >= until)
             break;
+        const QByteArray& payload = handed[delivered++];
+        bytes += payload.size();
+        if (!handleFrame(wire::FrameType::Message, payload) || direct_ != link) {
+            // The rest goes with its link, as its unread bytes do.
+            for (std::size_t i = delivered; i < handed.size(); ++i)
+                bytes += handed[i].size();
+            delivered = handed.size();
+            break;
+        }
     }
     receivedAll();
-    owner_->handedDelivered(handed.size());
+    if (delivered < handed.size()) {
+        // Out of time: the rest goes first at the next wake-up, and nothing is read before it.
+        handed.erase(handed.begin(), handed.begin() + std::ptrdiff_t(delivered));
+        owner_->handBack(handed);
+        owner_->handedDelivered(delivered, bytes);
+        if (turn)
+            owner_->endLibraryTurn();
+        resumeLater();
+        return;
+    }
+    owner_->handedDelivered(handed.size(), bytes);
     if (!turn) {
         if (wait > BusConnection::Clock::duration::zero() && direct_ == link)
             QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(wait), Qt::PreciseTimer, link,
                                [this] { readDirect(); });
         return;
     }
+    qint64 read = 0;
     while (direct_ == link) {
         // Frames a caller left in the reader (or a bad one it stopped at) come first.
         reading_ = true;
-        readFrames();
+        const bool drained = readFrames(until);
         reading_ = false;
         retired_ = wire::FrameReader();
         if (direct_ != link)
             break;
-        const qint64 n = reader_.receive(link->descriptor(), 256 * 1024);
+        if (!drained || read >= ReadBatch) {
+            resumeLater();
+            break;
+        }
+        const qint64 n = reader_.receive(link->descriptor(), ReadBatch);
         if (n > 0) {
             owner_->stampReceived();
+            read += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -469,25 +558,31 @@ void LinkWorker::rearmWhenIdle() {
         rearm_->start();
 }
 
-void LinkWorker::readFrames() {
+bool LinkWorker::readFrames(std::chrono::steady_clock::time_point until) {
     wire::FrameType type;
     QByteArrayView payload;
-    for (;;) {
-        const auto r = reader_.next(type, payload);
-        if (r == wire::FrameReader::Result::NeedMore)
+    bool drained = false;
+    for (bool first = true;; first = false) {
+        if (!first && std::chrono::steady_clock::now() >= until)
             break;
+        const auto r = reader_.next(type, payload);
+        if (r == wire::FrameReader::Result::NeedMore) {
+            drained = true;
+            break;
+        }
         if (r == wire::FrameReader::Result::Error) {
             receivedAll();
             if (state_ == State::Ready)
                 closeLink(true);
             else
                 fail(ErrProtocol, "bad frame length");
-            return;
+            return false;
         }
         if (!handleFrame(type, payload))
             break;
     }
     receivedAll();
+    return drained && linkUp();
 }
 
 void LinkWorker::receivedAll() {
@@ -558,7 +653,7 @@ bool LinkWorker::handleFrame(wire::FrameType type, QByteArrayView payload) {
         const int code = refusal && (refusal->code == ErrSafeLevel || refusal->code == ErrTls)
                              ? int(refusal->code)
                              : ErrAuthRefused;
-        fail(code, refusal ? refusal->text.toStdString() : std::string());
+        fail(code, refusal ? wire::peerText(refusal->text).toStdString() : std::string());
         return false;
     }
     default:
@@ -574,6 +669,11 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
         return;
     }
     state_ = State::Ready;
+    // The server may bound the interval we declared; both sides keep to the one it names.
+    // A longer one than ours is not taken: a peer must not make us deaf to its loss for hours.
+    const int named = int(std::min<std::uint32_t>(wire::getU32(welcome.data()), 86400000));
+    if (named > 0)
+        heartbeatMs_ = std::clamp(named, 20, heartbeatMs_);
     // A plain link (no TLS, no proxy of Qt's between us and the descriptor) lets callers
     // write their requests themselves, once the handshake's bytes are all out.
     if (safe_ != wire::SafeLevel::Tls && socket_->proxy().type() == QNetworkProxy::NoProxy) {
@@ -590,6 +690,10 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
             if (socket_->bytesToWrite() == 0)
                 owner_->setDirectWrites(int(socket_->socketDescriptor()));
         }
+    } else {
+        // Through TLS or a proxy the socket's buffer is the hand-over: bounded, the kernel
+        // holds a sender back that is faster than the callbacks.
+        socket_->setReadBufferSize(ReadStep);
     }
     if (!heartbeat_) {
         heartbeat_ = new QTimer(this);
@@ -598,7 +702,12 @@ void LinkWorker::becomeReady(QByteArrayView welcome) {
                 [this] { writeFrame(wire::frame(wire::FrameType::Heartbeat, {})); });
         connect(watchdog_, &QTimer::timeout, this, [this] {
             // Two and a half silent intervals: the loss shows within three.
-            if (state_ == State::Ready && owner_->msSinceReceived() > heartbeatMs_ * 5 / 2)
+            if (state_ != State::Ready || owner_->msSinceReceived() <= heartbeatMs_ * 5 / 2)
+                return;
+            // Bytes not read yet (the callbacks are behind) are bytes the peer sent: it lives.
+            if (behind())
+                owner_->stampReceived();
+            else
                 closeLink(true);
         });
     }
@@ -953,6 +1062,8 @@ bool BusConnection::takeAnswer(std::uint32_t correlation, const char* data, std:
             waiters_.erase(it); // its wait timed out: the late answer is dropped
             return true;
         }
+        if (it->second->done)
+            return false; // the first answer stands; a repeated one goes to the callback
         waiter = it->second;
         waiter->answer.assign(data, size);
         waiter->done = true;

@@ -8,6 +8,10 @@
 // from the socket, answers for other waiters wake those, and everything else is handed on,
 // in order, to the library thread, where the callbacks run. Elsewhere the library thread
 // reads and wakes the waiter.
+// Neither side outruns the callbacks: the library thread handles a bounded batch per wake-up
+// and lets its other work (Close, heartbeats, timers) run between batches, and a reading
+// caller stops reading while the frames it handed on hold enough; the kernel then holds the
+// sender back.
 
 #include "BusConfig.h"
 #include "K3SDK.h"
@@ -104,8 +108,16 @@ private:
     // have paused; true when it is armed again (or there is no link) and the asking ends.
     bool rearmWhenIdle();
     void askLibraryToWatchWhenIdle();
-    // Library thread: that many handed-on frames were delivered (or dropped with their link).
-    void handedDelivered(std::size_t count);
+    // Library thread: that many handed-on frames, of so many bytes, were delivered (or dropped
+    // with their link).
+    void handedDelivered(std::size_t count, qsizetype bytes);
+    // Library thread: frames of beginLibraryTurn it had no time for; they go first next time.
+    void handBack(std::deque<QByteArray>& frames);
+    // Frames are handed on and not delivered yet.
+    bool handOverHolds();
+    // A reading caller, lock held: false when the hand-over stays full until the deadline, or
+    // the link closes; the caller then stops reading.
+    bool awaitHandOverRoom(std::unique_lock<std::mutex>& lock, int fd, Clock::time_point deadline);
     // Lock held: until the frames handed on before the waiter's answer were delivered.
     void awaitEarlierFrames(std::unique_lock<std::mutex>& lock, const Waiter& waiter, Clock::time_point deadline);
     void wakeFollower();
@@ -151,6 +163,7 @@ private:
     std::deque<QByteArray> handedOn_;
     std::uint64_t handedCount_ = 0;    // frames ever handed on
     std::uint64_t deliveredCount_ = 0; // of those, delivered or dropped by the library thread
+    qsizetype handedBytes_ = 0;        // what handed-on frames not yet delivered hold
     std::condition_variable handedDone_;
     std::deque<Waiter*> followers_;
     std::condition_variable turnEnded_; // the library thread waits for a reading caller to let go

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <sys/socket.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace k3sdk {
 
@@ -71,6 +72,8 @@ struct Peer {
     QTimer* heartbeat = nullptr;
     QTimer* watchdog = nullptr;
     QTimer* handshake = nullptr;
+    qint64 published = 0;   // the unsent bytes last told to other threads
+    bool overflowed = false; // past the limit of unsent bytes: nothing more is sent, it goes
 };
 
 } // namespace
@@ -104,6 +107,11 @@ struct BusServer::Impl {
     // Frames that other threads send, per connection, written by the server thread in one
     // go per wake-up: one queued event for a burst instead of one per message.
     std::unordered_map<int, QByteArray> outbox;
+    // Per connection, what its socket still holds (as last told by the server thread), so
+    // that other threads stop queueing for a connection that is past the limit.
+    std::unordered_map<int, qint64> unsent;
+    std::unordered_set<int> overflowing; // to be dropped by the server thread
+    qint64 peakUnsent = 0;
     bool outboxPending = false;
     bool drainPosted = false;
     // The outbox of the previous wake-up, emptied but keeping its buffers (server thread).
@@ -152,6 +160,13 @@ struct BusServer::Impl {
     void drop(int id);
     void write(int id, QByteArrayView frame);
     void writeToPeer(Peer& peer, QByteArrayView bytes);
+    qint64 limit() const { return qint64(options.maxUnsentBytes); }
+    // Server thread: what the peer's socket still holds; tells other threads about it.
+    qint64 heldBy(const Peer& peer) const;
+    void noteUnsent(Peer& peer);
+    // Lock held: whether bytes more may be queued for the connection; marks it else.
+    bool roomFor(int id, qint64 queued, qint64 bytes);
+    void overflow(int id, qint64 unsentBytes);
     void writeOutbox();
     void queueFrame(int id, QByteArrayView message);
     bool queueMessage(int id, const EsbMessage& message);
@@ -211,6 +226,13 @@ void BusServer::Impl::accept(qintptr descriptor) {
             onReadyRead(*it->second);
     });
     QObject::connect(peer->socket, &QSslSocket::disconnected, home, [this, id] { drop(id); });
+    const auto written = [this, id] {
+        auto it = peers.find(id);
+        if (it != peers.end())
+            noteUnsent(*it->second);
+    };
+    QObject::connect(peer->socket, &QSslSocket::bytesWritten, home, written);
+    QObject::connect(peer->socket, &QSslSocket::encryptedBytesWritten, home, written);
     QObject::connect(peer->socket, &QSslSocket::errorOccurred, home,
                      [this, id](QAbstractSocket::SocketError) { drop(id); });
     peer->handshake = new QTimer(peer->socket);
@@ -302,6 +324,11 @@ void BusServer::Impl::takeOverDescriptor(Peer& peer) {
         if (it != peers.end())
             readDirect(*it->second);
     };
+    link->onDrained = [this, id] {
+        auto it = peers.find(id);
+        if (it != peers.end())
+            noteUnsent(*it->second);
+    };
 }
 
 void BusServer::Impl::readDirect(Peer& peer) {
@@ -379,7 +406,8 @@ bool BusServer::Impl::handleFrame(Peer& peer, wire::FrameType type, QByteArrayVi
             return false;
         }
         peer.login = hello->loginName;
-        peer.heartbeatMs = int(std::clamp<std::uint32_t>(hello->heartbeatMs, 20, 3600000));
+        peer.heartbeatMs =
+            int(std::clamp<std::uint32_t>(hello->heartbeatMs, 20, std::uint32_t(std::max(20, options.maxHeartbeatMs))));
         if (safe == wire::SafeLevel::Password) {
             peer.serverNonce = wire::randomNonce();
             peer.state = Peer::State::Proof;
@@ -482,8 +510,18 @@ void BusServer::Impl::write(int id, QByteArrayView frame) {
 // older: an answer or a batch costs one system call, and no write notifier is switched on
 // and off (each switch wakes the event loop once more).
 void BusServer::Impl::writeToPeer(Peer& peer, QByteArrayView bytes) {
+    if (peer.overflowed)
+        return;
+    const qint64 held = heldBy(peer);
+    if (held > 0 && held + bytes.size() > limit()) {
+        peer.overflowed = true; // nothing more is written: it only waits for its drop
+        overflow(peer.id, held);
+        return;
+    }
     if (peer.link) {
         peer.link->write(bytes); // what the socket cannot take now waits there, in order
+        if (peer.link->pending() != peer.published)
+            noteUnsent(peer);
         return;
     }
     if (safe != wire::SafeLevel::Tls && peer.socket->bytesToWrite() == 0) {
@@ -496,6 +534,59 @@ void BusServer::Impl::writeToPeer(Peer& peer, QByteArrayView bytes) {
             bytes = bytes.sliced(n);
     }
     peer.socket->write(bytes.data(), bytes.size());
+    noteUnsent(peer);
+}
+
+qint64 BusServer::Impl::heldBy(const Peer& peer) const {
+    return peer.link ? peer.link->pending() : peer.socket->bytesToWrite() + peer.socket->encryptedBytesToWrite();
+}
+
+void BusServer::Impl::noteUnsent(Peer& peer) {
+    const qint64 now = heldBy(peer);
+    if (now == peer.published)
+        return;
+    peer.published = now;
+    std::lock_guard lock(mutex);
+    unsent[peer.id] = now;
+    auto queued = outbox.find(peer.id);
+    peakUnsent = std::max(peakUnsent, now + (queued != outbox.end() ? queued->second.size() : 0));
+}
+
+bool BusServer::Impl::roomFor(int id, qint64 queued, qint64 bytes) {
+    if (overflowing.count(id))
+        return false;
+    auto held = unsent.find(id);
+    const qint64 total = (held != unsent.end() ? held->second : 0) + queued + bytes;
+    if (total > limit() && total > bytes) {
+        overflowing.insert(id);
+        const qint64 held = total - bytes;
+        QMetaObject::invokeMethod(home, [this, id, held] { overflow(id, held); }, Qt::QueuedConnection);
+        return false;
+    }
+    peakUnsent = std::max(peakUnsent, total);
+    return true;
+}
+
+// Server thread. The drop waits for the next turn of the event loop: the peer may be the one
+// whose request is being answered right now.
+void BusServer::Impl::overflow(int id, qint64 unsentBytes) {
+    {
+        std::lock_guard lock(mutex);
+        overflowing.insert(id);
+    }
+    QMetaObject::invokeMethod(
+        home,
+        [this, id, unsentBytes] {
+            auto it = peers.find(id);
+            if (it == peers.end())
+                return;
+            qWarning("bus server: connection %d (%s) dropped: %lld bytes it has not taken, more would pass the "
+                     "limit of %lld",
+                     id, wire::peerText(it->second->login).constData(), static_cast<long long>(unsentBytes),
+                     static_cast<long long>(limit()));
+            drop(id);
+        },
+        Qt::QueuedConnection);
 }
 
 void BusServer::Impl::writeOutbox() {
@@ -531,6 +622,8 @@ void BusServer::Impl::queueFrame(int id, QByteArrayView message) {
     {
         std::lock_guard lock(mutex);
         QByteArray& frames = outbox[id];
+        if (!roomFor(id, frames.size(), 5 + message.size()))
+            return;
         char head[5];
         putMessageHead(head, std::size_t(message.size()));
         frames.append(head, 5).append(message);
@@ -552,8 +645,11 @@ bool BusServer::Impl::queueMessage(int id, const EsbMessage& message) {
     bool known = false;
     {
         std::lock_guard lock(mutex);
+        known = logins.count(id) != 0;
         QByteArray& frames = outbox[id];
         const std::size_t size = message.serializedSize();
+        if (!roomFor(id, frames.size(), 5 + qint64(size)))
+            return known;
         const qsizetype at = frames.size();
         const qsizetype needed = at + 5 + qsizetype(size);
         // Grown by doubling, as append would: a burst costs a few allocations, not one a frame.
@@ -568,7 +664,6 @@ bool BusServer::Impl::queueMessage(int id, const EsbMessage& message) {
             drainPosted = true;
             wake = true;
         }
-        known = logins.count(id) != 0;
     }
     if (wake)
         wakeForOutbox();
@@ -611,6 +706,9 @@ void BusServer::Impl::drop(int id) {
     {
         std::lock_guard lock(mutex);
         logins.erase(id);
+        unsent.erase(id);
+        overflowing.erase(id);
+        outbox.erase(id);
         for (auto p = probes.begin(); p != probes.end();)
             p = p->first.first == id ? probes.erase(p) : std::next(p);
     }
@@ -719,6 +817,21 @@ bool BusServer::SendProbe(int connectionId, ProbeAnswer onAnswer) {
     else
         impl_->queueFrame(connectionId, bytes);
     return true;
+}
+
+std::size_t BusServer::UnsentBytes(int connectionId) const {
+    std::lock_guard lock(impl_->mutex);
+    qint64 total = 0;
+    if (auto it = impl_->unsent.find(connectionId); it != impl_->unsent.end())
+        total += it->second;
+    if (auto it = impl_->outbox.find(connectionId); it != impl_->outbox.end())
+        total += it->second.size();
+    return std::size_t(total);
+}
+
+std::size_t BusServer::PeakUnsentBytes() const {
+    std::lock_guard lock(impl_->mutex);
+    return std::size_t(impl_->peakUnsent);
 }
 
 std::vector<RequestContext> BusServer::Connections() const {

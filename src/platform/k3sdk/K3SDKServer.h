@@ -26,6 +26,14 @@ struct ServerOptions {
     std::string certFile;   // "ssl": the server's PKCS#12 file (key, certificate, authority)
     std::string certPwd;
     int handshakeTimeoutMs = 10000;
+    // What a connection may leave unsent (it reads more slowly than it is sent to, or not at
+    // all) before it is dropped, with a log line: one such client must not grow the server's
+    // memory without bound. A single larger frame still goes to a client that has taken
+    // everything before it.
+    std::size_t maxUnsentBytes = 32u << 20;
+    // The longest heartbeat interval a client may declare; a longer one is cut to this, which
+    // the Welcome names, and the client is dropped after two and a half of them in silence.
+    int maxHeartbeatMs = 60000;
 };
 
 struct RequestContext {
@@ -63,6 +71,10 @@ public:
     // The probe: function 620000 with tag 3 = 0; onAnswer runs when the client answers.
     bool SendProbe(int connectionId, ProbeAnswer onAnswer);
     std::vector<RequestContext> Connections() const;
+    // What the connection's client has not taken yet (queued here or in its socket), and the
+    // most any connection had at once since the start.
+    std::size_t UnsentBytes(int connectionId) const;
+    std::size_t PeakUnsentBytes() const;
 
     // Fault hooks for tests.
     void SetHeartbeatsPaused(bool paused);

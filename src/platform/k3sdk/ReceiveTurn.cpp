@@ -25,6 +25,13 @@ constexpr auto ReaderGrace = std::chrono::milliseconds(1);
 // one after another then cost no system call to mute and re-arm it each time, and bytes that
 // nobody read after a turn reach the library thread at most this late.
 constexpr auto WatchLinger = std::chrono::milliseconds(1);
+// What frames handed on to the library thread may hold before a reading caller stops reading
+// until the library thread has delivered down to the lower mark: while it does not read, the
+// kernel holds the sender back instead of this process's memory growing with a flood the
+// callbacks cannot keep up with. A frame is counted with what a copy of it costs beside its bytes.
+constexpr qsizetype HandOverHigh = 2 << 20;
+constexpr qsizetype HandOverLow = 1 << 20;
+constexpr qsizetype HandedFrameCost = 64;
 // A waiting caller's blocking receive gives up after this long to look at its deadline; the
 // last stretch before the deadline is waited for with a precise poll instead.
 constexpr auto WaitSlice = std::chrono::milliseconds(50);
@@ -68,6 +75,7 @@ void BusConnection::stopReceiving() {
     rxFd_ = -1;
     if (turn_ == Turn::Caller && fd >= 0) {
         ::shutdown(fd, SHUT_RDWR); // wakes the reading caller at once
+        handedDone_.notify_all();  // and one that waits for room in the hand-over
         turnEnded_.wait(lock, [&] { return turn_ != Turn::Caller; });
     }
     turn_ = Turn::None;
@@ -79,18 +87,40 @@ void BusConnection::stopReceiving() {
 
 void BusConnection::dropHanded() {
     deliveredCount_ += handedOn_.size();
+    for (const QByteArray& frame : handedOn_)
+        handedBytes_ -= frame.size() + HandedFrameCost;
     handedOn_.clear();
     handedDone_.notify_all();
 }
 
-void BusConnection::handedDelivered(std::size_t count) {
+void BusConnection::handedDelivered(std::size_t count, qsizetype bytes) {
     if (count == 0)
         return;
     {
         std::lock_guard lock(mutex_);
         deliveredCount_ += count;
+        handedBytes_ -= bytes + qsizetype(count) * HandedFrameCost;
     }
     handedDone_.notify_all();
+}
+
+void BusConnection::handBack(std::deque<QByteArray>& frames) {
+    std::lock_guard lock(mutex_);
+    // Everything a caller handed on meanwhile came after these.
+    handedOn_.insert(handedOn_.begin(), std::make_move_iterator(frames.begin()), std::make_move_iterator(frames.end()));
+    frames.clear();
+}
+
+bool BusConnection::handOverHolds() {
+    std::lock_guard lock(mutex_);
+    return handedBytes_ > 0;
+}
+
+bool BusConnection::awaitHandOverRoom(std::unique_lock<std::mutex>& lock, int fd, Clock::time_point deadline) {
+    if (handedBytes_ < HandOverHigh)
+        return true;
+    return handedDone_.wait_until(lock, deadline, [&] { return handedBytes_ <= HandOverLow || rxFd_ != fd; }) &&
+           rxFd_ == fd;
 }
 
 void BusConnection::awaitEarlierFrames(std::unique_lock<std::mutex>& lock, const Waiter& waiter,
@@ -178,6 +208,13 @@ void BusConnection::awaitAnswer(std::unique_lock<std::mutex>& lock, Waiter& wait
 BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& reader, std::uint32_t handle,
                                                     Clock::time_point deadline) {
     for (;;) {
+        if (Clock::now() >= deadline)
+            return TurnEnd::TimedOut; // a flood keeps the socket readable: the deadline still holds
+        {
+            std::unique_lock lock(mutex_);
+            if (!awaitHandOverRoom(lock, fd, deadline))
+                return rxFd_ == fd ? TurnEnd::TimedOut : TurnEnd::Broken;
+        }
         const auto left = std::max(deadline - Clock::now(), Clock::duration::zero());
         qint64 n;
         // The receive's own limit runs by the system's clock ticks and may end a little past
@@ -235,6 +272,7 @@ BusConnection::TurnEnd BusConnection::readForWaiter(int fd, wire::FrameReader& r
                 post = handedOn_.empty(); // else the library thread is told already
                 handedOn_.push_back(payload.toByteArray());
                 ++handedCount_;
+                handedBytes_ += payload.size() + HandedFrameCost;
             }
             if (post)
                 askLibraryToRead();

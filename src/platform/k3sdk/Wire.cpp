@@ -134,6 +134,21 @@ std::optional<Refusal> decodeRefusal(QByteArrayView p) {
     return Refusal{getU32(p.data()), p.sliced(4).toByteArray()};
 }
 
+QByteArray peerText(QByteArrayView text) {
+    if (text.size() <= MaxPeerText)
+        return text.toByteArray();
+    // Walked from the start: only there is it known which byte leads a character.
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const auto lead = std::uint8_t(text[end]);
+        const qsizetype width = lead >= 0x81 && lead <= 0xFE && end + 1 < text.size() ? 2 : 1;
+        if (end + width > MaxPeerText)
+            break;
+        end += width;
+    }
+    return text.first(end).toByteArray() + "...";
+}
+
 QByteArray randomNonce() {
     QByteArray n(NonceSize, Qt::Uninitialized);
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(n.data()),

@@ -70,6 +70,12 @@ struct Refusal {
 QByteArray encodeRefusal(const Refusal& refusal);
 std::optional<Refusal> decodeRefusal(QByteArrayView payload);
 
+// What a peer's text may become in an error text, which callers show to the user: at most
+// MaxPeerText bytes, cut before a double-byte (GBK) character that would not fit, with "..."
+// after a cut.
+constexpr qsizetype MaxPeerText = 300;
+QByteArray peerText(QByteArrayView text);
+
 QByteArray randomNonce();
 // HMAC-SHA256 proofs of the communication password; the password never crosses the wire.
 QByteArray clientProof(QByteArrayView password, QByteArrayView serverNonce, QByteArrayView clientNonce,
