@@ -184,6 +184,9 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     bottomLayout->addWidget(pcTrade, 1);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
+    // A handle wide and shaded enough to be found with the mouse.
+    Split->setHandleWidth(kSplitterHandle);
+    Split->setStyleSheet(QStringLiteral("QSplitter#splPrice::handle { background: palette(mid); }"));
     pnlEntrustHorizontal = new QWidget;
     pnlEntrustHorizontal->setObjectName(QStringLiteral("pnlEntrustHorizontal"));
     (new QVBoxLayout(pnlEntrustHorizontal))->setContentsMargins(0, 0, 0, 0);
@@ -218,6 +221,14 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     columnLayout->addWidget(pnlPL);
+    // The query buttons and option boxes take a row of their own: beside the tabs they would
+    // squeeze the tab labels.
+    pnlQueryBar = new QWidget(tradeColumn);
+    pnlQueryBar->setObjectName(QStringLiteral("pnlQueryBar"));
+    auto* queryBarLayout = new QHBoxLayout(pnlQueryBar);
+    queryBarLayout->setContentsMargins(0, 0, 0, 0);
+    queryBarLayout->addStretch(1);
+    columnLayout->addWidget(pnlQueryBar);
     columnLayout->addWidget(pcTrade, 1);
 
     QStatusBar* bar = window.statusBar();
@@ -259,6 +270,8 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     splEntrust = new QSplitter(Qt::Vertical, orderSheet);
     splEntrust->setObjectName(QStringLiteral("splEntrust"));
     splEntrust->setChildrenCollapsible(false);
+    splEntrust->setHandleWidth(kSplitterHandle);
+    splEntrust->setStyleSheet(QStringLiteral("QSplitter#splEntrust::handle { background: palette(mid); }"));
     delete orderSheet->layout()->replaceWidget(TradePages[0].View, splEntrust);
     splEntrust->addWidget(TradePages[0].View);
     pnlHold = new QWidget;
