@@ -1,5 +1,6 @@
 #include "GridStyleHost.h"
 
+#include "BankPage.h"
 #include "MainFrame.h"
 
 #include "dialogs/ufrmGridStyleConfig.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -49,17 +51,31 @@ void TGridStyleHost::applyStyle(TGridModel& grid) {
     grid.Repaint();
 }
 
+std::vector<TGridModel*> TGridStyleHost::styledGrids() const {
+    std::vector<TGridModel*> grids;
+    for (TGridModel* grid : parts_.frame.PriceGrids)
+        grids.push_back(grid);
+    for (const TQueryPage& page : parts_.frame.QueryGrids())
+        grids.push_back(page.Grid);
+    grids.push_back(parts_.frame.AdvGridPreEntrust);
+    grids.push_back(parts_.frame.BankPage ? parts_.frame.BankPage->AdvGridBankReq : nullptr);
+    std::erase(grids, nullptr);
+    return grids;
+}
+
 void TGridStyleHost::ApplyAllStyles() {
     if (parts_.accountFolder().isEmpty())
         return;
-    for (TGridModel* grid : parts_.frame.PriceGrids)
-        if (grid)
-            applyStyle(*grid);
-    for (const TQueryPage& page : parts_.frame.QueryGrids())
-        if (page.Grid)
-            applyStyle(*page.Grid);
-    if (parts_.frame.AdvGridPreEntrust)
-        applyStyle(*parts_.frame.AdvGridPreEntrust);
+    for (TGridModel* grid : styledGrids())
+        applyStyle(*grid);
+}
+
+void TGridStyleHost::WriteAllStyles() {
+    const QString folder = parts_.accountFolder();
+    if (folder.isEmpty())
+        return;
+    for (const TGridModel* grid : styledGrids())
+        TGridStyleFile::WriteGridStyle(*grid, folder);
 }
 
 bool TGridStyleHost::StyleConfig(const QString& gridName) {
