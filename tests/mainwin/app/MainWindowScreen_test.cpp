@@ -1,0 +1,202 @@
+// What the trader sees of the real main window against simbroker: a new account's first
+// window uses the screen, every trade-page tab is whole, the splitter can be found, only the
+// main window's caption names the account, and the grids' column places and widths survive
+// a restart.
+
+#include "MainWindowRig.h"
+
+#include "GridStyleHost.h"
+#include "MainFrame.h"
+#include "mainwin/uGridStyleFile.h"
+#include "platform/IniFile.h"
+#include "platform/grid/TGridModel.h"
+#include "platform/grid/TGridView.h"
+#include "support/Screenshot.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowScreen : public MainWindowRig {
+protected:
+    QString accountFolder() const { return programFolder() + QLatin1Char('/') + kAccount; }
+
+    bool loginAndWait() {
+        if (!login() || !waitSteps())
+            return false;
+        return pumpUntil(
+            [&] {
+                return window->Frame().PriceGrids[1]->RowCount() > 2 && window->IsLinkUp(TLinkKind::Push);
+            },
+            10000);
+    }
+
+    // Closes the window as the trader does (the exit question answered Yes).
+    void closeWindow() {
+        prompts.answer(true);
+        window->close();
+        window.reset();
+    }
+
+    // The data rows a grid's view shows whole.
+    static int rowsShown(const TGridView& view) {
+        return view.viewport()->height() / std::max(1, view.Grid()->DefaultRowHeight);
+    }
+};
+
+TEST_F(MainWindowScreen, FirstWindowOfANewAccountUsesTheScreenAndShowsEveryTabWhole) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    // The trader's desktop: at least 1280x1024, the size the defaults are made for.
+    if (available.width() < 1280 || available.height() < 1024)
+        GTEST_SKIP() << "the virtual screen is " << available.width() << "x" << available.height();
+    ASSERT_TRUE(loginAndWait());
+    window->show();
+    pumpUntil([] { return false; }, 200);
+    const TMainFrame& frame = window->Frame();
+    EXPECT_GE(window->width(), 1280 * 9 / 10);
+    EXPECT_GE(window->height(), 1024 * 8 / 10);
+    EXPECT_GE(rowsShown(*frame.PriceViews[1]), 10);
+    EXPECT_GE(rowsShown(*frame.TradePages[0].View), 10);
+    EXPECT_GE(frame.Split->handleWidth(), 5);
+    const QTabBar* tabs = frame.pcTrade->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (!tabs->isTabVisible(i))
+            continue;
+        const QRect r = tabs->tabRect(i);
+        EXPECT_LE(r.right(), tabs->width()) << tabs->tabText(i).toStdString();
+        EXPECT_GE(r.width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+            << tabs->tabText(i).toStdString();
+    }
+    qmtest::SaveScreenshot(*window, "mainwin_first_window");
+}
+
+TEST_F(MainWindowScreen, LayoutOfANewAccountFillsTheScreenAndGivesBothPagesRoom) {
+    ASSERT_TRUE(loginAndWait());
+    const TMainFrame& frame = window->Frame();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // No stored size yet: the window, frame and all, fills the screen.
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(screen->availableGeometry().contains(window->frameGeometry()));
+    EXPECT_GE(window->width(), screen->availableGeometry().width() * 95 / 100);
+    const QList<int> sizes = frame.Split->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_GT(sizes[0], 0);
+    EXPECT_GT(sizes[2], 0);
+    EXPECT_EQ(frame.pcTrade->cornerWidget(Qt::TopRightCorner),
+              nullptr); // the buttons have a row of their own
+    ASSERT_NE(frame.pnlQueryBar->findChild<QWidget*>(QStringLiteral("btnRefresh")), nullptr);
+}
+
+TEST_F(MainWindowScreen, OnlyTheMainWindowsCaptionNamesTheAccount) {
+    ASSERT_TRUE(loginAndWait());
+    EXPECT_TRUE(window->windowTitle().contains(kAccount));
+    EXPECT_TRUE(window->windowIconText().contains(kAccount));
+    // The application's display name is appended to every window's caption.
+    EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(kAccount))
+        << QGuiApplication::applicationDisplayName().toStdString();
+}
+
+TEST_F(MainWindowScreen, ColumnWidthsAndPlacesSurviveARestart) {
+    ASSERT_TRUE(loginAndWait());
+    TGridView& holdView = *window->Frame().TradePages[4].View;
+    TGridModel& hold = *holdView.Grid();
+    TGridView& zzView = *window->Frame().PriceViews[1];
+    TGridModel& zz = *zzView.Grid();
+    window->show();
+    pumpUntil([] { return false; }, 100);
+    // The trader widens a position column and drags a price column two places to the left.
+    const int enable = hold.ColumnByName(QStringLiteral("TotalEnable"));
+    ASSERT_GE(enable, 0);
+    holdView.horizontalHeader()->resizeSection(enable, 133);
+    EXPECT_EQ(hold.ColWidth(enable), 133);
+    const int last = zz.ColumnByName(QStringLiteral("CurrentPrice"));
+    ASSERT_GE(last, 2);
+    const QString firstCode = zz.CellByName(QStringLiteral("Code"), 1);
+    const QString lastPriceText = zz.Cell(last, 1);
+    zzView.horizontalHeader()->moveSection(last, last - 2);
+    pumpUntil([] { return false; }, 50);
+    EXPECT_EQ(zz.ColumnByName(QStringLiteral("CurrentPrice")), last - 2);
+    EXPECT_EQ(zz.Cell(last - 2, 1), lastPriceText);                        // the cells went with their column
+    EXPECT_EQ(zzView.horizontalHeader()->visualIndex(last - 2), last - 2); // the view follows the model
+    EXPECT_EQ(zz.CellByName(QStringLiteral("Code"), 1), firstCode);
+    // The bank requests have a style file of their own.
+    EXPECT_TRUE(QFile::exists(TGridStyleFile::StylePath(accountFolder(), QStringLiteral("AdvGridBankReq"))));
+    closeWindow();
+
+    IniFile holdStyle(TGridStyleFile::StylePath(accountFolder(), QStringLiteral("AdvGridQueryHold")));
+    EXPECT_EQ(holdStyle.readInteger(QStringLiteral("TotalEnable"), QStringLiteral("Width")), 133);
+    ASSERT_TRUE(loginAndWait());
+    TGridModel& holdAgain = *window->Frame().TradePages[4].Grid;
+    TGridModel& zzAgain = *window->Frame().PriceGrids[1];
+    EXPECT_EQ(holdAgain.ColWidth(holdAgain.ColumnByName(QStringLiteral("TotalEnable"))), 133);
+    EXPECT_EQ(zzAgain.ColumnByName(QStringLiteral("CurrentPrice")), last - 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+// The automatic refresh every 15 seconds is the refresh button's action: while agent ordering
+// is on the module refreshes its own pages and the window asks the server for nothing.
+class MainWindowAutoRefresh : public MainWindowRig {};
+
+TEST_F(MainWindowAutoRefresh, FifteenSecondsRunTheRefreshButtonsAction) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    // A second of the timer lasts a millisecond here: fifteen of them pass in a moment.
+    QTimer& timer = window->RefreshTimer();
+    ASSERT_TRUE(timer.isActive());
+    timer.setInterval(1);
+    const auto queries = [&] {
+        return server->control().requestsOf(1504).size() + server->control().requestsOf(1503).size();
+    };
+    server->control().clearJournal();
+    EXPECT_TRUE(pumpUntil([&] { return queries() > 0; }, 3000)); // the order page refreshes
+    window->Comm().routing.AgentOrdering = true;
+    pumpUntil([] { return false; }, 300); // what was asked before arrives
+    server->control().clearJournal();
+    pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(queries(), 0u);
+    timer.setInterval(1000);
+    window->Comm().routing.AgentOrdering = false;
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowHoldButtons : public MainWindowRig {};
+
+// The order page's position panel carries the position page's buttons, shown alike.
+TEST_F(MainWindowHoldButtons, OrderPagePositionPanelHasThePositionButtons) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    const TMainFrame& frame = window->Frame();
+    QWidget* holdPage = frame.TradePages[4].View->parentWidget();
+    for (const char* name :
+         {"btnQuickDrop", "btnLockHold", "btnStopHold", "btnQuickDropOpen", "btnDropOpen"}) {
+        auto* onHoldPage = holdPage->findChild<QPushButton*>(QLatin1String(name));
+        auto* onOrderPage = frame.pnlHold->findChild<QPushButton*>(QLatin1String(name) + u'F');
+        ASSERT_NE(onHoldPage, nullptr) << name;
+        ASSERT_NE(onOrderPage, nullptr) << name;
+        EXPECT_EQ(onOrderPage->text(), onHoldPage->text()) << name;
+        EXPECT_EQ(onOrderPage->isVisibleTo(frame.pnlHold), onHoldPage->isVisibleTo(holdPage)) << name;
+    }
+}
+
+} // namespace
