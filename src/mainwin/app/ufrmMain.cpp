@@ -433,9 +433,8 @@ QString TfrmMain::Caption() const {
 
 bool TfrmMain::RunLogin() {
     TfrmLogin dialog(*this);
-    const QString picture = programFolder_ + QStringLiteral("/res/Login.jpg");
-    Q_UNUSED(picture); // the dialog draws its own background when none is given
     dialog.SelectLastServer();
+    dialog.LoadBackgroundPicture(programFolder_ + QStringLiteral("/res/Login.jpg"));
     comm_->routing.LoginDialogOpen = true;
     const int result = DialogRunner::instance().run(dialog);
     comm_->routing.LoginDialogOpen = false;
