@@ -719,6 +719,8 @@ void TfrmMain::ShowMainWindowStep() {
     }
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->StartPlugins();
+    if (comm_->TradeConnection().LoginOptions().NewVersionNotes)
+        helpMenus_->ShowVersionNotes();
 }
 
 void TfrmMain::BuildEntryPanel() {
