@@ -192,6 +192,7 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     (new QVBoxLayout(pnlEntrustHorizontal))->setContentsMargins(0, 0, 0, 0);
     Split->insertWidget(1, pnlEntrustHorizontal);
     pnlEntrustHorizontal->hide();
+    LimitPriceHeight(true);
     window.setCentralWidget(central);
 
     pnlBatchOrder = new QWidget;
@@ -285,6 +286,12 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     holdLayout->addWidget(HoldPanel.View);
     splEntrust->addWidget(pnlHold);
     pnlHold->hide();
+}
+
+void TMainFrame::LimitPriceHeight(bool limited) {
+    pcPrice->setMinimumHeight(limited ? kMinPriceHeight : 0);
+    Split->setCollapsible(Split->indexOf(pcPrice), !limited);
+    Split->setCollapsible(Split->count() - 1, !limited); // the trade pages, last in the splitter
 }
 
 int TMainFrame::TradePageNumber() const {

@@ -48,8 +48,14 @@ public:
     // Width of the splitters' handles between the price and trade pages and above the
     // order page's position panel.
     static constexpr int kSplitterHandle = 6;
+    // The least height of the price pages while their height is limited: tabs, header, a row.
+    static constexpr int kMinPriceHeight = 80;
 
     explicit TMainFrame(QMainWindow& window);
+
+    // Limited (the default), the splitter keeps the price pages at kMinPriceHeight at least and
+    // never closes them or the trade pages; [Common] PriceHeightNoLimit lifts that.
+    void LimitPriceHeight(bool limited);
 
     // The link pictures (drawn here: a green and a red lamp).
     static QPixmap LinkUpPicture();

@@ -620,6 +620,7 @@ void TfrmMain::BuildMainUI() {
         setWindowState(windowState() | Qt::WindowMaximized); // a new account's first window takes the screen
     // Price pages, the one-row order strip (hidden until that style is chosen), trade pages.
     frame_->Split->setSizes(MainSplitSizes(layout, height()));
+    frame_->LimitPriceHeight(!comm_->TradeConnection().LoginOptions().PriceHeightNoLimit);
     progress_->Stage(0);
 
     preferences_ = prefsFile_->LoadPreferences();

@@ -6,6 +6,7 @@
 #include "MainWindowRig.h"
 
 #include "GridStyleHost.h"
+#include "HelpMenus.h"
 #include "MainFrame.h"
 #include "mainwin/uGridStyleFile.h"
 #include "platform/IniFile.h"
@@ -14,13 +15,17 @@
 #include "support/Screenshot.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -197,6 +202,81 @@ TEST_F(MainWindowHoldButtons, OrderPagePositionPanelHasThePositionButtons) {
         EXPECT_EQ(onOrderPage->text(), onHoldPage->text()) << name;
         EXPECT_EQ(onOrderPage->isVisibleTo(frame.pnlHold), onHoldPage->isVisibleTo(holdPage)) << name;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowLoginPicture : public MainWindowRig {};
+
+// res/Login.jpg beside the program becomes the login dialog's background.
+TEST_F(MainWindowLoginPicture, LoginJpgBesideTheProgramIsTheLoginDialogsBackground) {
+    ASSERT_TRUE(QDir().mkpath(programFolder() + QStringLiteral("/res")));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x60, 0xA0));
+    ASSERT_TRUE(picture.save(programFolder() + QStringLiteral("/res/Login.jpg"), "JPG"));
+    makeWindow();
+    QSize shown;
+    dialogs.expect(QStringLiteral("frmLogin"), [&](QDialog& d) {
+        shown = static_cast<TfrmLogin&>(d).BackgroundPicture().size();
+        d.reject();
+    });
+    EXPECT_FALSE(window->RunLogin());
+    EXPECT_EQ(shown, QSize(40, 30));
+}
+
+} // namespace
+
+namespace {
+
+// A new version's first start opens its notes from the help beside the program.
+TEST(VersionNotes, OpenTheHelpsVersionPage) {
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir().mkpath(program.filePath(QStringLiteral("help/html"))));
+    QWidget owner;
+    QList<QUrl> opened;
+    THelpMenus help(THelpMenus::Parts{owner, program.path(), program.filePath(QStringLiteral("Quillmark")),
+                                      [] { return false; },
+                                      [&](const QUrl& url) {
+                                          opened << url;
+                                          return true;
+                                      },
+                                      [] {}});
+    EXPECT_FALSE(help.ShowVersionNotes()); // no notes shipped: nothing opens
+    QFile page(program.filePath(QStringLiteral("help/html/版本特征.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    EXPECT_TRUE(help.ShowVersionNotes());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("help/html/版本特征.htm")))
+        << opened[0].toString().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowPriceHeight : public MainWindowRig {};
+
+// The splitter keeps the price pages in sight unless Client.ini lifts the limit.
+TEST_F(MainWindowPriceHeight, PriceHeightNoLimitLiftsThePricePagesLimits) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    EXPECT_FALSE(window->Frame().Split->isCollapsible(0));
+    EXPECT_GE(window->Frame().pcPrice->minimumHeight(), TMainFrame::kMinPriceHeight);
+    prompts.answer(true);
+    window->close();
+    window.reset();
+    IniFile(programFolder() + QStringLiteral("/Client.ini")).writeString("Common", "PriceHeightNoLimit", "1");
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    EXPECT_TRUE(window->Frame().Split->isCollapsible(0));
+    EXPECT_EQ(window->Frame().pcPrice->minimumHeight(), 0);
 }
 
 } // namespace
