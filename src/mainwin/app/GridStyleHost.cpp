@@ -47,6 +47,7 @@ void TGridStyleHost::applyStyle(TGridModel& grid) {
     settings.CommFiled = parts_.commFlags();
     settings.UseQuotationNet = parts_.preferences.UseQuotationNet;
     settings.English = LType() == kEnglish;
+    grid.ColMoving = true; // the style file keeps the column order the trader makes
     TGridStyleFile::LoadGridStyle(grid, parts_.accountFolder(), settings);
     grid.Repaint();
 }
