@@ -8,6 +8,7 @@
 #include "GridStyleHost.h"
 #include "HelpMenus.h"
 #include "MainFrame.h"
+#include "foundation/TranslationFixture.h"
 #include "mainwin/uGridStyleFile.h"
 #include "platform/IniFile.h"
 #include "platform/grid/TGridModel.h"
@@ -277,6 +278,39 @@ TEST_F(MainWindowPriceHeight, PriceHeightNoLimitLiftsThePricePagesLimits) {
     ASSERT_TRUE(waitSteps());
     EXPECT_TRUE(window->Frame().Split->isCollapsible(0));
     EXPECT_EQ(window->Frame().pcPrice->minimumHeight(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mainwintest;
+
+class MainWindowEnglish : public MainWindowRig {};
+
+// The English session: the position page's sides, its headers and the message boxes' buttons
+// all come from the translation, none is left in Chinese.
+TEST_F(MainWindowEnglish, PositionPageSpeaksEnglish) {
+    TranslationFolder english(kEnglishLType);
+    ASSERT_TRUE(english.load());
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    window->resize(1280, 800);
+    window->show();
+    const TMainFrame& frame = window->Frame();
+    frame.pcTrade->setCurrentIndex(4);
+    TGridModel& hold = *frame.TradePages[4].Grid;
+    ASSERT_TRUE(pumpUntil([&] { return hold.RowCount() > 2 && !hold.Cell(0, 1).isEmpty(); }, 10000));
+    EXPECT_EQ(hold.Column(hold.ColumnByName(QStringLiteral("EntrustBS"))).Header, QStringLiteral("B/S"));
+    QStringList sides;
+    for (int r = 1; r < hold.RowCount(); ++r)
+        sides << hold.CellByName(QStringLiteral("EntrustBS"), r).trimmed();
+    EXPECT_TRUE(sides.contains(QStringLiteral("Sell"))) << sides.join(u',').toStdString();
+    EXPECT_TRUE(sides.contains(QStringLiteral("Buy"))) << sides.join(u',').toStdString();
+    for (const QString& side : sides)
+        EXPECT_TRUE(side == QStringLiteral("Buy") || side == QStringLiteral("Sell")) << side.toStdString();
+    pumpUntil([] { return false; }, 300);
+    qmtest::SaveScreenshot(*window, "mainwin_english_positions");
 }
 
 } // namespace
