@@ -194,23 +194,23 @@ SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QSt
 const char* siteQueryStatusText(SiteQueryStatus status) {
     switch (status) {
     case SiteQueryStatus::Answered:
-        return "answered";
+        return "已应答";
     case SiteQueryStatus::ConnectFailed:
-        return "cannot connect to the site";
+        return "无法连接站点";
     case SiteQueryStatus::SendFailed:
-        return "cannot send the request";
+        return "无法发送请求";
     case SiteQueryStatus::TimedOut:
-        return "no answer in time";
+        return "站点未按时应答";
     case SiteQueryStatus::ClosedEarly:
-        return "the site closed before answering";
+        return "站点应答前断开了连接";
     case SiteQueryStatus::BadMagic:
-        return "the answer is not a site answer";
+        return "应答不是站点应答";
     case SiteQueryStatus::Unexpandable:
-        return "the answer does not expand";
+        return "应答无法解压";
     case SiteQueryStatus::Cancelled:
-        return "cancelled";
+        return "已取消";
     }
-    return "unknown";
+    return "未知";
 }
 
 SiteQueryJob::SiteQueryJob(QObject* parent) : QObject(parent), timer_(new QTimer(this)) {

@@ -46,7 +46,7 @@ struct SiteQueryTimeouts {
 SiteQueryResult QueryLoginServer(const QString& address, quint16 port, const QString& requestText,
                                  const SiteQueryTimeouts& timeouts = {}, std::stop_token stop = {});
 
-// Short English name of a status for logs.
+// Short name of a status for the application log, in the log's language (UTF-8).
 const char* siteQueryStatusText(SiteQueryStatus status);
 
 class QTcpSocket;

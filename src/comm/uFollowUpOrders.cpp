@@ -259,11 +259,11 @@ namespace {
 // The short form (cancel-and-reprice, the opening order of method 2) ends in the price and
 // amount; the opening order of a filled close names them ("价格:", "数量:").
 QString orderDescription(int kind, const TEntrustReqParam& o) {
-    const QString head = fieldText(o.ContractCode) + u'|' + dict(QStringLiteral("编码")) + u':' +
-                         fieldText(o.FuturesAccount) + u'|' +
-                         dict(TBusinessToolKit::GetBSName(fieldText(o.EntrustBS))) + u'(' +
-                         dict(TBusinessToolKit::GetHedgeName(fieldText(o.HedgeType))) + u')' + u'|' +
-                         dict(TBusinessToolKit::GetKPName(fieldText(o.FuturesDirection))) + u'|';
+    const QString head =
+        fieldText(o.ContractCode) + u'|' + dict(QStringLiteral("编码")) + u':' + fieldText(o.FuturesAccount) +
+        u'|' + TBusinessToolKit::TranslatedName(TBusinessToolKit::GetBSName(fieldText(o.EntrustBS))) + u'(' +
+        dict(TBusinessToolKit::GetHedgeName(fieldText(o.HedgeType))) + u')' + u'|' +
+        TBusinessToolKit::TranslatedName(TBusinessToolKit::GetKPName(fieldText(o.FuturesDirection))) + u'|';
     if (kind == 1)
         return head + fieldText(o.Price) + u'|' + fieldText(o.Amount) + u'|';
     return head + dict(QStringLiteral("价格")) + u':' + fieldText(o.Price) + u'|' + dict(QStringLiteral("数量")) +

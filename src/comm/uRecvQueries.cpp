@@ -9,6 +9,7 @@
 #include "comm/uRCTradeProc.h"
 #include "foundation/BizPacket.h"
 #include "foundation/BizValue.h"
+#include "foundation/uSDK.h"
 #include "platform/Gbk.h"
 
 using namespace AnswerFields;
@@ -72,7 +73,8 @@ void TRecvQueries::RecvQueryBusiness(const TTradeAnswerContext& c, TReplyAnswer&
 
 QString TRecvQueries::CanDrawMoney(const QString& fetchBalance, const QString& lowerLimitOut) {
     const double value = numberOr0(fetchBalance.trimmed()) - numberOr0(lowerLimitOut.trimmed());
-    return value < 0 ? QStringLiteral("0") : ContractList::formatGeneral(value);
+    // A money amount as every amount is shown: separators and two decimals.
+    return TToolKit::FormatMoney(value < 0 ? 0.0 : value);
 }
 
 void TRecvQueries::RecvQueryFund(const TTradeAnswerContext& c, TReplyAnswer& answer) {

@@ -25,16 +25,16 @@ const QString kMovingPush = QStringLiteral("正在尝试切换主推服务器...
 // Why a query gave no servers, for the application log (never the site's address).
 QString failureDetail(const SiteQueryResult& result) {
     if (result.status != SiteQueryStatus::Answered)
-        return QString::fromLatin1(siteQueryStatusText(result.status));
+        return QString::fromUtf8(siteQueryStatusText(result.status));
     switch (result.answer.verdict) {
     case SiteAnswerVerdict::Refused:
-        return QStringLiteral("the site refused the client version");
+        return QStringLiteral("站点拒绝了此客户端版本");
     case SiteAnswerVerdict::Empty:
-        return QStringLiteral("the site's answer is empty");
+        return QStringLiteral("站点应答为空");
     case SiteAnswerVerdict::Unreadable:
-        return QStringLiteral("the site's answer is not readable");
+        return QStringLiteral("站点应答无法读取");
     case SiteAnswerVerdict::NoServer:
-        return QStringLiteral("the site's answer names no usable server (address and port 1-65535)");
+        return QStringLiteral("站点应答中没有可用的服务器（需要地址及1-65535的端口）");
     case SiteAnswerVerdict::Servers:
         break;
     }
@@ -157,7 +157,7 @@ void TSiteSwitch::DoChangeServer() {
         else
             detail = failureDetail(result);
     } catch (...) {
-        detail = QStringLiteral("unexpected failure");
+        detail = QStringLiteral("意外失败");
     }
     busy_ = false;
     // A switch stopped by the program's end reports nothing: the logs are closing.
@@ -166,7 +166,7 @@ void TSiteSwitch::DoChangeServer() {
     show(0, kSwitchFailedShown);
     log(kSwitchFailedLogged);
     if (!detail.isEmpty())
-        log(QStringLiteral("site [") + asked.name + QStringLiteral("]: ") + detail);
+        log(QStringLiteral("站点 [") + asked.name + QStringLiteral("]: ") + detail);
 }
 
 bool TSiteSwitch::ApplyServerList(const SiteAnswer& answer) {

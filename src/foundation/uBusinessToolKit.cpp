@@ -61,6 +61,13 @@ QString TBusinessToolKit::GetBSCode(const QString& text) {
     return text;
 }
 
+QString TBusinessToolKit::TranslatedName(const QString& name) {
+    qsizetype blanks = 0;
+    while (blanks < name.size() && name[blanks] == QLatin1Char(' '))
+        ++blanks;
+    return name.left(blanks) + TranslateText(name.mid(blanks).trimmed(), kTransDict);
+}
+
 QString TBusinessToolKit::GetKPName(const QString& code) {
     switch (codeNumber(code).value_or(-1)) {
     case 1:

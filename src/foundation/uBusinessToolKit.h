@@ -13,6 +13,9 @@ public:
     static QString GetBSCode(const QString& text);    // "1"/"2" for the names or their translations
     static QString GetKPName(const QString& code);    // 1, 2, 4, 6
     static QString GetKPCode(const QString& text);    // "1"/"2"/"4"
+    // A name of the above translated as a dictionary word; the blank that aligns " 卖出" and
+    // " 平仓" is not part of the word and stays in front of the translation.
+    static QString TranslatedName(const QString& name);
     static QString GetHedgeName(const QString& code); // no number counts as 0
     static QString GetEntrustKindName(int kind);
     // ToName: "F1".."F4" to the exchange's name; otherwise a name (or part of one) to its code.

@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -234,6 +236,23 @@ void TfrmLogin::SelectLastServer() {
     const int index = ReadCurrentSiteIndex(IniFile(clientIni()));
     if (index >= 1 && index <= lstLoginServer_->count())
         lstLoginServer_->setCurrentRow(index - 1);
+}
+
+bool TfrmLogin::LoadBackgroundPicture(const QString& path) {
+    QPixmap picture;
+    if (!QFile::exists(path) || !picture.load(path))
+        return false;
+    background_ = picture;
+    update();
+    return true;
+}
+
+void TfrmLogin::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (background_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(rect().adjusted(1, 1, -1, -1), background_);
 }
 
 void TfrmLogin::showEvent(QShowEvent* event) {

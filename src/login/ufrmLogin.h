@@ -13,6 +13,7 @@
 #include "comm/SiteQuery.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QString>
@@ -47,6 +48,10 @@ public:
     // The main window calls this before showing the dialog: the site names, and the site
     // of Client.ini [LoginServer] index selected.
     void SelectLastServer();
+    // The program folder's res/Login.jpg, drawn as the dialog's background; a picture that
+    // does not load leaves the dialog's own background.
+    bool LoadBackgroundPicture(const QString& path);
+    const QPixmap& BackgroundPicture() const { return background_; }
 
     // The program must end (version refused, update started, third refusal).
     bool ExitRequested() const { return exitRequested_; }
@@ -61,6 +66,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void done(int result) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -139,4 +145,5 @@ private:
     QTimer* tmrTimeOut_ = nullptr;
     QMenu* pmLogin_ = nullptr;
     QAction* mniAlterLoginType_ = nullptr;
+    QPixmap background_;
 };

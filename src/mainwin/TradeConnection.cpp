@@ -128,8 +128,10 @@ TLoginOptions TTradeConnection::ReadLoginOptions(IniFile& ini, Session& session,
     if (!remark.trimmed().isEmpty())
         options.TransferRemark = QString(remark).replace(QLatin1Char('^'), QLatin1Char('\n'));
     const QString lastTip = ini.readString("Param", "LastTipVer", QStringLiteral("6.1.3.230"));
-    if (!exeVersion.isEmpty() && fourthPart(exeVersion) > fourthPart(lastTip))
+    if (!exeVersion.isEmpty() && fourthPart(exeVersion) > fourthPart(lastTip)) {
         ini.writeString("Param", "LastTipVer", exeVersion);
+        options.NewVersionNotes = true;
+    }
     options.PriceHeightNoLimit = ini.readString("Common", "PriceHeightNoLimit") == QLatin1String("1");
     return options;
 }

@@ -22,6 +22,8 @@ struct TLoginOptions {
     std::array<bool, 4> CommFlags{};  // [Param] CommFiled, unscrambled: characters 1 to 4
     QString TransferRemark;           // [Param] 转帐提示信息, "^" turned into line breaks; empty: keep
     bool PriceHeightNoLimit = false;  // [Common] PriceHeightNoLimit = "1"
+    // [Param] LastTipVer moved on to this program's version: its notes are shown once.
+    bool NewVersionNotes = false;
 };
 
 class TTradeConnection {

@@ -18,6 +18,8 @@ TWindowLayout ReadWindowLayout(const TPreferencesFile& file, bool rightQuote) {
     l.PriceH = TPreferencesFile::ReadInt(ini, size, QStringLiteral("PriceH"), 180);
     l.Height = TPreferencesFile::ReadInt(ini, size, QStringLiteral("Height"), 600);
     l.Width = TPreferencesFile::ReadInt(ini, size, QStringLiteral("Width"), 800);
+    l.SizeStored =
+        ini.valueExists(size, QStringLiteral("Height")) || ini.valueExists(size, QStringLiteral("Width"));
     l.ShowPrice = rightQuote && TPreferencesFile::ReadBool(ini, QStringLiteral("Param"), QStringLiteral("ShowPrice"), true);
     return l;
 }
@@ -34,6 +36,8 @@ int fitInto(int start, int length, int areaStart, int areaLength) {
 
 QRect PlaceMainWindow(const TWindowLayout& layout, const QList<QRect>& availableGeometries,
                       const QRect& primaryAvailable) {
+    if (!layout.SizeStored)
+        return primaryAvailable;
     const QSize size(layout.Width, layout.Height);
     if (layout.MainX == 0 && layout.MainY == 0) {
         QRect r(QPoint(0, 0), size);
@@ -56,6 +60,15 @@ QRect PlaceMainWindowOnScreens(const TWindowLayout& layout) {
         areas.append(screen->availableGeometry());
     const QScreen* primary = QGuiApplication::primaryScreen();
     return PlaceMainWindow(layout, areas, primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768));
+}
+
+QList<int> MainSplitSizes(const TWindowLayout& layout, int windowHeight) {
+    constexpr int kMinTradeHeight = 120;
+    if (!layout.SizeStored) {
+        const int price = windowHeight * 2 / 5;
+        return {price, 0, std::max(kMinTradeHeight, windowHeight - price)};
+    }
+    return {layout.PriceH * 2, 0, std::max(kMinTradeHeight, layout.Height - layout.PriceH * 2)};
 }
 
 bool SaveWindowLayout(const TPreferencesFile& file, const QRect& windowGeometry, int priceHeight, int mainMenuWidth,

@@ -26,8 +26,9 @@ void TPreEntrustGrid::LoadPreEntrust(TGridModel& grid, const QString& accountDir
         grid.AddCheckBox(colSelected, row, false);
         grid.SetCell(grid.ColumnByTag(1), row, f[0]);
         grid.SetCell(grid.ColumnByTag(2), row, f[1]);
-        grid.SetCell(grid.ColumnByTag(3), row, dict(TBusinessToolKit::GetBSName(f[2])));
-        QString kp = dict(TBusinessToolKit::GetKPName(f[3]));
+        grid.SetCell(grid.ColumnByTag(3), row,
+                     TBusinessToolKit::TranslatedName(TBusinessToolKit::GetBSName(f[2])));
+        QString kp = TBusinessToolKit::TranslatedName(TBusinessToolKit::GetKPName(f[3]));
         if (kp.trimmed() == QStringLiteral("平今+平仓"))
             kp = TranslateText(QStringLiteral("6 平今+平仓"), kTransMsg).mid(2);
         grid.SetCell(grid.ColumnByTag(4), row, kp);

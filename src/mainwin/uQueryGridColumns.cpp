@@ -25,7 +25,7 @@ constexpr TQueryColumn kEntrust[] = {
 };
 
 constexpr TQueryColumn kQueryEntrust[] = {
-    {"EntrustTime", 0, "委托时间", "entrust_time", F::Plain, 65},
+    {"EntrustTime", 0, "委托时间", "entrust_time", F::Time6, 65},
     {"EntrustNo", 1, "委托号", "entrust_no", F::Plain, 60},
     {"ContractCode", 2, "合约", "contract_code", F::Plain, 70},
     {"EntrustBS", 3, "买卖", "entrust_bs", F::BS, 45},
@@ -86,7 +86,7 @@ constexpr TQueryColumn kCurrent[] = {
 };
 
 constexpr TQueryColumn kBankReq[] = {
-    {"TransTime", 0, "转帐时间", "entrust_time", F::Trimmed, 70},
+    {"TransTime", 0, "转帐时间", "entrust_time", F::Time6, 70},
     {"SerialNo", 1, "期货流水", "entrust_no", F::Trimmed, 70},
     {"TransName", 2, "转帐类型", "trans_name", F::DictTrimmed, 100},
     {"Status", 3, "状态", "entrust_name", F::DictTrimmed, 70},
@@ -112,7 +112,7 @@ constexpr TQueryColumn kPreService[] = {
 
 constexpr TQueryColumn kHisEntrust[] = {
     {"EntrustDate", 0, "委托日期", "init_date", F::Plain, 70},
-    {"EntrustTime", 1, "委托时间", "entrust_time", F::Plain, 65},
+    {"EntrustTime", 1, "委托时间", "entrust_time", F::Time6, 65},
     {"EntrustNo", 2, "委托号", "entrust_no", F::Plain, 60},
     {"ContractCode", 3, "合约", "contract_code", F::Plain, 70},
     {"EntrustBS", 4, "买卖", "entrust_bs", F::BS, 45},

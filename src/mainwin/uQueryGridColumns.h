@@ -23,7 +23,7 @@ enum class TFieldForm {
     Int10,       // integer right-aligned in ten characters
     Int10Trim,   // the same, trimmed
     Int0,        // integer without decimals ("%.0f")
-    Time6,       // left-padded with "0" to six characters
+    Time6,       // left-padded with "0" to six digits and shown hh:mm:ss
     Hedge,       // "投机"/"套保"; other numbers leave the cell; unreadable counts as 0
     HedgeIfSent, // the same, only when the answer has the field
     Average,     // business_balance / business_amount / amount_per_hand as a price

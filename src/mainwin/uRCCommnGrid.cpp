@@ -1,11 +1,12 @@
 #include "uRCCommnGrid.h"
 
+#include "GridHeaderTranslation.h"
 #include "TGridModel.h"
+#include "uEntrustStatusRules.h"
 #include "uFundGrid.h"
 #include "uHoldTotals.h"
 #include "uPriceFormat.h"
 #include "uQueryGridColumns.h"
-#include "uEntrustStatusRules.h"
 
 #include "comm/uAnswerFields.h"
 #include "foundation/BizPacket.h"
@@ -68,7 +69,20 @@ bool TRCCommnGrid::SetUpGrid(TGridModel& grid) {
     if (!table)
         return false;
     grid.SetColumns(QueryGridColumns::Make(*table));
+    TranslateGridHeaders(grid);
     return true;
+}
+
+QString TRCCommnGrid::TimeText(const QString& field) {
+    // The answers send times as hhmmss numbers, so 9:19:22 arrives as "91922". An empty field
+    // is no time (not midnight), and a field that is no such number is shown as it came.
+    const QString trimmed = field.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > 6)
+        return trimmed;
+    const QString digits = TToolKit::PadLeft(trimmed, QStringLiteral("0"), 6);
+    if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        return trimmed;
+    return digits.left(2) + u':' + digits.mid(2, 2) + u':' + digits.right(2);
 }
 
 int TRCCommnGrid::decimalsOf(const QString& code) {
@@ -158,10 +172,10 @@ void TRCCommnGrid::writeRow(TGridModel& grid, int row, TBizUnpacker& u) {
             value = TranslateText(text(u, c.Field).trimmed(), kTransMsg);
             break;
         case TFieldForm::BS:
-            value = dict(TBusinessToolKit::GetBSName(text(u, c.Field).trimmed()));
+            value = TBusinessToolKit::TranslatedName(TBusinessToolKit::GetBSName(text(u, c.Field).trimmed()));
             break;
         case TFieldForm::KP:
-            value = dict(TBusinessToolKit::GetKPName(text(u, c.Field).trimmed()));
+            value = TBusinessToolKit::TranslatedName(TBusinessToolKit::GetKPName(text(u, c.Field).trimmed()));
             break;
         case TFieldForm::Price: {
             const QString code = text(u, "contract_code").trimmed();
@@ -182,7 +196,7 @@ void TRCCommnGrid::writeRow(TGridModel& grid, int row, TBizUnpacker& u) {
             value = QString::number(number(u, c.Field), 'f', 0);
             break;
         case TFieldForm::Time6:
-            value = TToolKit::PadLeft(text(u, c.Field).trimmed(), QStringLiteral("0"), 6);
+            value = TimeText(text(u, c.Field));
             break;
         case TFieldForm::Hedge:
         case TFieldForm::HedgeIfSent: {

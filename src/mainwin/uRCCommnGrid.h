@@ -40,6 +40,9 @@ public:
 
     // Gives a query grid its columns by its component name; false for a grid without a table.
     static bool SetUpGrid(TGridModel& grid);
+    // A time field of an answer ("91922", "091922") as hh:mm:ss; a text that is no such time
+    // is shown trimmed, as it came.
+    static QString TimeText(const QString& field);
 
     void FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& cursor) override;
     // One fill into a given grid; what FillGrid runs for a registered grid.

@@ -1,5 +1,6 @@
 #include "uRCPriceGrid.h"
 
+#include "GridHeaderTranslation.h"
 #include "TGridModel.h"
 #include "uFrameLevelPrice.h"
 #include "uPriceFormat.h"
@@ -86,6 +87,7 @@ void TRCPriceGrid::SetGrid(int page, TGridModel* grid) {
     if (!grid)
         return;
     grid->SetColumns(page == kArbiPage ? ArbiColumns() : ContractColumns());
+    TranslateGridHeaders(*grid);
     p.TagOfLogical.clear();
     for (int i = 0; i < grid->ColCount(); ++i)
         p.TagOfLogical.push_back(grid->ColumnAtLogical(i).Tag);

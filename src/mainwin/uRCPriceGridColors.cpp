@@ -8,6 +8,7 @@
 #include "uPriceGridColumns.h"
 
 #include "foundation/uTranslation.h"
+#include "foundation/ui/ReadableColor.h"
 
 using namespace PriceGridColumns;
 
@@ -80,6 +81,8 @@ void TRCPriceGrid::PriceGridGetCellColor(TGridModel& grid, int row, int pos, TCe
     }
     paintRow(grid, row, colors);
     highlight(m_currentTicks, row, tag, colors);
+    // The rules were drawn for a black grid; a style may give any background.
+    colors.FontColor = readablecolor::ReadableOn(colors.FontColor, colors.Brush);
 }
 
 void TRCPriceGrid::ArbiGridGetCellColor(TGridModel& grid, int row, int pos, TCellColors& colors) {
@@ -102,6 +105,7 @@ void TRCPriceGrid::ArbiGridGetCellColor(TGridModel& grid, int row, int pos, TCel
     }
     paintRow(grid, row, colors);
     highlight(&(*m_changeTicks)[kArbiPage], row, tag, colors);
+    colors.FontColor = readablecolor::ReadableOn(colors.FontColor, colors.Brush);
 }
 
 void TRCPriceGrid::HoldGridGetCellColor(TGridModel& grid, int row, int pos, TCellColors& colors) {
@@ -121,6 +125,7 @@ void TRCPriceGrid::HoldGridGetCellColor(TGridModel& grid, int row, int pos, TCel
     }
     if (row % 2 == 0)
         colors.Brush = kBand;
+    colors.FontColor = readablecolor::ReadableOn(colors.FontColor, colors.Brush);
 }
 
 void TRCPriceGrid::FundGridGetCellColor(TGridModel& grid, int row, int pos, TCellColors& colors) {
@@ -135,4 +140,5 @@ void TRCPriceGrid::FundGridGetCellColor(TGridModel& grid, int row, int pos, TCel
         const bool alarm = RiskRatioInverted ? hundredths < 10000 : hundredths > 10000;
         colors.FontColor = alarm ? kRed : kBlack;
     }
+    colors.FontColor = readablecolor::ReadableOn(colors.FontColor, colors.Brush);
 }

@@ -33,8 +33,8 @@ void ApplyHoldProfit(TGridModel& grid, const TPluginProfitList& profits) {
     grid.BeginUpdate();
     for (const TPluginProfit& p : profits) {
         const QString code = gbk::fromField(p.ContractCode, sizeof p.ContractCode).trimmed();
-        const QString side =
-            dict(TBusinessToolKit::GetBSName(gbk::fromField(p.EntrustBS, sizeof p.EntrustBS).trimmed()));
+        const QString side = TBusinessToolKit::TranslatedName(
+            TBusinessToolKit::GetBSName(gbk::fromField(p.EntrustBS, sizeof p.EntrustBS).trimmed()));
         const int wanted = p.HedgeFilter == -1 ? 1 : 2;
         int matched = 0;
         for (int row = 1; row < grid.RowCount() && matched < wanted; ++row) {

@@ -116,7 +116,7 @@ TEST_F(TradeAnswerTest, FundAnswerKeepsTheWithdrawableAmountAndFillsTheFundPage)
     routing.RealPLLoaded = true;
     ASSERT_TRUE(run(answer(1508).with("fetch_balance", "1000.5 ").with("position_str", "")));
     EXPECT_EQ(session.operatorRecord().FetchBalance, "1000.5 ");
-    EXPECT_EQ(w.calls, (QStringList{"ProfitModuleFunds", "status(1,『查资金』返回成功！)", "CanDraw(800.5)",
+    EXPECT_EQ(w.calls, (QStringList{"ProfitModuleFunds", "status(1,『查资金』返回成功！)", "CanDraw(800.50)",
                                     "FillGrid(1508,1,,row0)"}));
 }
 
@@ -135,9 +135,10 @@ TEST(CanDrawMoney, FetchBalanceMinusLowerLimit) {
         const char* fetch;
         const char* lower;
         const char* shown;
-    } cases[] = {{"1000.5", "200", "800.5"}, {"100", "200", "0"}, {"0.3", "0.1", "0.2"},
-                 {"abc", "0", "0"},          {"500", "", "500"},  {"100000000.25", "0", "100000000.25"},
-                 {" 300 ", " 100 ", "200"}};
+    } cases[] = {{"1000.5", "200", "800.50"},  {"100", "200", "0.00"},
+                 {"0.3", "0.1", "0.20"},       {"abc", "0", "0.00"},
+                 {"500", "", "500.00"},        {"100000000.25", "0", "100,000,000.25"},
+                 {" 300 ", " 100 ", "200.00"}, {"803720", "0", "803,720.00"}};
     for (const auto& c : cases)
         EXPECT_EQ(TRecvQueries::CanDrawMoney(c.fetch, c.lower), c.shown) << c.fetch << " - " << c.lower;
 }

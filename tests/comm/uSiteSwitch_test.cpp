@@ -255,7 +255,7 @@ TEST_F(SwitchFixture, SiteThatCannotBeReachedFailsTheSwitchAndClearsBusy) {
     std::lock_guard lock(window.logMutex);
     ASSERT_GE(window.logs.size(), 2u);
     EXPECT_EQ(window.logs[0].text, "切换服务器失败！");
-    EXPECT_TRUE(window.logs[1].text.startsWith("site [gone]: ")) << window.logs[1].text.toStdString();
+    EXPECT_EQ(window.logs[1].text, "站点 [gone]: 无法连接站点"); // the log speaks one language
     EXPECT_EQ(session.operatorRecord().TradeServerPort, 7001);
 }
 

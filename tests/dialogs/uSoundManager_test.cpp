@@ -55,9 +55,10 @@ TEST_F(SoundManagerTest, ShippedSoundNamesMatchTheDefaults) {
         defaults << DefaultSoundFile(i);
     for (const QString& name : defaults) {
         EXPECT_TRUE(QFileInfo(kProgram + "/" + name).isFile()) << name.toStdString();
-        // CTest names the source folder; the files copied beside the program come from there.
+        // CTest names the source folder; the files copied beside the program come from there,
+        // where scripts/make-res draws them.
         if (const QString source = QString::fromLocal8Bit(qgetenv("QM_SOURCE_DIR")); !source.isEmpty())
-            EXPECT_TRUE(QFileInfo(source + "/src/dialogs/" + name).isFile()) << name.toStdString();
+            EXPECT_TRUE(QFileInfo(source + "/src/mainwin/app/" + name).isFile()) << name.toStdString();
     }
 }
 

@@ -145,6 +145,9 @@ TEST_F(TradeConnectionTest, OptionsAreReadBeforeEachLogin) {
         EXPECT_EQ(options.CommFlags, c.flags);
         EXPECT_EQ(options.TransferRemark, QStringLiteral("第一行\n第二行"));
         EXPECT_EQ(ini.readString("Param", "LastTipVer"), "6.1.3.231");
+        EXPECT_TRUE(options.NewVersionNotes);
+        // The same version again: the notes were shown, nothing is reported.
+        EXPECT_FALSE(TTradeConnection::ReadLoginOptions(ini, host->session, "6.1.3.231").NewVersionNotes);
     }
 }
 

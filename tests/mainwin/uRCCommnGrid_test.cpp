@@ -1,4 +1,6 @@
 #include "comm/AnswerBuilder.h"
+#include "foundation/TranslationFixture.h"
+#include "foundation/uBusinessToolKit.h"
 #include "mainwin/uFundGrid.h"
 #include "mainwin/uGridCsvExport.h"
 #include "mainwin/uHoldTotals.h"
@@ -133,7 +135,7 @@ TEST_F(CommnGrid, FlowIsClearedFirstAndDealsUseTheirOwnForms) {
     EXPECT_EQ(deals.CellByName("RealNo", 1), "77");
     EXPECT_EQ(deals.CellByName("RealPrice", 1), "610.6");
     EXPECT_EQ(deals.CellByName("RealAmount", 1), "3");
-    EXPECT_EQ(deals.CellByName("RealTime", 1), "093005");
+    EXPECT_EQ(deals.CellByName("RealTime", 1), "09:30:05");
 }
 
 AnswerBuilder positions(std::initializer_list<std::tuple<const char*, const char*, int, int, int>> rows) {
@@ -181,6 +183,40 @@ TEST_F(HoldGrid, SubtotalsAreInsertedOnceAndUpdatedOnRefresh) {
     EXPECT_EQ(hold.RowCount(), 4);
     EXPECT_EQ(hold.CellByName("TotalHold", 1), "0"); // only sells: every buy sum is 0
     EXPECT_EQ(hold.CellByName("TotalHold", 2), "4");
+}
+
+// Every time a grid shows reads hh:mm:ss, as the parked orders' do; a field that is no
+// hhmmss number is shown as it came.
+TEST(TimeText, AnswerTimesReadAsClockTimes) {
+    const struct {
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {"91922", "09:19:22"},    {" 091922 ", "09:19:22"}, {"0", "00:00:00"}, {"235959", "23:59:59"},
+        {"09:19:22", "09:19:22"}, {"1234567", "1234567"},   {"ab", "ab"},      {" ", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TRCCommnGrid::TimeText(QString::fromUtf8(c.field)), QString::fromUtf8(c.shown)) << c.field;
+}
+
+// In the English session the sides read in English whichever side it is (the sell name
+// carries an aligning blank that is not part of the word), and the headers come from the
+// key table of the main window's grids.
+TEST(EnglishGrids, SidesAndHeadersGoThroughTheTranslation) {
+    TranslationFolder english(kEnglishLType);
+    ASSERT_TRUE(english.load());
+    TRCCommnGrid logic{[] { return kLines; }};
+    TGridModel hold{"AdvGridQueryHold"}, orders{"AdvGridQueryEntrust"};
+    ASSERT_TRUE(TRCCommnGrid::SetUpGrid(hold));
+    ASSERT_TRUE(TRCCommnGrid::SetUpGrid(orders));
+    EXPECT_EQ(orders.Column(orders.ColumnByName("WeaveType")).Header, "Order type");
+    EXPECT_EQ(hold.Column(hold.ColumnByName("EntrustBS")).Header, "B/S");
+    EXPECT_EQ(hold.Column(hold.ColumnByName("TotalHold")).Header, "持仓量"); // no string in the library
+    logic.SetGrid(GridFill::Hold, &hold);
+    auto u = positions({{"C2409", "1", 1, 1, 1}, {"C2409", "2", 2, 2, 2}}).open();
+    logic.FillGrid(GridFill::Hold, *u, QString());
+    EXPECT_EQ(hold.CellByName("EntrustBS", 1), "Buy");
+    EXPECT_EQ(hold.CellByName("EntrustBS", 2).trimmed(), "Sell");
+    EXPECT_EQ(TBusinessToolKit::TranslatedName(TBusinessToolKit::GetKPName("2")), " Close");
 }
 
 TEST_F(HoldGrid, SubtotalRowsAreAddedAndRemovedTogether) {

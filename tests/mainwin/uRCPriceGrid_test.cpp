@@ -1,6 +1,7 @@
 #include "QuoteRecords.h"
 
 #include "comm/uHqCache.h"
+#include "foundation/ui/ReadableColor.h"
 #include "mainwin/uPriceGridColumns.h"
 #include "mainwin/uRCPriceGrid.h"
 #include "platform/grid/TGridModel.h"
@@ -21,6 +22,8 @@ struct PriceGrid : ::testing::Test {
     TGridModel arbi{"AdvGridPrice_Arbit"};
 
     void SetUp() override {
+        zz.Color = arbi.Color = Qt::black; // as the form sets them, with yellow text
+        zz.FontColor = arbi.FontColor = kYellow;
         logic.SetGrid(1, &zz);
         logic.SetGrid(5, &arbi);
         logic.SetActivePage(1);
@@ -134,6 +137,47 @@ TEST_F(PriceGrid, PriceColoursFollowTheSettlement) {
     EXPECT_EQ(colorsOf("CurrentPrice", 2).FontColor, kYellow); // "-"
 }
 
+// A style may give the price pages any background: every price and every "-" must stand out
+// from it, and a colour that already does keeps its value.
+TEST_F(PriceGrid, PriceTextsStayReadableOnTheStylesBackground) {
+    using readablecolor::Contrast;
+    push(quote("SR501", 3500)); // equal to the settlement
+    const struct {
+        QColor background;
+        const char* column;
+        int row;
+        QColor kept; // invalid: the colour must change
+    } cases[] = {
+        {Qt::white, "CurrentPrice", 1, {}},
+        {Qt::white, "BuyPrice1", 1, {}},
+        {Qt::white, "HighPrice", 1, {}},
+        {Qt::white, "Direction", 1, {}},
+        {Qt::white, "CurrentPrice", 2, {}},
+        {QColor(0xFF, 0xFF, 0xE0), "CurrentPrice", 2, {}},
+        {QColor(0xF0, 0xF0, 0xF0), "CurrentPrice", 1, {}},
+        {Qt::black, "CurrentPrice", 1, kWhite},
+        {Qt::black, "CurrentPrice", 2, kYellow},
+        {QColor(0, 0, 0x80), "CurrentPrice", 1, kWhite},
+    };
+    for (const auto& c : cases) {
+        zz.Color = c.background;
+        const TCellColors colors = colorsOf(c.column, c.row);
+        EXPECT_GE(Contrast(colors.FontColor, colors.Brush), readablecolor::kMinimumContrast)
+            << c.column << " on " << c.background.name().toStdString();
+        if (c.kept.isValid())
+            EXPECT_EQ(colors.FontColor, c.kept) << c.background.name().toStdString();
+    }
+    zz.Color = Qt::white;
+    push(quote("SR501", 3510));
+    EXPECT_EQ(colorsOf("CurrentPrice", 1).FontColor, kRed); // red already reads on white
+    push(quote("SR501", 3490));
+    const QColor fall = colorsOf("CurrentPrice", 1).FontColor;
+    EXPECT_GT(fall.green(), fall.red()); // lime darkens but stays green
+    arbi.Color = Qt::white;
+    logic.SetActivePage(5);
+    EXPECT_GE(Contrast(colorsOf("BuyPrice", 1, &arbi).FontColor, Qt::white), readablecolor::kMinimumContrast);
+}
+
 TEST_F(PriceGrid, RowPaintingWithoutGridLinesMarksTheCurrentRow) {
     logic.UseQuotationNet = false;
     zz.SetRow(2);
@@ -230,16 +274,17 @@ TEST_F(PriceGrid, CombinationRowKeepsItsKindAndColoursByItsLastValue) {
     logic.HandOverArbiQuote(QByteArray(reinterpret_cast<const char*>(&first), sizeof first));
     EXPECT_EQ(cell("ArbiType", 1, &arbi), "跨期");
     EXPECT_EQ(cell("BuyPrice", 1, &arbi), "-12");
+    logic.FlashShowTime = 0; // the colours of the rule, not of the highlight
     EXPECT_EQ(colorsOf("BuyPrice", 1, &arbi).FontColor, kRed); // a first value is red
     const TArbiHqRecord lower = arbiQuote("SR501&SR505", -13, -10, '2');
     logic.UpdateArbiQuote(arbi, &lower, 0);
+    EXPECT_EQ(logic.ChangeTick(5, 1, PriceGridColumns::ArbiBuyPrice), now);
     EXPECT_EQ(cell("ArbiType", 1, &arbi), "跨期"); // written once
     EXPECT_EQ(cell("BuyPrice_Last", 1, &arbi), "-12");
     EXPECT_EQ(colorsOf("BuyPrice", 1, &arbi).FontColor, kLime);
     EXPECT_EQ(colorsOf("SellPrice", 1, &arbi).FontColor, kRed); // equal counts as risen
     EXPECT_EQ(colorsOf("HighPrice", 1, &arbi).FontColor, kRed);
     EXPECT_EQ(colorsOf("DownLimitPrice", 1, &arbi).FontColor, kLime);
-    EXPECT_EQ(logic.ChangeTick(5, 1, PriceGridColumns::ArbiBuyPrice), now);
 }
 
 TEST_F(PriceGrid, LegQuoteRepricesTheCombinationRow) {

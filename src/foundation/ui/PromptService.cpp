@@ -2,6 +2,7 @@
 
 #include "foundation/uTranslation.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -45,25 +46,54 @@ void PromptService::setInstance(PromptService* service) {
     installed() = service;
 }
 
+namespace {
+
+// The box's own button texts are the toolkit's English ones; the interface speaks Chinese
+// unless a translation library is in use, and then the toolkit's texts are the translation.
+void nameButtons(QMessageBox& box) {
+    if (IsTranslationActive())
+        return;
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } names[] = {{QMessageBox::Yes, "是"},
+                 {QMessageBox::No, "否"},
+                 {QMessageBox::Ok, "确定"},
+                 {QMessageBox::Cancel, "取消"}};
+    for (const auto& n : names)
+        if (QAbstractButton* b = box.button(n.button))
+            b->setText(QString::fromUtf8(n.text));
+}
+
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton) {
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    box.setDefaultButton(defaultButton);
+    nameButtons(box);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+} // namespace
+
 bool MessageBoxPromptService::show(Kind kind, const QString& text, const QString& caption, bool defaultYes) {
-    QWidget* parent = QApplication::activeWindow();
     switch (kind) {
     case Kind::Warning:
-        QMessageBox::warning(parent, caption, text);
+        ask(QMessageBox::Warning, caption, text, QMessageBox::Ok, QMessageBox::Ok);
         return true;
     case Kind::Error:
-        QMessageBox::critical(parent, caption, text);
+        ask(QMessageBox::Critical, caption, text, QMessageBox::Ok, QMessageBox::Ok);
         return true;
     case Kind::Information:
-        QMessageBox::information(parent, caption, text);
+        ask(QMessageBox::Information, caption, text, QMessageBox::Ok, QMessageBox::Ok);
         return true;
     case Kind::Question:
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                     defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
+        return ask(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                   defaultYes ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
     case Kind::OkCancel:
-        return QMessageBox::information(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                        defaultYes ? QMessageBox::Ok : QMessageBox::Cancel) ==
-               QMessageBox::Ok;
+        return ask(QMessageBox::Information, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                   defaultYes ? QMessageBox::Ok : QMessageBox::Cancel) == QMessageBox::Ok;
     }
     return false;
 }

@@ -40,9 +40,10 @@ void TConditionPluginHost::SetPageTabVisible(TConditionPage page, bool visible) 
 
 void TConditionPluginHost::SetStopLossButtonVisible(bool visible) {
     stopLossButton_ = visible;
-    // The position page's button, when the position operations have built it.
-    if (auto* button = window_.Frame().pcTrade->findChild<QWidget*>(QStringLiteral("btnStopHold")))
-        button->setVisible(visible);
+    // The buttons under both position grids, when the position operations have built them.
+    for (const char* name : {"btnStopHold", "btnStopHoldF"})
+        if (auto* button = window_.Frame().pcTrade->findChild<QWidget*>(QLatin1String(name)))
+            button->setVisible(visible);
 }
 
 void TConditionPluginHost::ShowReturnMsg(int kind, const QString& text) {

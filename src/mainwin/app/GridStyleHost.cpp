@@ -1,5 +1,6 @@
 #include "GridStyleHost.h"
 
+#include "BankPage.h"
 #include "MainFrame.h"
 
 #include "dialogs/ufrmGridStyleConfig.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -45,21 +47,36 @@ void TGridStyleHost::applyStyle(TGridModel& grid) {
     settings.CommFiled = parts_.commFlags();
     settings.UseQuotationNet = parts_.preferences.UseQuotationNet;
     settings.English = LType() == kEnglish;
+    grid.ColMoving = true; // the style file keeps the column order the trader makes
     TGridStyleFile::LoadGridStyle(grid, parts_.accountFolder(), settings);
     grid.Repaint();
+}
+
+std::vector<TGridModel*> TGridStyleHost::styledGrids() const {
+    std::vector<TGridModel*> grids;
+    for (TGridModel* grid : parts_.frame.PriceGrids)
+        grids.push_back(grid);
+    for (const TQueryPage& page : parts_.frame.QueryGrids())
+        grids.push_back(page.Grid);
+    grids.push_back(parts_.frame.AdvGridPreEntrust);
+    grids.push_back(parts_.frame.BankPage ? parts_.frame.BankPage->AdvGridBankReq : nullptr);
+    std::erase(grids, nullptr);
+    return grids;
 }
 
 void TGridStyleHost::ApplyAllStyles() {
     if (parts_.accountFolder().isEmpty())
         return;
-    for (TGridModel* grid : parts_.frame.PriceGrids)
-        if (grid)
-            applyStyle(*grid);
-    for (const TQueryPage& page : parts_.frame.QueryGrids())
-        if (page.Grid)
-            applyStyle(*page.Grid);
-    if (parts_.frame.AdvGridPreEntrust)
-        applyStyle(*parts_.frame.AdvGridPreEntrust);
+    for (TGridModel* grid : styledGrids())
+        applyStyle(*grid);
+}
+
+void TGridStyleHost::WriteAllStyles() {
+    const QString folder = parts_.accountFolder();
+    if (folder.isEmpty())
+        return;
+    for (const TGridModel* grid : styledGrids())
+        TGridStyleFile::WriteGridStyle(*grid, folder);
 }
 
 bool TGridStyleHost::StyleConfig(const QString& gridName) {

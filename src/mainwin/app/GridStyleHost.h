@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -42,6 +43,9 @@ public:
     // Styles every grid of the window from its style file (the file is made from the grid's
     // look when it is missing).
     void ApplyAllStyles();
+    // Writes every styled grid's file from what it shows now (its column places and widths
+    // included), so the trader's layout survives the next start. Nothing before the login.
+    void WriteAllStyles();
     // StyleConfig: the style editor for the grid of that component name; false when the name
     // is no styled grid of the window or the editor was cancelled.
     bool StyleConfig(const QString& gridName);
@@ -58,6 +62,7 @@ signals:
     void PriceSwitchesChanged(bool useQuotationNet, bool useHQFlash);
 
 private:
+    std::vector<TGridModel*> styledGrids() const;
     void applyStyle(TGridModel& grid);
     void applyAccepted(TGridModel& grid, bool orderGrid, bool priceGrid, bool useQuotationNet, bool useHQFlash,
                        const std::array<int, 17>& statusColours);

@@ -33,6 +33,11 @@ bool THelpMenus::NHelpClick() {
     return THtmlHelp::ShowHelp(QStringLiteral("help.chm"), QString(), parts_.programFolder, parts_.openUrl);
 }
 
+bool THelpMenus::ShowVersionNotes() {
+    return THtmlHelp::ShowHelp(QStringLiteral("help.chm"), QStringLiteral("html/版本特征.htm"),
+                               parts_.programFolder, parts_.openUrl);
+}
+
 void THelpMenus::mniNPersonLinkClick() {
     const QString path = TfrmCommonLink::LinkFilePath(parts_.programFolder);
     if (!parts_.owner.isVisible() || !QFileInfo::exists(path))

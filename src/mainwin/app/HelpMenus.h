@@ -27,6 +27,8 @@ public:
 
     // NHelpClick: false when there is no help file beside the program.
     bool NHelpClick();
+    // The notes of a new version, "html/版本特征.htm" of the help; false when there are none.
+    bool ShowVersionNotes();
     void mniNPersonLinkClick();
     void mniNAboutClick();
 

@@ -184,11 +184,15 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     bottomLayout->addWidget(pcTrade, 1);
     Split->setStretchFactor(0, 3);
     Split->setStretchFactor(1, 2);
+    // A handle wide and shaded enough to be found with the mouse.
+    Split->setHandleWidth(kSplitterHandle);
+    Split->setStyleSheet(QStringLiteral("QSplitter#splPrice::handle { background: palette(mid); }"));
     pnlEntrustHorizontal = new QWidget;
     pnlEntrustHorizontal->setObjectName(QStringLiteral("pnlEntrustHorizontal"));
     (new QVBoxLayout(pnlEntrustHorizontal))->setContentsMargins(0, 0, 0, 0);
     Split->insertWidget(1, pnlEntrustHorizontal);
     pnlEntrustHorizontal->hide();
+    LimitPriceHeight(true);
     window.setCentralWidget(central);
 
     pnlBatchOrder = new QWidget;
@@ -218,6 +222,14 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(0);
     columnLayout->addWidget(pnlPL);
+    // The query buttons and option boxes take a row of their own: beside the tabs they would
+    // squeeze the tab labels.
+    pnlQueryBar = new QWidget(tradeColumn);
+    pnlQueryBar->setObjectName(QStringLiteral("pnlQueryBar"));
+    auto* queryBarLayout = new QHBoxLayout(pnlQueryBar);
+    queryBarLayout->setContentsMargins(0, 0, 0, 0);
+    queryBarLayout->addStretch(1);
+    columnLayout->addWidget(pnlQueryBar);
     columnLayout->addWidget(pcTrade, 1);
 
     QStatusBar* bar = window.statusBar();
@@ -263,6 +275,8 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     splEntrust = new QSplitter(Qt::Vertical, orderSheet);
     splEntrust->setObjectName(QStringLiteral("splEntrust"));
     splEntrust->setChildrenCollapsible(false);
+    splEntrust->setHandleWidth(kSplitterHandle);
+    splEntrust->setStyleSheet(QStringLiteral("QSplitter#splEntrust::handle { background: palette(mid); }"));
     delete orderSheet->layout()->replaceWidget(TradePages[0].View, splEntrust);
     splEntrust->addWidget(TradePages[0].View);
     pnlHold = new QWidget;
@@ -276,6 +290,12 @@ TMainFrame::TMainFrame(QMainWindow& window) {
     holdLayout->addWidget(HoldPanel.View);
     splEntrust->addWidget(pnlHold);
     pnlHold->hide();
+}
+
+void TMainFrame::LimitPriceHeight(bool limited) {
+    pcPrice->setMinimumHeight(limited ? kMinPriceHeight : 0);
+    Split->setCollapsible(Split->indexOf(pcPrice), !limited);
+    Split->setCollapsible(Split->count() - 1, !limited); // the trade pages, last in the splitter
 }
 
 int TMainFrame::TradePageNumber() const {

@@ -45,8 +45,17 @@ public:
     static constexpr int kBatchPage = 10;
     static constexpr int kParkedPage = 5;
     static constexpr int kFlowPage = 6;
+    // Width of the splitters' handles between the price and trade pages and above the
+    // order page's position panel.
+    static constexpr int kSplitterHandle = 6;
+    // The least height of the price pages while their height is limited: tabs, header, a row.
+    static constexpr int kMinPriceHeight = 80;
 
     explicit TMainFrame(QMainWindow& window);
+
+    // Limited (the default), the splitter keeps the price pages at kMinPriceHeight at least and
+    // never closes them or the trade pages; [Common] PriceHeightNoLimit lifts that.
+    void LimitPriceHeight(bool limited);
 
     // The link pictures (drawn here: a green and a red lamp).
     static QPixmap LinkUpPicture();
@@ -56,6 +65,8 @@ public:
     std::array<TGridModel*, kPricePages> PriceGrids{};
     std::array<TGridView*, kPricePages> PriceViews{};
     QTabWidget* pcTrade = nullptr;
+    // The row above the trade pages that holds the query buttons and option boxes, right-aligned.
+    QWidget* pnlQueryBar = nullptr;
     std::array<TQueryPage, kTradePages> TradePages{};
     // The condition plug-ins' pages, after the five trade pages, shown by the plug-ins:
     // tsCondition/pnlCondition, tsServerCondition/pnlServerCon, tsLoseGet/pnlLoseGet.

@@ -66,7 +66,8 @@ TPositionOperationsHost::TPositionOperationsHost(Parts parts, QObject* parent)
         {QLatin1String(kMarketReverse), [this] { operations_->MarketReverse(); }},
         {QLatin1String(kReverseOpen), [this] { operations_->ReverseOpen(); }},
     };
-    buildButtons();
+    buildButtons(holdPageView()->parentWidget(), QStringLiteral("pnlHoldButtons"), {});
+    buildButtons(parts_.frame.pnlHold, QStringLiteral("pnlHoldFButtons"), QStringLiteral("F"));
     for (TGridView* view : {holdPageView(), orderPageHoldView()})
         if (view)
             connect(view, &QAbstractItemView::doubleClicked, this,
@@ -110,11 +111,14 @@ void TPositionOperationsHost::FillMenuState(QueryGridMenus::State& state) const 
     state.ShowDropOpen = parts_.comm.session.operatorRecord().ShowDropOpen;
 }
 
-void TPositionOperationsHost::buildButtons() {
-    // Below the position page's grid, in the order of the popup's position items.
-    QWidget* sheet = holdPageView()->parentWidget();
+void TPositionOperationsHost::buildButtons(QWidget* sheet, const QString& panelName, const QString& suffix) {
+    // Below a position grid, in the order of the popup's position items. Each command acts on
+    // the position grid of the page shown, so both rows of buttons share the handlers; the
+    // order page's buttons carry the suffix "F" of its grid.
+    if (!sheet)
+        return;
     auto* panel = new QWidget(sheet);
-    panel->setObjectName(QStringLiteral("pnlHoldButtons"));
+    panel->setObjectName(panelName);
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(2, 2, 2, 2);
     struct Button {
@@ -128,17 +132,20 @@ void TPositionOperationsHost::buildButtons() {
                                    {"btnQuickDropOpen", "市价反手", kMarketReverse},
                                    {"btnDropOpen", "反向开仓", kReverseOpen}};
     for (const Button& b : kButtons) {
-        auto* button = new QPushButton(TranslateText(QString::fromUtf8(b.caption), kTransMsg), panel);
-        button->setObjectName(QLatin1String(b.name));
+        const QString key =
+            QStringLiteral("SQuillmark.frmMain.") + QLatin1String(b.name) + QStringLiteral(".Caption");
+        auto* button = new QPushButton(
+            TranslateByKey(key, TranslateText(QString::fromUtf8(b.caption), kTransMsg)), panel);
+        button->setObjectName(QLatin1String(b.name) + suffix);
         // The command itself: a popup item hidden while its grid lacks the focus cannot fire.
         connect(button, &QPushButton::clicked, this, handlers_.value(QLatin1String(b.item)));
         row->addWidget(button);
     }
     row->addStretch(1);
     // The condition plug-in shows the stop-loss button when it starts.
-    panel->findChild<QPushButton*>(QStringLiteral("btnStopHold"))->hide();
+    panel->findChild<QPushButton*>(QStringLiteral("btnStopHold") + suffix)->hide();
     if (LType() == kEnglishLType)
-        panel->findChild<QPushButton*>(QStringLiteral("btnLockHold"))->hide();
+        panel->findChild<QPushButton*>(QStringLiteral("btnLockHold") + suffix)->hide();
     if (QLayout* layout = sheet->layout())
         layout->addWidget(panel);
 }
@@ -172,7 +179,7 @@ void TPositionOperationsHost::holdDoubleClicked(TGridView* view, const QModelInd
 void TPositionOperationsHost::ApplyPreferences() {
     // Reverse open and market reverse only where the site allows them.
     const bool dropOpen = parts_.comm.session.operatorRecord().ShowDropOpen;
-    for (const char* name : {"btnQuickDropOpen", "btnDropOpen"})
+    for (const char* name : {"btnQuickDropOpen", "btnDropOpen", "btnQuickDropOpenF", "btnDropOpenF"})
         if (auto* button = parts_.frame.pcTrade->findChild<QPushButton*>(QLatin1String(name)))
             button->setVisible(dropOpen);
 }

@@ -23,6 +23,7 @@
 class IMainWindowLink;
 class QAction;
 class QMenu;
+class QWidget;
 class TClientComm;
 class TCompoundOperations;
 class TConditionPlugins;
@@ -139,7 +140,7 @@ public:
     void LockApplyCheck(const QString& price, const TContractCheckAnswer& answer) override;
 
 private:
-    void buildButtons();
+    void buildButtons(QWidget* sheet, const QString& panelName, const QString& suffix);
     // The position grids: the order page's (when the window has one) and the position page's.
     TGridView* orderPageHoldView() const;
     TGridView* holdPageView() const;

@@ -53,7 +53,7 @@ TQueryPagesHost::TQueryPagesHost(Parts parts, QObject* parent) : QObject(parent)
     TMainFrame& frame = parts_.frame;
     popupGrid_ = frame.TradePages[0].Grid;
 
-    auto* bar = new QWidget(frame.pcTrade);
+    auto* bar = new QWidget(frame.pnlQueryBar);
     bar->setObjectName(QStringLiteral("pnlQueryButtons"));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(2, 0, 2, 0);
@@ -77,7 +77,7 @@ TQueryPagesHost::TQueryPagesHost(Parts parts, QObject* parent) : QObject(parent)
     btnRefresh_ = button("btnRefresh", "F5刷新");
     btnWithDraw_ = button("btnWithDraw", "撤单");
     btnWithdrawAll_ = button("btnWithdrawAll", "全部撤单");
-    frame.pcTrade->setCornerWidget(bar, Qt::TopRightCorner);
+    frame.pnlQueryBar->layout()->addWidget(bar);
 
     connect(btnRefresh_, &QPushButton::clicked, this, [this] { parts_.refresh.RefreshButton(); });
     connect(btnWithDraw_, &QPushButton::clicked, this, [this] { parts_.orderBook.CancelMarked(); });

@@ -438,9 +438,8 @@ QString TfrmMain::Caption() const {
 
 bool TfrmMain::RunLogin() {
     TfrmLogin dialog(*this);
-    const QString picture = programFolder_ + QStringLiteral("/res/Login.jpg");
-    Q_UNUSED(picture); // the dialog draws its own background when none is given
     dialog.SelectLastServer();
+    dialog.LoadBackgroundPicture(programFolder_ + QStringLiteral("/res/Login.jpg"));
     comm_->routing.LoginDialogOpen = true;
     const int result = DialogRunner::instance().run(dialog);
     comm_->routing.LoginDialogOpen = false;
@@ -622,8 +621,11 @@ void TfrmMain::BuildMainUI() {
     const TROperator op = comm_->session.operatorRecord();
     const TWindowLayout layout = ReadWindowLayout(*prefsFile_, op.RightQuote);
     setGeometry(PlaceMainWindowOnScreens(layout));
+    if (!layout.SizeStored)
+        setWindowState(windowState() | Qt::WindowMaximized); // a new account's first window takes the screen
     // Price pages, the one-row order strip (hidden until that style is chosen), trade pages.
-    frame_->Split->setSizes({layout.PriceH * 2, 0, qMax(120, layout.Height - layout.PriceH * 2)});
+    frame_->Split->setSizes(MainSplitSizes(layout, height()));
+    frame_->LimitPriceHeight(!comm_->TradeConnection().LoginOptions().PriceHeightNoLimit);
     progress_->Stage(0);
 
     preferences_ = prefsFile_->LoadPreferences();
@@ -729,6 +731,8 @@ void TfrmMain::ShowMainWindowStep() {
     }
     // The plug-ins start after the window shows; a plug-in that fails stays off.
     pluginHost_->StartPlugins();
+    if (comm_->TradeConnection().LoginOptions().NewVersionNotes)
+        helpMenus_->ShowVersionNotes();
 }
 
 void TfrmMain::BuildEntryPanel() {
@@ -800,8 +804,10 @@ void TfrmMain::SetMainCaption(const QString& clientName) {
 }
 
 void TfrmMain::SetAppTitle(const QString& clientName) {
-    QApplication::setApplicationDisplayName(preferences_.ShowNameOnTask ? clientName + QLatin1Char('-') + accountTitle_
-                                                                        : accountTitle_);
+    // The task-bar text belongs to this window alone: the application's display name would be
+    // appended to every dialog's caption.
+    setWindowIconText(preferences_.ShowNameOnTask ? clientName + QLatin1Char('-') + accountTitle_
+                                                  : accountTitle_);
 }
 
 // ---- timers -----------------------------------------------------------------------------
@@ -821,7 +827,7 @@ void TfrmMain::tmrRefreshTimer() {
     tmrRefresh_.stop();
     if (++refreshSeconds_ >= kRefreshEverySeconds) {
         refreshSeconds_ = 0;
-        RefreshShownData();
+        refresh_->RefreshButton(); // agent ordering refreshes through its module
     }
     if (!ending_)
         tmrRefresh_.start();
@@ -1180,6 +1186,7 @@ void TfrmMain::ShutdownMainWindow() {
             case TShutdownStep::SaveLayout:
                 SaveWindowLayout(*prefsFile_, geometry(), frame_->Split->sizes().value(0) / 2,
                                  preferences_.MainMenuW, preferences_.ShowLevelPrice);
+                gridStyles_->WriteAllStyles();
                 break;
             case TShutdownStep::DeleteAccountDayFiles:
                 DeleteAccountDayFiles(accountFolder_);

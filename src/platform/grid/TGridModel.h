@@ -120,6 +120,9 @@ public:
     // 1: row 0 is the header row; 0: row 0 is drawn as a cell row (label grids).
     int FixedRows = 1;
     bool DoubleBuffered = false;
+    // The trader may drag a column to another place by its header (the grids whose layout a
+    // style file keeps).
+    bool ColMoving = false;
     // The sort column (position) and direction (0 none, 1 down, 2 up) the header draws.
     int SortColumn = -1;
     int SortDirection = 0;

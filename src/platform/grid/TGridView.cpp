@@ -16,7 +16,10 @@ TGridView::TGridView(TGridModel* model, QWidget* parent) : QTableView(parent), m
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsMovable(false);
+    // The trader drags columns to other places and widens them; the model keeps both, so the
+    // style file written from it keeps them too.
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TGridView::columnMoved);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TGridView::columnResized);
     horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // Selection shows through the grid logic's colours, not the style's highlight.
@@ -37,6 +40,8 @@ TGridView::TGridView(TGridModel* model, QWidget* parent) : QTableView(parent), m
 }
 
 void TGridView::ApplyLook() {
+    m_applying = true;
+    horizontalHeader()->setSectionsMovable(m_grid->ColMoving);
     for (int pos = 0; pos < m_grid->ColCount(); ++pos) {
         const int width = m_grid->ColWidth(pos);
         setColumnHidden(pos, width == 0);
@@ -66,8 +71,28 @@ void TGridView::ApplyLook() {
                                    ? m_grid->Column(0).HeaderFontColor
                                    : QColor(Qt::black)),
                            rgb(m_grid->HeaderLineColor)));
+    m_applying = false;
     reportVisibleWindow();
     viewport()->update();
+}
+
+void TGridView::columnMoved(int, int from, int to) {
+    if (m_applying)
+        return;
+    // The header's own visual order goes back to the model's order: positions are the model's
+    // truth, and the model moves the column with its cells.
+    m_applying = true;
+    horizontalHeader()->moveSection(to, from);
+    m_applying = false;
+    m_grid->MoveColumn(from, to);
+}
+
+void TGridView::columnResized(int pos, int, int width) {
+    // Hiding a column resizes it to 0: only a visible column's width is the trader's. The width
+    // is written quietly, so a drag does not rebuild the look at every step.
+    if (m_applying || width <= 0 || isColumnHidden(pos) || pos >= m_grid->ColCount())
+        return;
+    m_grid->Column(pos).Width = width;
 }
 
 void TGridView::resizeEvent(QResizeEvent* event) {

@@ -28,6 +28,9 @@ protected:
 private:
     void reportVisibleWindow();
     void followModelRow(int row);
+    void columnMoved(int logical, int from, int to);
+    void columnResized(int pos, int oldWidth, int width);
 
     TGridModel* m_grid;
+    bool m_applying = false; // the view follows the model: its own changes are not the trader's
 };

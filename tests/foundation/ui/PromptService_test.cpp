@@ -1,5 +1,13 @@
 #include "foundation/ui/PromptService.h"
 
+#include "foundation/TranslationFixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +48,50 @@ TEST(PromptService, UninstallsItself) {
         scripted = &prompts;
     }
     EXPECT_NE(&PromptService::instance(), scripted);
+}
+
+} // namespace
+
+namespace {
+
+// The real message box: its button texts are read and one standard button is clicked.
+QStringList answerBox(const std::function<void()>& ask, QMessageBox::StandardButton click) {
+    QStringList texts;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* b : box->buttons())
+            texts.append(b->text());
+        texts.sort();
+        if (QAbstractButton* b = box->button(click))
+            b->click();
+        else
+            box->reject();
+    });
+    ask();
+    return texts;
+}
+
+TEST(MessageBoxPromptService, ButtonsSpeakChineseUnlessTheTranslationIsInUse) {
+    PromptService& service = PromptService::instance();
+    bool answer = false;
+    EXPECT_EQ(answerBox([&] { answer = service.question("继续？", "操作提示", false); }, QMessageBox::Yes),
+              QStringList({"否", "是"}));
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(
+        answerBox([&] { answer = service.okCancel("点击[确定]按钮继续", "操作提示"); }, QMessageBox::Cancel),
+        QStringList({"取消", "确定"}));
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(answerBox([&] { service.warning("警告", "操作提示"); }, QMessageBox::Ok),
+              QStringList({"确定"}));
+
+    TranslationFolder english(kEnglishLType);
+    ASSERT_TRUE(english.load());
+    const QStringList translated =
+        answerBox([&] { answer = service.question("继续？", "操作提示"); }, QMessageBox::No);
+    EXPECT_EQ(translated.size(), 2);
+    EXPECT_FALSE(translated.contains("是"));
+    EXPECT_FALSE(answer);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/grid/TGridView.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -117,6 +118,35 @@ TEST_F(GridFixture, ViewHidesZeroWidthColumnsAndFollowsTheCurrentRow) {
     grid.SetRow(3);
     EXPECT_EQ(view.currentIndex().row(), 2);
     EXPECT_EQ(view.objectName(), "AdvGridTest");
+}
+
+// What the trader does to the header reaches the model, which the style file is written from:
+// a widened column keeps its width, a dragged column its place (with its cells), and the
+// view's order stays the model's. Grids without moving keep their columns where they are.
+TEST_F(GridFixture, HeaderDragsAndWideningsAreTheModels) {
+    grid.SetRowCount(2);
+    grid.SetCell(2, 1, "5");
+    TGridView view(&grid);
+    QHeaderView& header = *view.horizontalHeader();
+    EXPECT_FALSE(header.sectionsMovable());
+    grid.ColMoving = true;
+    grid.NotifyLayoutChanged();
+    EXPECT_TRUE(header.sectionsMovable());
+
+    header.resizeSection(1, 133);
+    EXPECT_EQ(grid.ColWidth(1), 133);
+    grid.HideColumn(0); // hiding is no widening: the model's 0 stays
+    EXPECT_EQ(grid.ColWidth(0), 0);
+    grid.SetColWidth(0, 70);
+
+    header.moveSection(2, 0);
+    EXPECT_EQ(grid.ColumnByName("Amount"), 0);
+    EXPECT_EQ(grid.ColumnByName("Code"), 1);
+    EXPECT_EQ(grid.CellByName("Amount", 1), "5");
+    EXPECT_EQ(grid.Cell(0, 1), "5");
+    for (int pos = 0; pos < grid.ColCount(); ++pos)
+        EXPECT_EQ(header.visualIndex(pos), pos);
+    EXPECT_EQ(grid.ColWidth(grid.ColumnByName("Price")), 133);
 }
 
 TEST_F(GridFixture, LabelGridShowsRowZeroAsACellRow) {
