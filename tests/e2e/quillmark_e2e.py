@@ -30,13 +30,13 @@ LOGIN_ACCOUNT = (163, 86)
 LOGIN_PASSWORD = (163, 145)
 LOGIN_BUTTON = (429, 209)
 # Places in the main window, from its top-left corner, in the layout a new account gets at
-# its first start on a 1280x1024 screen (measured on the running program).
-SYSTEM_MENU = (31, 14)
-TRADE_MENU = (87, 14)
-CONTRACT_FIELD = (105, 173)
-PRICE_FIELD = (90, 285)
-AMOUNT_FIELD = (90, 314)
-SEND_BUTTON = (123, 345)
+# its first start on a 1280x1024 screen (maximised; measured on the running program).
+SYSTEM_MENU = (31, 13)
+TRADE_MENU = (87, 13)
+CONTRACT_FIELD = (99, 430)
+PRICE_FIELD = (99, 543)
+AMOUNT_FIELD = (99, 571)
+SEND_BUTTON = (122, 604)
 # From the window's bottom-left corner: the trade link icon in the status line, and the
 # band of the order-hint line above it.
 TRADE_LINK_ICON = (10, -12)
