@@ -46,6 +46,8 @@ HINT_BAND = (-50, -28)
 # The main window, looked up by its caption when used.
 MAIN = object()
 MAIN_CAPTION = "『交易帐号：" + ACCOUNT
+# The exit question: Client.ini's Caption alone (the main window's caption goes on with its version).
+EXIT_QUESTION = "^Quillmark期货网上交易( —|$)"
 
 
 class Failure(AssertionError):
@@ -135,18 +137,20 @@ class Run:
         self.desktop.activate(self.main_window())
         return MAIN
 
-    def answer(self, pattern, *keys, timeout=15, closes=True):
-        """Answers the dialog or message box with the caption: focused by a click on its
-        inside (away from its buttons), then the keys; it must close (unless another with
-        the same caption follows it at once)."""
-        box = self.desktop.wait_window(pattern, timeout=timeout, pid=self.client.pid)
+    def answer(self, pattern, *keys, timeout=15, closes=True, pid=0):
+        """Answers the dialog or message box with the caption (of the client's, or of the
+        process given; None: of any): focused by a click on its inside (away from its
+        buttons), then the keys; it must close (unless another with the same caption follows
+        it at once, or the program ends)."""
+        pid = self.client.pid if pid == 0 else pid
+        box = self.desktop.wait_window(pattern, timeout=timeout, pid=pid)
         self.desktop.activate(box)
         x, y, _, _ = self.desktop.geometry(box)
         self.desktop.click(x + 12, y + 12)
         time.sleep(0.3)
         self.desktop.key(*keys)
         if closes:
-            self.desktop.wait_window(pattern, timeout=timeout, pid=self.client.pid, gone=True)
+            self.desktop.wait_window(pattern, timeout=timeout, pid=pid, gone=True)
         return box
 
     def main_window(self, timeout=10):
@@ -317,12 +321,8 @@ def quitting_through_the_menu_ends_the_program_and_logs_out(run):
     window = run.login()
     run.system_menu_item(window, ups=1)  # 退出系统
     # The exit question's caption is Client.ini's Caption alone.
-    question = run.desktop.wait_window("^Quillmark期货网上交易( —|$)", timeout=10, pid=run.client.pid)
-    run.desktop.activate(question)
-    x, y, _, _ = run.desktop.geometry(question)
-    run.desktop.click(x + 12, y + 12)
+    run.answer(EXIT_QUESTION, "Return", closes=False)  # Yes
     started = time.monotonic()
-    run.desktop.key("Return")  # Yes
     run.client.wait_exit(10)
     check(time.monotonic() - started < 10, "the program took more than 10 s to end")
     check(any(f.get("login_no") == "O" for f in run.sim.requests(1060)), "simbroker saw no logout (1060)")
@@ -344,7 +344,7 @@ def the_tray_menu_answers_while_the_compact_window_is_open(run):
     time.sleep(0.7)
     run.desktop.key("Down", "Down", "Return")
     # The exit question carries Client.ini's caption; No keeps the program and its window.
-    run.answer("^Quillmark期货网上交易( —|$)", "Tab", "Return")
+    run.answer(EXIT_QUESTION, "Tab", "Return")
     time.sleep(2)
     check(run.client.alive(), "the program ended after No in the tray's exit question")
     check(run.desktop.windows("^迷你委托", run.client.pid), "the compact window went after No")
@@ -395,17 +395,9 @@ def the_update_offered_after_the_login_is_installed_and_the_client_starts_again(
     run.desktop.wait_window("^操作提示", timeout=60)
     check(not run.desktop.windows("^操作提示", run.client.pid), "the client asks, not the updater")
     run.system_menu_item(MAIN, ups=1)  # 退出系统
-    question = run.desktop.wait_window("^Quillmark期货网上交易( —|$)", timeout=10, pid=run.client.pid)
-    run.desktop.activate(question)
-    x, y, _, _ = run.desktop.geometry(question)
-    run.desktop.click(x + 12, y + 12)
-    run.desktop.key("Return")
+    run.answer(EXIT_QUESTION, "Return", closes=False)
     run.client.wait_exit(15)
-    confirm = run.desktop.wait_window("^操作提示", timeout=10)
-    run.desktop.activate(confirm)
-    x, y, _, _ = run.desktop.geometry(confirm)
-    run.desktop.click(x + 12, y + 12)
-    run.desktop.key("Return")  # OK: the replacer installs and starts the client again
+    run.answer("^操作提示", "Return", closes=False, pid=None)  # OK: the replacer installs, starts the client
     wait_until(lambda: os.path.exists(os.path.join(run.client.folder, "readme.txt")), 60, "readme.txt was not installed")
     with open(os.path.join(run.client.folder, "readme.txt"), "rb") as f:
         check(f.read() == "升级说明\r\n".encode("gbk"), "readme.txt is not the update's")
