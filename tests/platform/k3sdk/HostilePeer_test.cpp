@@ -20,6 +20,21 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The resident growth a bounded wait may show. AddressSanitizer keeps freed blocks in a
+// quarantine of 256 MB before it reuses them, so its builds see that much more; the fault
+// this guards against grew by gigabytes within seconds either way.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long kMemoryBoundMb = 48 + 256;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long long kMemoryBoundMb = 48 + 256;
+#else
+constexpr long long kMemoryBoundMb = 48;
+#endif
+#else
+constexpr long long kMemoryBoundMb = 48;
+#endif
+
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint8_t kWelcome = 4, kRefuse = 5, kHeartbeat = 6, kMessage = 7;
@@ -240,7 +255,7 @@ TEST(HostilePeer, AWaitDuringAFloodKeepsMemoryBoundedAndEndsAtItsDeadline) {
     EXPECT_TRUE(ended);
     EXPECT_GE(waitedMs, 3000);
     EXPECT_LT(waitedMs, 4000) << "the wait ends at its deadline while pushes keep coming";
-    EXPECT_LT(grownMb, 48) << "what the caller reads for the callbacks is bounded";
+    EXPECT_LT(grownMb, kMemoryBoundMb) << "what the caller reads for the callbacks is bounded";
     EXPECT_GT(callback.count.load(), 1000) << "the pushes still reach the callback";
     EXPECT_EQ(frames.lastRequest.load(), std::uint32_t(handle));
     c->Close();
