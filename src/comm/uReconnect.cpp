@@ -4,7 +4,9 @@
 #include "GuiDispatcher.h"
 #include "IMainWindowLink.h"
 #include "ISiteSwitchWindow.h"
+#include "Session.h"
 #include "SubscriptionRegistry.h"
+#include "foundation/BizPacketImpl.h"
 #include "foundation/uTranslation.h"
 #include "platform/IniFile.h"
 #include "uCommThread.h"
@@ -16,6 +18,7 @@ namespace {
 
 const QString kTradeBack = QStringLiteral("与交易服务器重新建立连接成功！");
 const QString kPushBack = QStringLiteral("与主推服务器重新建立连接成功！");
+const QString kLoginRefused = QStringLiteral("与交易服务器重新连接后登录被拒绝，请退出程序后重新登录：");
 
 } // namespace
 
@@ -135,12 +138,21 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         // Queued for the server a switch has replaced since.
         if (routing.SwitchingTradeServer && request == QLatin1String("Trade"))
             return;
+        if (routing.TradeLoginRefused)
+            return;
         ++t->ReconnectCount;
         if (comm->ConnectTrade(t->StopToken()) != 0)
             return; // the timer queues the next attempt
         {
             // A switch that replaced the connection meanwhile leaves the new one not ready:
             // the success belongs to the connection it dropped.
+            const std::unique_lock moves = switch_.LockChannelMoves();
+            if (!comm->IsTradeReady())
+                return;
+        }
+        if (!logInAgain(*comm))
+            return;
+        {
             const std::unique_lock moves = switch_.LockChannelMoves();
             if (!comm->IsTradeReady())
                 return;
@@ -162,6 +174,37 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         });
     } catch (...) {
     }
+}
+
+bool TReconnect::logInAgain(TFuturesK3Comm& comm) {
+    Session* session = context_.session;
+    if (!session || !session->isLoggedIn())
+        return true;
+    TWaitedAnswer answer;
+    const TSendResult sent = comm.SendLoginUnapplied(session->loginInfo(), answer);
+    if (sent.Status != TSendStatus::Answered)
+        return false; // no answer: the timer's next attempt logs in again
+    if (answer.Status != 0) {
+        QString reason;
+        TBiz1Unpacker rows;
+        try {
+            rows.Open(answer.Body);
+            if (TBizField* field = rows.GetField("error_info"))
+                reason = field->AsString().trimmed();
+        } catch (const std::exception&) {
+        }
+        context_.routing->TradeLoginRefused = true;
+        IMainWindowLink* window = context_.mainWindow;
+        const QString text = TranslateText(kLoginRefused, kTransMsg) + reason;
+        if (window) {
+            window->WriteLog(0, text);
+            onGui([window, text] { window->ShowReturnMsg(0, text); });
+        }
+        return false;
+    }
+    // The answer's account, rights and check field replace the lost session's.
+    onGui([&comm, answer] { comm.ApplyAnswer(200, answer); });
+    return true;
 }
 
 void TReconnect::DoReconnectPush(const QString& request) {

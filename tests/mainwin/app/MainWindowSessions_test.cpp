@@ -171,6 +171,28 @@ TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
         << window->Frame().pnlReturnMsg->text().toStdString();
 }
 
+TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainBeforeTheLinkShowsUp) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    LinkDownWatcher linkDown(*window->Frame().imgNet);
+    const std::size_t logins = server->control().requestsOf(200).size();
+    server->restartTrade();
+    ASSERT_TRUE(pumpUntil([&] { return linkDown.sawDown(); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Trade); }, 30000));
+    ASSERT_GT(server->control().requestsOf(200).size(), logins) << "the session's own login went out again";
+    EXPECT_EQ(server->control().requestsOf(200).back().field(QStringLiteral("account_content")).trimmed(), kAccount);
+    // Requests of the link that showed up are answered, not refused for a lost session.
+    window->Frame().pcTrade->setCurrentIndex(4);
+    const std::size_t before = server->control().requestsOf(1503).size();
+    window->RefreshShownData();
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 10000));
+    const TGridModel& holds = *window->Frame().TradePages[4].Grid;
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
+        << window->Frame().pnlReturnMsg->text().toStdString();
+    EXPECT_FALSE(window->Frame().pnlReturnMsg->text().contains(QStringLiteral("会话已失效")));
+}
+
 TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
