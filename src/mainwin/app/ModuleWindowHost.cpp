@@ -188,6 +188,9 @@ void TModuleWindowHost::HandFundAnswer(TBizUnpacker& rows) {
 }
 
 void TModuleWindowHost::ContractListComplete() {
+    // The plug-ins read the list through the host's copy: it takes the new list before they
+    // hear that it is complete.
+    RefreshLists();
     modules()->RealPL().ContractListComplete();
 }
 

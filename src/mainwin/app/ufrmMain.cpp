@@ -1217,6 +1217,10 @@ void TfrmMain::SetBillDayDate(const QDate& date) {
     accountServices_->SetBillDayDate(date);
 }
 
+void TfrmMain::TradeCodesLoaded() {
+    pluginHost_->RefreshLists();
+}
+
 void TfrmMain::ClearBankCombo() {
     accountServices_->ClearBankCombo();
 }

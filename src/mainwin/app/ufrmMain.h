@@ -230,6 +230,7 @@ public:
     void OpenCfmmcSite(int mode) override;
     void OnUnifiedAuthReply(TBizUnpacker& unpacker) override;
     void SetBillDayDate(const QDate& date) override;
+    void TradeCodesLoaded() override;
 
     // ---- ILoginHost ---------------------------------------------------------------------
     QString ProgramFolder() const override { return programFolder_; }
