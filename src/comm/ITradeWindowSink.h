@@ -40,6 +40,8 @@ public:
     virtual void PlayOrderSound(TOrderSound sound) = 0;
     // The withdrawable amount field of the bank page.
     virtual void SetCanDrawMoney(const QString& text) = 0;
+    // Every successful funds answer, whatever page shows: the order panel's available funds.
+    virtual void FundAnswerArrived(const QString& enableBalance) = 0;
     // Hands the funds answer to the profit module (the reader stands on its first row).
     virtual void HandFundAnswerToProfitModule(TBizUnpacker& answer) = 0;
 };

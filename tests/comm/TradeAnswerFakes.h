@@ -82,6 +82,7 @@ public:
         add(s == TOrderSound::EntrustFailed ? "sound(failed)" : "sound(withdrawn)");
     }
     void SetCanDrawMoney(const QString& t) override { add("CanDraw(" + t + ")"); }
+    void FundAnswerArrived(const QString& t) override { add("FundAnswer(" + t + ")"); }
     void HandFundAnswerToProfitModule(TBizUnpacker&) override { add("ProfitModuleFunds"); }
 
     // IOrderPanelSink

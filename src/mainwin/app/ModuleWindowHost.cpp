@@ -198,18 +198,6 @@ void TModuleWindowHost::PositionsChanged() {
     modules()->RealPL().Recalculate();
 }
 
-void TModuleWindowHost::DealArrived() {
-    if (!modules()->RealPL().Loaded())
-        return;
-    window_.QueryFundForProfitModule();
-    modules()->RealPL().Recalculate();
-}
-
-void TModuleWindowHost::OrderReturnArrived(QChar entrustStatus) {
-    if (modules()->RealPL().Loaded() && QStringLiteral("56D").contains(entrustStatus))
-        window_.QueryFundForProfitModule();
-}
-
 bool TModuleWindowHost::PrintBill() {
     return modules()->Host().RunHelperDll(QString::fromLatin1(TModuleHost::kPrintLib),
                                           window_.accountFolder_ + QStringLiteral("/bill.prn"));

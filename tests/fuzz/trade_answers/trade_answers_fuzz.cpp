@@ -55,6 +55,7 @@ public:
     void RefreshArbiContracts() override {}
     void PlayOrderSound(TOrderSound) override {}
     void SetCanDrawMoney(const QString&) override {}
+    void FundAnswerArrived(const QString&) override {}
     void HandFundAnswerToProfitModule(TBizUnpacker&) override {}
     TOrderWindowsState OrderWindowsState() const override { return state; }
     void SetLookupExchange(const QString&) override {}
