@@ -36,7 +36,8 @@ void TReturnHandover::EntrustReturn(const QByteArray& raw, const QString& recvTi
     const TEntrustReturn r = readEntrustReturn(raw);
     const QChar status = QChar::fromLatin1(r.EntrustStatus);
     const QString text = EntrustReturnText(
-        recvTime, EntrustReturnTextFields{r.EntrustNo, r.EntrustStatus, r.localNo(), r.WithdrawAmount}, dictionaryWord);
+        recvTime, EntrustReturnTextFields{r.EntrustNo, r.EntrustStatus, r.localNo(), r.WithdrawAmount},
+        dictionaryWord);
     if (!text.isEmpty())
         parts_.ShowHintMsg(0, text);
     parts_.ContinueAfterEntrustReturn(raw);
@@ -83,8 +84,9 @@ void TReturnHandover::BusinessReturn(const QByteArray& raw, const QString& recvT
         missing = true;
     if (parts_.Preferences.AutoFillClosing && r.futuresDirectionName().contains(QStringLiteral("开仓"))) {
         if (TEntryPanel* panel = parts_.Panel())
-            panel->FillFromTradePush(code, r.hedgeName().trimmed(), std::llround(lots), r.exchangeName().trimmed(),
-                                     r.futuresAccount().trimmed(), r.entrustBsName().trimmed());
+            panel->FillFromTradePush(code, r.hedgeName().trimmed(), std::llround(lots),
+                                     r.exchangeName().trimmed(), r.futuresAccount().trimmed(),
+                                     r.entrustBsName().trimmed());
     }
     if (page == kFundPage || page == kHoldPage)
         parts_.RequestPageRefresh();

@@ -71,7 +71,8 @@ public:
 
 private:
     // After a row update: false when no row showed the order.
-    bool updateOrderRow(int page, int entrustNo, const QString& confirmNo, const QString& amount, QChar status);
+    bool updateOrderRow(int page, int entrustNo, const QString& confirmNo, const QString& amount,
+                        QChar status);
     void requeryMissing(int page);
     // Funds for the profit module unless the page's own refresh brings them; true when asked.
     bool profitModuleFunds(int page);

@@ -75,7 +75,9 @@ protected:
     // The row of an order grid that shows the contract; -1 for none.
     static int orderRow(const TGridModel& grid, const QString& code) {
         for (int r = 1; r < grid.RowCount(); ++r)
-            if (grid.CellByName(QStringLiteral("ContractCode"), r).trimmed().compare(code, Qt::CaseInsensitive) == 0)
+            if (grid.CellByName(QStringLiteral("ContractCode"), r)
+                    .trimmed()
+                    .compare(code, Qt::CaseInsensitive) == 0)
                 return r;
         return -1;
     }
@@ -133,8 +135,9 @@ TEST_F(MainWindowReturns, OrderReturnsChangeTheOrdersRowInPlaceAndSayWhatHappene
     const int row = orderRow(orders, code);
     const QString entrustNo = orders.CellByName(QStringLiteral("EntrustNo"), row).trimmed();
     ASSERT_FALSE(entrustNo.isEmpty());
-    EXPECT_TRUE(pumpUntil([&] { return orderLogHas(QStringLiteral("委托号：[") + entrustNo + QStringLiteral("] 下单成功")); },
-                          8000))
+    EXPECT_TRUE(pumpUntil(
+        [&] { return orderLogHas(QStringLiteral("委托号：[") + entrustNo + QStringLiteral("] 下单成功")); },
+        8000))
         << orderLog().join('\n').toStdString();
 
     // The cancel's return changes the row where it stands: only the cancel's own answer asks
@@ -143,12 +146,16 @@ TEST_F(MainWindowReturns, OrderReturnsChangeTheOrdersRowInPlaceAndSayWhatHappene
     window->ResetRefreshCount();           // nor does the automatic refresh come in between
     const std::size_t queries = server->control().requestsOf(1504).size();
     ASSERT_TRUE(window->OrderBook().Book().WithdrawEntrust(entrustNo));
-    ASSERT_TRUE(pumpUntil([&] { return orders.CellByName(QStringLiteral("Status"), row) == QStringLiteral("已撤"); }, 8000))
+    ASSERT_TRUE(pumpUntil(
+        [&] { return orders.CellByName(QStringLiteral("Status"), row) == QStringLiteral("已撤"); }, 8000))
         << orders.CellByName(QStringLiteral("Status"), row).toStdString();
     EXPECT_EQ(orders.CellByName(QStringLiteral("EntrustNo"), row).trimmed(), entrustNo);
-    EXPECT_TRUE(pumpUntil([&] {
-        return orderLogHas(QStringLiteral("委托号：[") + entrustNo + QStringLiteral("] 撤单成功：[撤单数量：1]"));
-    }, 5000));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            return orderLogHas(QStringLiteral("委托号：[") + entrustNo +
+                               QStringLiteral("] 撤单成功：[撤单数量：1]"));
+        },
+        5000));
     pumpUntil([] { return false; }, 2000);
     EXPECT_EQ(server->control().requestsOf(1504).size(), queries + 1) << "the orders were asked for again";
 }
@@ -176,7 +183,8 @@ TEST_F(MainWindowReturns, DealReturnSaysWhatFilledAndTheDealsPageAsksForItsNewRo
     EXPECT_TRUE(pumpUntil(
         [&] {
             for (int r = 1; r < deals.RowCount(); ++r)
-                if (deals.CellByName(QStringLiteral("ContractCode"), r).compare(code, Qt::CaseInsensitive) == 0)
+                if (deals.CellByName(QStringLiteral("ContractCode"), r).compare(code, Qt::CaseInsensitive) ==
+                    0)
                     return true;
             return false;
         },
@@ -196,7 +204,8 @@ TEST_F(MainWindowReturns, TheOrderPanelsFundsAndPositionsFollowEveryDeal) {
     // Margin is taken for the new position, and the position can be closed.
     EXPECT_TRUE(pumpUntil([&] { return infoBox("lbledtEnableMoney") != moneyBefore; }, 8000))
         << moneyBefore.toStdString();
-    const QString expectedHold = QString::number(holdBefore[0].toLongLong() + 2) + QLatin1Char('/') + holdBefore[1];
+    const QString expectedHold =
+        QString::number(holdBefore[0].toLongLong() + 2) + QLatin1Char('/') + holdBefore[1];
     EXPECT_TRUE(pumpUntil([&] { return infoBox("lbledtHoldInfo") == expectedHold; }, 8000))
         << infoBox("lbledtHoldInfo").toStdString() << " for " << expectedHold.toStdString();
 
@@ -296,7 +305,8 @@ TEST_F(MainWindowLiveRows, TheDepthFrameShowsEachContractsOwnFiveLevels) {
         QStringList shown;
         for (int r = 0; r < 10; ++r)
             shown << depth.PriceCell(r);
-        EXPECT_TRUE(ordered()) << wanted << ": " << shown.join(' ').toStdString() << " limits " << down << ".." << up;
+        EXPECT_TRUE(ordered()) << wanted << ": " << shown.join(' ').toStdString() << " limits " << down
+                               << ".." << up;
     }
     EXPECT_GT(fifthAskChanges, 0) << "the market moved no fifth ask";
 }

@@ -69,12 +69,15 @@ struct Handover : ::testing::Test {
         const auto note = [this](const QString& call) { return [this, call] { calls << call; }; };
         handover = std::make_unique<TReturnHandover>(TReturnHandover::Parts{
             preferences, [this] { return page; },
-            [this](int p) { return p == 0 ? &book : p == 1 ? &query : nullptr; }, [] { return nullptr; },
+            [this](int p) { return p == 0   ? &book
+                                   : p == 1 ? &query
+                                            : nullptr; }, [] { return nullptr; },
             [] { return QStringList{}; }, [] { return true; }, [this] { return showHold; },
             [this] { return fundHold; }, [this] { return profitModule; }, note("Recalculate"),
             [this](int kind, const QString& text) { calls << QStringLiteral("Hint%1 ").arg(kind) + text; },
-            [this](const QByteArray&) { calls << "ContinueOrder"; }, [this](const QByteArray&) { calls << "ContinueDeal"; },
-            note("PageRefresh"), [this](const QString& cursor) { calls << "QueryEntrust " + cursor; },
+            [this](const QByteArray&) { calls << "ContinueOrder"; },
+            [this](const QByteArray&) { calls << "ContinueDeal"; }, note("PageRefresh"),
+            [this](const QString& cursor) { calls << "QueryEntrust " + cursor; },
             [this](const QString& cursor) { calls << "QueryBusiness " + cursor; }, note("QueryHold"),
             note("QueryFund"), [this](QChar status) { calls << QStringLiteral("Sound ") + status; }});
     }
@@ -96,10 +99,10 @@ TEST_F(Handover, OrderReturnsByPage) {
         char status;
         const char* actions;
     } cases[] = {
-        {0, false, 17, '6', "ContinueOrder|Sound 6"},                           // in place
-        {0, true, 17, '2', "ContinueOrder|QueryHold|Sound 2"},                  // positions under the book
-        {1, false, 99, '2', "ContinueOrder|Sound 2|QueryEntrust 99999999"},     // no row: asked again
-        {2, false, 17, '6', "ContinueOrder|Sound 6"},                           // the deals page: nothing
+        {0, false, 17, '6', "ContinueOrder|Sound 6"},                       // in place
+        {0, true, 17, '2', "ContinueOrder|QueryHold|Sound 2"},              // positions under the book
+        {1, false, 99, '2', "ContinueOrder|Sound 2|QueryEntrust 99999999"}, // no row: asked again
+        {2, false, 17, '6', "ContinueOrder|Sound 6"},                       // the deals page: nothing
         {3, false, 17, '6', "ContinueOrder|PageRefresh|Sound 6"},
         {4, true, 17, '7', "ContinueOrder|PageRefresh|Sound 7"},
     };
@@ -130,7 +133,8 @@ TEST_F(Handover, DealUpdatesTheRowAndTheDealsPageAsksForItsNewRow) {
     EXPECT_EQ(query.CellByName("Status", 1), QStringLiteral("部成"));
     EXPECT_EQ(actions().join('|'), QStringLiteral("ContinueDeal|Sound 7"));
     ASSERT_EQ(calls.filter(QStringLiteral("Hint")).size(), 1);
-    EXPECT_TRUE(calls.filter(QStringLiteral("Hint"))[0].contains(QStringLiteral("SR409,买入,开仓,成交价格：3512.000,数量：2,")))
+    EXPECT_TRUE(calls.filter(QStringLiteral("Hint"))[0].contains(
+        QStringLiteral("SR409,买入,开仓,成交价格：3512.000,数量：2,")))
         << calls.join('\n').toStdString();
 
     calls.clear();
@@ -181,8 +185,11 @@ TEST(HoldAmounts, ClosableLotsOfOneContractBySideWithoutSubtotals) {
     TGridModel grid("AdvGridQueryHold");
     ASSERT_TRUE(TRCCommnGrid::SetUpGrid(grid));
     grid.SetRowCount(6);
-    const char* rows[][3] = {{"m2409", "买入", "5"}, {"M2409", "卖出", "3"}, {"m2409", "买入", "2"},
-                             {"m2501", "买入", "7"}, {"买持小计", "", "14"}};
+    const char* rows[][3] = {{"m2409", "买入", "5"},
+                             {"M2409", "卖出", "3"},
+                             {"m2409", "买入", "2"},
+                             {"m2501", "买入", "7"},
+                             {"买持小计", "", "14"}};
     for (int r = 0; r < 5; ++r) {
         grid.SetCellByName("ContractCode", r + 1, QString::fromUtf8(rows[r][0]));
         grid.SetCellByName("EntrustBS", r + 1, QString::fromUtf8(rows[r][1]));
