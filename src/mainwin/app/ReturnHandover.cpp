@@ -142,8 +142,11 @@ void TReturnHandover::refreshFigures() {
 }
 
 void TReturnHandover::FundAnswer(const QString& enableBalance) {
-    if (TEntryPanel* panel = parts_.Panel())
-        panel->ShowEnableBalance(TPriceFormat::CellNumber(enableBalance));
+    // An answer without the figure leaves the shown one: 0 would be a false balance.
+    bool ok = false;
+    const double balance = enableBalance.trimmed().toDouble(&ok);
+    if (TEntryPanel* panel = parts_.Panel(); panel && ok)
+        panel->ShowEnableBalance(balance);
 }
 
 void TReturnHandover::HoldGridFilled(const TGridModel& grid) {
