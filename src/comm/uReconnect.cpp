@@ -193,12 +193,19 @@ bool TReconnect::logInAgain(TFuturesK3Comm& comm) {
                 reason = field->AsString().trimmed();
         } catch (const std::exception&) {
         }
-        context_.routing->TradeLoginRefused = true;
+        // The connection came up without a session: the link is down to the trader.
+        TCommRouting& routing = *context_.routing;
+        routing.TradeLoginRefused = true;
+        routing.TradeLinkState = 3;
+        routing.Links.SetLinkUp(0, false);
         IMainWindowLink* window = context_.mainWindow;
         const QString text = TranslateText(kLoginRefused, kTransMsg) + reason;
         if (window) {
             window->WriteLog(0, text);
-            onGui([window, text] { window->ShowReturnMsg(0, text); });
+            onGui([window, text] {
+                window->LinkStateChanged(TLinkKind::Trade, false);
+                window->ShowReturnMsg(0, text);
+            });
         }
         return false;
     }

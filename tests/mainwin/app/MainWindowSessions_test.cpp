@@ -171,7 +171,7 @@ TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
         << window->Frame().pnlReturnMsg->text().toStdString();
 }
 
-TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainBeforeTheLinkShowsUp) {
+TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainAndItsRequestsAreAnswered) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
     LinkDownWatcher linkDown(*window->Frame().imgNet);
@@ -191,6 +191,22 @@ TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainBefor
         [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
         << window->Frame().pnlReturnMsg->text().toStdString();
     EXPECT_FALSE(window->Frame().pnlReturnMsg->text().contains(QStringLiteral("会话已失效")));
+}
+
+TEST_F(MainWindowSession, ALoginRefusedAfterTheRestartKeepsTheLinkDownAndIsNotTriedAgain) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    // The password was changed elsewhere meanwhile: every further try would be a wrong login.
+    server->control().setRule(200, {0, false, 1001, QStringLiteral("交易密码错误"), 0, {}, -1});
+    const std::size_t logins = server->control().requestsOf(200).size();
+    server->restartTrade();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return window->Frame().pnlReturnMsg->text().contains(QStringLiteral("交易密码错误")); }, 30000))
+        << window->Frame().pnlReturnMsg->text().toStdString();
+    EXPECT_TRUE(window->Frame().pnlReturnMsg->text().contains(QStringLiteral("请退出程序后重新登录")));
+    pumpUntil([] { return false; }, 5000); // the reconnect timer's next ticks
+    EXPECT_FALSE(window->IsLinkUp(TLinkKind::Trade));
+    EXPECT_EQ(server->control().requestsOf(200).size(), logins + 1);
 }
 
 TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
