@@ -42,6 +42,9 @@ public:
     virtual void SetCanDrawMoney(const QString& text) = 0;
     // Every successful funds answer, whatever page shows: the order panel's available funds.
     virtual void FundAnswerArrived(const QString& enableBalance) = 0;
+    // The answer to an order sent with a route marker (marker > 0): accepted, or refused
+    // with the server's error text.
+    virtual void EntrustAnswered(int marker, bool accepted, const QString& error) = 0;
     // Hands the funds answer to the profit module (the reader stands on its first row).
     virtual void HandFundAnswerToProfitModule(TBizUnpacker& answer) = 0;
 };

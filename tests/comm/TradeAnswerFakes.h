@@ -83,6 +83,9 @@ public:
     }
     void SetCanDrawMoney(const QString& t) override { add("CanDraw(" + t + ")"); }
     void FundAnswerArrived(const QString& t) override { add("FundAnswer(" + t + ")"); }
+    void EntrustAnswered(int marker, bool accepted, const QString& error) override {
+        add(QStringLiteral("EntrustAnswered(%1,%2,%3)").arg(marker).arg(accepted).arg(error));
+    }
     void HandFundAnswerToProfitModule(TBizUnpacker&) override { add("ProfitModuleFunds"); }
 
     // IOrderPanelSink

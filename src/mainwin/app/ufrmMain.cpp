@@ -1218,6 +1218,10 @@ void TfrmMain::FundAnswerArrived(const QString& enableBalance) {
     returns_->FundAnswer(enableBalance);
 }
 
+void TfrmMain::EntrustAnswered(int marker, bool accepted, const QString& error) {
+    parked_->EntrustAnswered(marker, accepted, error);
+}
+
 void TfrmMain::OpenCfmmcSite(int mode) {
     accountServices_->OpenCfmmcSite(mode);
 }

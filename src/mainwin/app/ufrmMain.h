@@ -217,6 +217,7 @@ public:
     void PlayOrderSound(TOrderSound sound) override;
     void SetCanDrawMoney(const QString& text) override;
     void FundAnswerArrived(const QString& enableBalance) override;
+    void EntrustAnswered(int marker, bool accepted, const QString& error) override;
     void HandFundAnswerToProfitModule(TBizUnpacker& rows) override;
 
     // ---- IQueryGridSink -----------------------------------------------------------------
