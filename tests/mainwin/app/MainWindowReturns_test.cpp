@@ -242,13 +242,15 @@ TEST_F(MainWindowLiveRows, ThePartlyVisibleLastPriceRowShowsItsQuotes) {
     }
     ASSERT_TRUE(placed) << "no height leaves a row partly in view";
     const int half = page.TopRow() + page.VisibleRowCount();
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            const QString last = page.CellByName(QStringLiteral("CurrentPrice"), half);
-            return !last.isEmpty() && last != QStringLiteral("-");
-        },
-        8000))
-        << page.CellByName(QStringLiteral("Code"), half).toStdString();
+    // The view's rows do not count the header row.
+    const int top = view.rowViewportPosition(half - 1);
+    ASSERT_TRUE(top < view.viewport()->height() && top + view.rowHeight(half - 1) > view.viewport()->height())
+        << "the row is partly in view";
+    // The row keeps what it showed while the window was taller: the traded volume grows with
+    // every market step, so a new quote shows as a new volume.
+    const QString volume = page.CellByName(QStringLiteral("RealAmount"), half);
+    EXPECT_TRUE(pumpUntil([&] { return page.CellByName(QStringLiteral("RealAmount"), half) != volume; }, 8000))
+        << page.CellByName(QStringLiteral("Code"), half).toStdString() << " stays at " << volume.toStdString();
 }
 
 // Every level of the depth frame is the shown contract's own: five asks above five bids,
