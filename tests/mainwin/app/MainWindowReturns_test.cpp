@@ -249,8 +249,10 @@ TEST_F(MainWindowLiveRows, ThePartlyVisibleLastPriceRowShowsItsQuotes) {
     // The row keeps what it showed while the window was taller: the traded volume grows with
     // every market step, so a new quote shows as a new volume.
     const QString volume = page.CellByName(QStringLiteral("RealAmount"), half);
-    EXPECT_TRUE(pumpUntil([&] { return page.CellByName(QStringLiteral("RealAmount"), half) != volume; }, 8000))
-        << page.CellByName(QStringLiteral("Code"), half).toStdString() << " stays at " << volume.toStdString();
+    EXPECT_TRUE(
+        pumpUntil([&] { return page.CellByName(QStringLiteral("RealAmount"), half) != volume; }, 8000))
+        << page.CellByName(QStringLiteral("Code"), half).toStdString() << " stays at "
+        << volume.toStdString();
 }
 
 // Every level of the depth frame is the shown contract's own: five asks above five bids,
