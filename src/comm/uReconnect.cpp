@@ -77,7 +77,7 @@ bool TReconnect::QueueReconnect(TChannel channel) {
 
 bool TReconnect::ReconnectTimerTick(const QList<TServerItem>& sites) {
     const TCommRouting& routing = *context_.routing;
-    const bool tradeDown = !routing.Links.IsLinkUp(0);
+    const bool tradeDown = (!routing.Links.IsLinkUp(0) || routing.TradeLoginPending) && !routing.TradeLoginRefused;
     const bool pushDown = !routing.Links.IsLinkUp(1);
     if (!tradeDown && !pushDown)
         return false;
@@ -133,7 +133,7 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         TReConnectServerThread* t = thread(TChannel::Trade);
         if (!comm || !t || !context_.threads->SwitchThread())
             return;
-        if (routing.Links.IsLinkUp(0) && !routing.SwitchingTradeServer)
+        if (routing.Links.IsLinkUp(0) && !routing.SwitchingTradeServer && !routing.TradeLoginPending)
             return;
         // Queued for the server a switch has replaced since.
         if (routing.SwitchingTradeServer && request == QLatin1String("Trade"))
@@ -141,7 +141,12 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         if (routing.TradeLoginRefused)
             return;
         ++t->ReconnectCount;
-        if (comm->ConnectTrade(t->StopToken()) != 0)
+        Session* session = context_.session;
+        if (session && session->isLoggedIn())
+            routing.TradeLoginPending = true;
+        // A connection that came up after an earlier attempt gave up waits for the login only.
+        const bool connected = routing.TradeLoginPending && routing.Links.IsLinkUp(0) && comm->IsTradeReady();
+        if (!connected && comm->ConnectTrade(t->StopToken()) != 0)
             return; // the timer queues the next attempt
         {
             // A switch that replaced the connection meanwhile leaves the new one not ready:
@@ -159,6 +164,7 @@ void TReconnect::DoReconnectTrade(const QString& request) {
             routing.TradeLinkState = 1;
             routing.Links.SetLinkUp(0, true);
             routing.SwitchingTradeServer = false;
+            routing.TradeLoginPending = false;
         }
         showAndLog(1, kTradeBack);
         t->ReconnectCount = 0;
@@ -196,6 +202,7 @@ bool TReconnect::logInAgain(TFuturesK3Comm& comm) {
         // The connection came up without a session: the link is down to the trader.
         TCommRouting& routing = *context_.routing;
         routing.TradeLoginRefused = true;
+        routing.TradeLoginPending = false;
         routing.TradeLinkState = 3;
         routing.Links.SetLinkUp(0, false);
         IMainWindowLink* window = context_.mainWindow;

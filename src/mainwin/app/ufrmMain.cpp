@@ -834,8 +834,8 @@ void TfrmMain::tmrRefreshTimer() {
 
 void TfrmMain::tmrReconnTimer() {
     tmrReconn_.stop();
-    comm_->Reconnect().ReconnectTimerTick(sites_);
-    if (!IsLinkUp(TLinkKind::Trade) || !IsLinkUp(TLinkKind::Push))
+    // Also while the trade link is up without the account's login on it yet.
+    if (comm_->Reconnect().ReconnectTimerTick(sites_))
         tmrReconn_.start();
 }
 

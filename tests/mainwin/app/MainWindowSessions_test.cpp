@@ -178,7 +178,9 @@ TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainAndIt
     const std::size_t logins = server->control().requestsOf(200).size();
     server->restartTrade();
     ASSERT_TRUE(pumpUntil([&] { return linkDown.sawDown(); }, 20000));
-    ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Trade); }, 30000));
+    // The library reports the connection a moment before the login on it is answered.
+    ASSERT_TRUE(pumpUntil(
+        [&] { return window->IsLinkUp(TLinkKind::Trade) && !window->Comm().routing.TradeLoginPending; }, 30000));
     ASSERT_GT(server->control().requestsOf(200).size(), logins) << "the session's own login went out again";
     EXPECT_EQ(server->control().requestsOf(200).back().field(QStringLiteral("account_content")).trimmed(), kAccount);
     // Requests of the link that showed up are answered, not refused for a lost session.
