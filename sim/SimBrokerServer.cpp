@@ -136,6 +136,12 @@ void SimBrokerServer::dropConnections(Channel channel) {
         push_->dropAllConnections();
 }
 
+void SimBrokerServer::restartTrade() {
+    trade_->sessions().forgetAll();
+    trade_->dropAllConnections();
+    trade_->sessions().forgetAll(); // a connection's close may have left its session resumable
+}
+
 void SimBrokerServer::setHeartbeatsPaused(Channel channel, bool paused) {
     if (channel == Channel::Trade)
         trade_->setHeartbeatsPaused(paused);

@@ -75,6 +75,8 @@ public:
 
     // Connections of a channel: cut all now, refuse new ones, pause the heartbeats.
     void dropConnections(Channel channel);
+    // The trade server restarts: its connections are cut and it knows no session any more.
+    void restartTrade();
     void setRefuseConnections(Channel channel, bool refuse) {
         control_.setRefuseConnections(channel, refuse);
     }

@@ -53,4 +53,10 @@ bool checkFieldCarries(const QString& checkField, const QString& initDate) {
     return date && !initDate.isEmpty() && *date == initDate;
 }
 
+void TradeSessions::forgetAll() {
+    std::lock_guard lock(mutex_);
+    sessions_.clear();
+    closed_.clear();
+}
+
 } // namespace sim

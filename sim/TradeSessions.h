@@ -33,6 +33,8 @@ public:
     std::optional<TradeSession> resume(int connectionId, const QString& busLoginName, const QString& fundAccount,
                                        const QString& checkField);
     std::optional<TradeSession> find(int connectionId) const;
+    // Every session, open or resumable, is gone: a trade server that restarted.
+    void forgetAll();
     std::vector<TradeSession> all() const;
 
 private:

@@ -43,6 +43,12 @@ struct TCommRouting {
     // A site switch is replacing that channel's server: its loss is expected.
     std::atomic<bool> SwitchingTradeServer{false};
     std::atomic<bool> SwitchingPushServer{false};
+    // The server refused the account's login after a reconnection: the trade link stays
+    // down and is not tried again, since each attempt would be another wrong login.
+    std::atomic<bool> TradeLoginRefused{false};
+    // The trade link came back after a loss and the account has not logged in on it yet
+    // (the library may report the connection before the reconnection gets to the login).
+    std::atomic<bool> TradeLoginPending{false};
 
     std::atomic<bool> ConditionPluginActive{false}; // pl_trigger
     std::atomic<bool> ConditionServerActive{false}; // pl_guard

@@ -18,4 +18,6 @@ public:
     virtual void OnUnifiedAuthReply(TBizUnpacker& unpacker) = 0;
     // The bill-day date picker follows the session's bill day.
     virtual void SetBillDayDate(const QDate& date) = 0;
+    // The trading-code answer has filled the session's list: whoever keeps a copy takes it.
+    virtual void TradeCodesLoaded() = 0;
 };

@@ -51,6 +51,11 @@ public:
     virtual void PlayOrderSound(TOrderSound sound) = 0;
     // The withdrawable amount field of the bank page.
     virtual void SetCanDrawMoney(const QString& text) = 0;
+    // Every successful funds answer, whatever page shows: the order panel's available funds.
+    virtual void FundAnswerArrived(const QString& enableBalance) = 0;
+    // The answer to an order sent with a route marker (marker > 0): accepted, or refused
+    // with the server's error text.
+    virtual void EntrustAnswered(int marker, bool accepted, const QString& error) = 0;
     // Hands the funds answer to the profit module (the reader stands on its first row).
     virtual void HandFundAnswerToProfitModule(TBizUnpacker& answer) = 0;
 };

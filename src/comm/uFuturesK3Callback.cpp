@@ -118,6 +118,9 @@ void TCallback::OnConnected(k3sdk::IConnectionInterface* connection) {
         return;
     const TCommContext& c = owner_->Context;
     const bool trade = channel_ == TChannel::Trade;
+    // The server refused the account's login again: a connection without a session is no link.
+    if (trade && c.routing && c.routing->TradeLoginRefused)
+        return;
     if (c.routing) {
         c.routing->Links.SetLinkUp(trade ? 0 : 1, true);
         if (!trade)

@@ -4,7 +4,9 @@
 #include "GuiDispatcher.h"
 #include "IMainWindowLink.h"
 #include "ISiteSwitchWindow.h"
+#include "Session.h"
 #include "SubscriptionRegistry.h"
+#include "foundation/BizPacketImpl.h"
 #include "foundation/uTranslation.h"
 #include "platform/IniFile.h"
 #include "uCommThread.h"
@@ -16,6 +18,7 @@ namespace {
 
 const QString kTradeBack = QStringLiteral("与交易服务器重新建立连接成功！");
 const QString kPushBack = QStringLiteral("与主推服务器重新建立连接成功！");
+const QString kLoginRefused = QStringLiteral("与交易服务器重新连接后登录被拒绝，请退出程序后重新登录：");
 
 } // namespace
 
@@ -74,7 +77,7 @@ bool TReconnect::QueueReconnect(TChannel channel) {
 
 bool TReconnect::ReconnectTimerTick(const QList<TServerItem>& sites) {
     const TCommRouting& routing = *context_.routing;
-    const bool tradeDown = !routing.Links.IsLinkUp(0);
+    const bool tradeDown = (!routing.Links.IsLinkUp(0) || routing.TradeLoginPending) && !routing.TradeLoginRefused;
     const bool pushDown = !routing.Links.IsLinkUp(1);
     if (!tradeDown && !pushDown)
         return false;
@@ -130,13 +133,20 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         TReConnectServerThread* t = thread(TChannel::Trade);
         if (!comm || !t || !context_.threads->SwitchThread())
             return;
-        if (routing.Links.IsLinkUp(0) && !routing.SwitchingTradeServer)
+        if (routing.Links.IsLinkUp(0) && !routing.SwitchingTradeServer && !routing.TradeLoginPending)
             return;
         // Queued for the server a switch has replaced since.
         if (routing.SwitchingTradeServer && request == QLatin1String("Trade"))
             return;
+        if (routing.TradeLoginRefused)
+            return;
         ++t->ReconnectCount;
-        if (comm->ConnectTrade(t->StopToken()) != 0)
+        Session* session = context_.session;
+        if (session && session->isLoggedIn())
+            routing.TradeLoginPending = true;
+        // A connection that came up after an earlier attempt gave up waits for the login only.
+        const bool connected = routing.TradeLoginPending && routing.Links.IsLinkUp(0) && comm->IsTradeReady();
+        if (!connected && comm->ConnectTrade(t->StopToken()) != 0)
             return; // the timer queues the next attempt
         {
             // A switch that replaced the connection meanwhile leaves the new one not ready:
@@ -144,9 +154,17 @@ void TReconnect::DoReconnectTrade(const QString& request) {
             const std::unique_lock moves = switch_.LockChannelMoves();
             if (!comm->IsTradeReady())
                 return;
+        }
+        if (!logInAgain(*comm))
+            return;
+        {
+            const std::unique_lock moves = switch_.LockChannelMoves();
+            if (!comm->IsTradeReady())
+                return;
             routing.TradeLinkState = 1;
             routing.Links.SetLinkUp(0, true);
             routing.SwitchingTradeServer = false;
+            routing.TradeLoginPending = false;
         }
         showAndLog(1, kTradeBack);
         t->ReconnectCount = 0;
@@ -162,6 +180,45 @@ void TReconnect::DoReconnectTrade(const QString& request) {
         });
     } catch (...) {
     }
+}
+
+bool TReconnect::logInAgain(TFuturesK3Comm& comm) {
+    Session* session = context_.session;
+    if (!session || !session->isLoggedIn())
+        return true;
+    TWaitedAnswer answer;
+    const TSendResult sent = comm.SendLoginUnapplied(session->loginInfo(), answer);
+    if (sent.Status != TSendStatus::Answered)
+        return false; // no answer: the timer's next attempt logs in again
+    if (answer.Status != 0) {
+        QString reason;
+        TBiz1Unpacker rows;
+        try {
+            rows.Open(answer.Body);
+            if (TBizField* field = rows.GetField("error_info"))
+                reason = field->AsString().trimmed();
+        } catch (const std::exception&) {
+        }
+        // The connection came up without a session: the link is down to the trader.
+        TCommRouting& routing = *context_.routing;
+        routing.TradeLoginRefused = true;
+        routing.TradeLoginPending = false;
+        routing.TradeLinkState = 3;
+        routing.Links.SetLinkUp(0, false);
+        IMainWindowLink* window = context_.mainWindow;
+        const QString text = TranslateText(kLoginRefused, kTransMsg) + reason;
+        if (window) {
+            window->WriteLog(0, text);
+            onGui([window, text] {
+                window->LinkStateChanged(TLinkKind::Trade, false);
+                window->ShowReturnMsg(0, text);
+            });
+        }
+        return false;
+    }
+    // The answer's account, rights and check field replace the lost session's.
+    onGui([&comm, answer] { comm.ApplyAnswer(200, answer); });
+    return true;
 }
 
 void TReconnect::DoReconnectPush(const QString& request) {

@@ -55,6 +55,10 @@ public:
     void DoReconnectPush(const QString& request);
 
 private:
+    // The account's login on a connection just made, with the session's own credentials:
+    // a server that restarted no longer knows the session, and every request of a link
+    // without one fails. True when the server took the login (or no login was made yet).
+    bool logInAgain(TFuturesK3Comm& comm);
     TReConnectServerThread* thread(TChannel channel) const;
     void started(const QString& request);
     void onGui(std::function<void()> fn) const;

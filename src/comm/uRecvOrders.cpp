@@ -58,6 +58,8 @@ void TRecvOrders::RecvEntrust(const TTradeAnswerContext& c, TReplyAnswer& answer
         c.replies->ShowHint(-1, answer.RecvTime, msg("委托指令发送失败") + u':' + error);
         if (c.window)
             c.window->PlayOrderSound(TOrderSound::EntrustFailed);
+        if (c.window && answer.RouteMarker > 0)
+            c.window->EntrustAnswered(answer.RouteMarker, false, error);
         // A refused close must never be followed by its opening order.
         if (answer.RouteMarker > 0 && c.session) {
             std::optional<TPendingOperation> dropped;
@@ -88,6 +90,8 @@ void TRecvOrders::RecvEntrust(const TTradeAnswerContext& c, TReplyAnswer& answer
             });
     }
 
+    if (c.window && answer.RouteMarker > 0)
+        c.window->EntrustAnswered(answer.RouteMarker, true, QString());
     if (c.panel)
         c.panel->MarkPanelContractUnchecked();
     requeryOrdersAndHolds(c);

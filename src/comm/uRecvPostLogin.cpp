@@ -61,6 +61,7 @@ void TRecvPostLogin::RecvQueryTradeCode(TReplyAnswer& answer) {
         gbk::toField(code.FuturesRestricts, sizeof code.FuturesRestricts, text(u, "futures_restricts"));
         session_.appendTradeCode(code);
     }
+    sink_.TradeCodesLoaded();
 }
 
 std::int64_t TRecvPostLogin::ClockOffset(std::uint64_t currTime, std::int64_t diffMs, std::int64_t localMs) {

@@ -103,6 +103,7 @@ void TRecvQueries::RecvQueryFund(const TTradeAnswerContext& c, TReplyAnswer& ans
         return;
     if (c.window->BankPageVisible())
         c.window->SetCanDrawMoney(CanDrawMoney(fetchBalance, lowerLimitOut));
+    c.window->FundAnswerArrived(rawText(rows, "enable_balance"));
     const int page = c.window->ActiveTradePage();
     if (page == 3 || (page == 4 && fundHold != 0))
         fill(c, GridFill::Fund, rows, "position_str");

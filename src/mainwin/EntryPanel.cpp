@@ -502,6 +502,16 @@ void TEntryPanel::ShowContractInfo(const TContractCheckAnswer* a) {
         host_.SubscribeQuote(code);
 }
 
+void TEntryPanel::ShowEnableBalance(double enableBalance) {
+    if (!lbledtEnableMoney_->text().isEmpty() && std::isfinite(enableBalance))
+        lbledtEnableMoney_->setText(TToolKit::FormatMoney(enableBalance));
+}
+
+void TEntryPanel::ShowHoldAmounts(long long buy, long long sell) {
+    if (!lbledtHoldInfo_->text().isEmpty())
+        lbledtHoldInfo_->setText(QString::number(buy) + u'/' + QString::number(sell));
+}
+
 QString TEntryPanel::LookupContractCode(const QString& typed) const {
     return ContractList::listedCode(host_.EntrySession().contractLines(), typed);
 }

@@ -89,6 +89,10 @@ public:
     void QueryContractInfo(const QString& code);
     void QueryMaxEnableAmount();
     void ShowContractInfo(const TContractCheckAnswer* answer);
+    // The account's figures of a later funds or positions answer, while the information
+    // area shows a checked contract (a code being typed keeps the area empty).
+    void ShowEnableBalance(double enableBalance);
+    void ShowHoldAmounts(long long buy, long long sell);
     QString LookupContractCode(const QString& code) const;
     void GetTradeCode(const QString& exchType, const QString& codeToSelect);
     void ApplyCodeShortcut();

@@ -23,6 +23,7 @@ struct TParkedPanelFill {
 struct TPlaceResult {
     bool Sent = false; // every part of it went out
     QString Reason;    // why not, as the hint line shows it
+    int Marker = 0;    // the route marker its answer comes back with; 0: none
 };
 
 class IPreEntrustHost {

@@ -151,11 +151,31 @@ void TPreEntrustPage::sendNext() {
 void TPreEntrustPage::sent(const QString& id, const QString& contract, const TPlaceResult& result) {
     if (result.Sent) {
         TPreEntrustStore(today_).SetPreEntrustStatus(StoreFile(), id, -1);
+        if (result.Marker > 0)
+            awaiting_[result.Marker] = id;
         return;
     }
     // The order stays parked; say which one and why, so the user can act on it.
     host_.ShowHintMsg(-1, TranslateText(QStringLiteral("预埋单未发送："), kTransMsg) + id + u' ' + contract +
                               (result.Reason.isEmpty() ? QString() : u' ' + result.Reason));
+}
+
+bool TPreEntrustPage::EntrustAnswered(int marker, bool accepted, const QString& error) {
+    const auto it = awaiting_.find(marker);
+    if (it == awaiting_.end())
+        return false;
+    const QString id = it->second;
+    awaiting_.erase(it);
+    if (accepted)
+        return true;
+    // Refused by the server (a session lost with the trade server's restart, among others):
+    // the order is the trader's still, to send again or delete.
+    TPreEntrustStore(today_).SetPreEntrustStatus(StoreFile(), id, 0);
+    host_.ShowHintMsg(-1, TranslateText(QStringLiteral("预埋单被拒绝，仍在预埋列表中："), kTransMsg) + id +
+                              (error.isEmpty() ? QString() : u' ' + error));
+    if (!sending_)
+        Reload();
+    return true;
 }
 
 void TPreEntrustPage::finishSend() {

@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TGridModel;
@@ -49,6 +50,10 @@ public:
     bool UpdatePreEntrust(int row);
     // Double-click on a row.
     void AdvGridPreEntrustDblClickCell(int row);
+    // The server's answer to an order sent from the list (by the marker it was sent with):
+    // a refused order goes back into the list, with the server's reason in the hint line.
+    // False for a marker of no order sent from here.
+    bool EntrustAnswered(int marker, bool accepted, const QString& error);
 
     // The store codes of the row's texts, compared trimmed ("1"/"2"; "1"/"2"/"4"/"6").
     static QString SideCodeOfText(const QString& text);
@@ -70,6 +75,7 @@ private:
     bool selectAll_ = false;
     bool sending_ = false;
     QStringList pending_; // ids still to send, in order
+    std::map<int, QString> awaiting_; // route marker -> id, sent and not answered yet
     // Dropped with the page: a split answering afterwards finds it gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

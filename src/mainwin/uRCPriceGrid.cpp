@@ -195,8 +195,9 @@ int TRCPriceGrid::visibleRowOf(const Page& page, const CodeKey& key) const {
     if (it == page.RowOfCode.end() || !page.Grid)
         return -1;
     const int row = it->second;
-    // Rows below the window are not written: the snapshot of the scroll brings them.
-    if (row >= page.Grid->TopRow() + page.Grid->VisibleRowCount() || row >= page.Grid->RowCount())
+    // Rows below the window are not written: the snapshot of the scroll brings them. The
+    // partly visible last row is in the window: it is subscribed and shown like the others.
+    if (row > page.Grid->TopRow() + page.Grid->VisibleRowCount() || row >= page.Grid->RowCount())
         return -1;
     return row;
 }

@@ -192,6 +192,7 @@ public:
     void SetBillDayDate(const QDate& date) override {
         log_.add(QStringLiteral("SetBillDayDate(%1)").arg(date.toString(Qt::ISODate)));
     }
+    void TradeCodesLoaded() override { log_.add(QStringLiteral("TradeCodesLoaded")); }
 
 private:
     CallLog& log_;

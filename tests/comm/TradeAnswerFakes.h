@@ -88,6 +88,10 @@ public:
         add(s == TOrderSound::EntrustFailed ? "sound(failed)" : "sound(withdrawn)");
     }
     void SetCanDrawMoney(const QString& t) override { add("CanDraw(" + t + ")"); }
+    void FundAnswerArrived(const QString& t) override { add("FundAnswer(" + t + ")"); }
+    void EntrustAnswered(int marker, bool accepted, const QString& error) override {
+        add(QStringLiteral("EntrustAnswered(%1,%2,%3)").arg(marker).arg(accepted).arg(error));
+    }
     void HandFundAnswerToProfitModule(TBizUnpacker&) override { add("ProfitModuleFunds"); }
 
     // IOrderPanelSink

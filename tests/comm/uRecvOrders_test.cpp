@@ -255,6 +255,17 @@ TEST_F(TradeAnswerTest, CloseIsBoundByItsOwnOrderAnswerBeforeAnyLookAlike) {
     EXPECT_EQ(session.pendingOperationCount(), 0u);
 }
 
+TEST_F(TradeAnswerTest, MarkedOrderAnswersAreToldToTheWindow) {
+    ASSERT_TRUE(run(answer(1004).with("entrust_no", 12LL).marker(7), kTime));
+    ASSERT_TRUE(run(answer(1004).fails("-61", "会话已失效").marker(8), kTime));
+    ASSERT_TRUE(run(answer(1004).with("entrust_no", 13LL), kTime));
+    const QStringList told = w.calls.filter(QStringLiteral("EntrustAnswered"));
+    ASSERT_EQ(told.size(), 2) << w.calls.join('\n').toStdString();
+    EXPECT_EQ(told[0], QStringLiteral("EntrustAnswered(7,1,)"));
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("EntrustAnswered(8,0,"))) << told[1].toStdString();
+    EXPECT_TRUE(told[1].contains(QStringLiteral("会话已失效")));
+}
+
 TEST_F(TradeAnswerTest, RefusedCloseEndsItsOperation) {
     TPendingOperation op = operation(2, -1, "SR501", "2", "2", "3500", "5");
     op.OrderMarker = session.nextOrderMarker();

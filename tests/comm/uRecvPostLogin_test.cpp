@@ -44,6 +44,7 @@ TEST_F(PostLoginFixture, TradeCodesTakeFinancialRowsAndTheMainCodeOfOthers) {
     EXPECT_EQ(gbk::fromField(codes[0].SeatNo, sizeof codes[0].SeatNo), "s2");
     EXPECT_EQ(gbk::fromField(codes[1].ExchType), "F4");
     EXPECT_EQ(gbk::fromField(codes[1].FuturesAccount), "a3");
+    EXPECT_TRUE(log.calls.contains(QStringLiteral("TradeCodesLoaded"))) << "the copies are told";
 
     // A second answer appends: the list is asked for only while empty.
     run(1500, Ok({"futu_exch_type", "main_flag", "futures_account"}, {{"F3", "1", "a5"}}));

@@ -114,20 +114,22 @@ TEST_F(TradeAnswerTest, FundAnswerKeepsTheWithdrawableAmountAndFillsTheFundPage)
     w.bankVisible = true;
     w.page = 3;
     routing.RealPLLoaded = true;
-    ASSERT_TRUE(run(answer(1508).with("fetch_balance", "1000.5 ").with("position_str", "")));
+    ASSERT_TRUE(run(
+        answer(1508).with("fetch_balance", "1000.5 ").with("enable_balance", "655653.4").with("position_str", "")));
     EXPECT_EQ(session.operatorRecord().FetchBalance, "1000.5 ");
     EXPECT_EQ(w.calls, (QStringList{"ProfitModuleFunds", "status(1,『查资金』返回成功！)", "CanDraw(800.50)",
-                                    "FillGrid(1508,1,,row0)"}));
+                                    "FundAnswer(655653.4)", "FillGrid(1508,1,,row0)"}));
 }
 
 TEST_F(TradeAnswerTest, FundGridOnThePositionPageOnlyWithTheFundHoldSwitch) {
     w.page = 4;
-    ASSERT_TRUE(run(answer(1508).with("fetch_balance", "1")));
-    EXPECT_EQ(w.calls, QStringList{"status(1,『查资金』返回成功！)"});
+    ASSERT_TRUE(run(answer(1508).with("fetch_balance", "1").with("enable_balance", "7")));
+    // Whatever the page, the order panel hears of the available funds.
+    EXPECT_EQ(w.calls, (QStringList{"status(1,『查资金』返回成功！)", "FundAnswer(7)"}));
     session.updateOperator([](TROperator& op) { op.FundHold = 1; });
     w.calls.clear();
-    ASSERT_TRUE(run(answer(1508).with("fetch_balance", "1")));
-    EXPECT_EQ(w.calls, (QStringList{"status(1,『查资金』返回成功！)", "FillGrid(1508,1,,row0)"}));
+    ASSERT_TRUE(run(answer(1508).with("fetch_balance", "1").with("enable_balance", "7")));
+    EXPECT_EQ(w.calls, (QStringList{"status(1,『查资金』返回成功！)", "FundAnswer(7)", "FillGrid(1508,1,,row0)"}));
 }
 
 TEST(CanDrawMoney, FetchBalanceMinusLowerLimit) {

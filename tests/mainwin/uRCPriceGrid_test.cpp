@@ -53,15 +53,19 @@ TEST_F(PriceGrid, QuoteIsWrittenIntoItsRowAndFormattedWhenRead) {
 }
 
 TEST_F(PriceGrid, QuotesForOtherCodesOrRowsBelowTheWindowChangeNothing) {
-    zz.SetVisibleWindow(2, 1); // row 2 only is fully visible
+    zz.SetVisibleWindow(1, 1); // row 1 only is fully visible, row 2 partly
     push(quote("SR5011", 3600));
     push(quote("AP501", 3600));
     EXPECT_EQ(cell("CurrentPrice", 3), "-");
+    // The partly visible last row shows its quotes as the rows above it do.
+    push(quote("CF501", 3610));
+    EXPECT_EQ(cell("CurrentPrice", 2), "3610");
+    zz.SetVisibleWindow(2, 1);
     push(quote("SR501", 3600)); // above the window: still written
     EXPECT_EQ(cell("CurrentPrice", 1), "3600");
     logic.SetActivePage(2); // another page shown: page 1 takes no quotes
     push(quote("CF501", 3600));
-    EXPECT_EQ(cell("CurrentPrice", 2), "-");
+    EXPECT_EQ(cell("CurrentPrice", 2), "3610");
 }
 
 struct TextCase {

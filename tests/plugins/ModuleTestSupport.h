@@ -196,6 +196,15 @@ public:
     void reset() const {
         view_.with([&](void* h) { view_.bind<void (*)()>(h, "ModuleFixtureReset")(); });
     }
+    // The sizes of the contract list and the trading-code list the module holds from its
+    // start record (-1: none handed over), read now.
+    std::pair<int, int> listSizes() const {
+        std::int32_t contracts = -2, codes = -2;
+        view_.with([&](void* h) {
+            view_.bind<void (*)(std::int32_t*, std::int32_t*)>(h, "ModuleFixtureListSizes")(&contracts, &codes);
+        });
+        return {contracts, codes};
+    }
     void callBack(void* data, std::int32_t len, std::int32_t code, std::intptr_t flag = 0) const {
         using Fn = void (*)(void*, std::int32_t, std::int32_t, std::intptr_t);
         Fn fn = nullptr;

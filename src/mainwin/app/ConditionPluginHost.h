@@ -12,8 +12,9 @@ class TConditionPluginHost : public IModuleWindow {
 public:
     explicit TConditionPluginHost(TfrmMain& window) : window_(window) {}
 
-    // The lists again from the session and the preferences (after the login, the contract
-    // list and a change of the shortcuts).
+    // The lists again from the session and the preferences, in place: at the plug-ins'
+    // start, after every contract-list and trading-code answer, and after a change of the
+    // shortcuts.
     void RefreshLists();
 
     int Language() const override { return 2052; }

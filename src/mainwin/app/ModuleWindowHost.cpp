@@ -188,23 +188,14 @@ void TModuleWindowHost::HandFundAnswer(TBizUnpacker& rows) {
 }
 
 void TModuleWindowHost::ContractListComplete() {
+    // The plug-ins read the list through the host's copy: it takes the new list before they
+    // hear that it is complete.
+    RefreshLists();
     modules()->RealPL().ContractListComplete();
 }
 
 void TModuleWindowHost::PositionsChanged() {
     modules()->RealPL().Recalculate();
-}
-
-void TModuleWindowHost::DealArrived() {
-    if (!modules()->RealPL().Loaded())
-        return;
-    window_.QueryFundForProfitModule();
-    modules()->RealPL().Recalculate();
-}
-
-void TModuleWindowHost::OrderReturnArrived(QChar entrustStatus) {
-    if (modules()->RealPL().Loaded() && QStringLiteral("56D").contains(entrustStatus))
-        window_.QueryFundForProfitModule();
 }
 
 bool TModuleWindowHost::PrintBill() {

@@ -48,12 +48,8 @@ public:
     void HandOverArbiQuote(const QByteArray& record);
     void HandFundAnswer(TBizUnpacker& rows);
     void ContractListComplete();
-    // The positions shown changed: the profits are recalculated.
+    // The positions changed (a deal): the profits are recalculated.
     void PositionsChanged();
-    // A deal of the account arrived: the profit module gets fresh funds and recalculates.
-    void DealArrived();
-    // An order return of the account: a withdrawal or a refusal frees money ("5", "6", "D").
-    void OrderReturnArrived(QChar entrustStatus);
     // The bill page's print button: the printing helper prints the account's bill.prn.
     bool PrintBill();
 

@@ -127,6 +127,11 @@ bool TParkedOrders::editRow(TGridModel& grid, int row) {
     return TfrmPreMody::EditRow(grid, row, exchange, parts_.preferences.OpenDropTodayAndHis, parts_.dialogParent);
 }
 
+void TParkedOrders::EntrustAnswered(int marker, bool accepted, const QString& error) {
+    if (page_)
+        page_->EntrustAnswered(marker, accepted, error);
+}
+
 // ---- IPreEntrustHost ----------------------------------------------------------------------------
 
 bool TParkedOrders::ValidateEntrust(TEntrustReqParam& order) {
@@ -138,9 +143,11 @@ TPlaceResult TParkedOrders::PlaceEntrust(const TEntrustReqParam& order) {
     TEntryPanel* panel = parts_.panel();
     if (!panel)
         return {false, msg(u"交易服务器断开连接，请稍候重试！")};
-    switch (panel->Placer().PlaceEntrust(order, false)) {
+    // The answer comes back with the marker: a refused order returns to the list.
+    const int marker = parts_.comm.session.nextOrderMarker();
+    switch (panel->Placer().PlaceEntrust(order, false, marker)) {
     case TPlaceOutcome::Sent:
-        return {true, {}};
+        return {true, {}, marker};
     case TPlaceOutcome::Declined:
         return {false, msg(u"用户取消下单")};
     case TPlaceOutcome::Failed:

@@ -43,6 +43,9 @@ public:
     void Start(const QString& accountFolder);
     // Null before Start.
     TPreEntrustPage* Page() { return page_.get(); }
+    // The answer to an order sent with a marker: one sent from the list and refused returns
+    // to it.
+    void EntrustAnswered(int marker, bool accepted, const QString& error);
     QAction* EditAction() const { return mniPreMody_; }
 
     // ---- IPreEntrustHost ----------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "EntryPanelPlacement.h"
 #include "QueryRefreshHost.h"
 #include "QuoteHandover.h"
+#include "ReturnHandover.h"
 #include "TradeQueries.h"
 #include "VersionCheck.h"
 #include "WindowMenus.h"
@@ -231,6 +232,21 @@ void TfrmMain::InitMainWindow() {
                 entryHost_->SelectPriceRow(code);
         },
         [this](const QString& positionRowText) { return pluginHost_->PositionRowDoubleClicked(positionRowText); }});
+    returns_ = std::make_unique<TReturnHandover>(TReturnHandover::Parts{
+        preferences_, [this] { return ActiveTradePage(); },
+        [this](int page) { return frame_->TradePages[std::size_t(page)].Grid; },
+        [this] { return entryPanel_.get(); }, [this] { return comm_->session.contractLines(); },
+        [this] { return IsLinkUp(TLinkKind::Trade); }, [this] { return preferences_.EntrustShowHold; },
+        [this] { return comm_->session.operatorRecord().FundHold; },
+        [this] { return modules_->RealPL().Loaded(); }, [this] { pluginHost_->PositionsChanged(); },
+        [this](int kind, const QString& text) { ShowHintMsg(kind, text); },
+        [this](const QByteArray& r) { operations_->HandOverEntrustReturn(r); },
+        [this](const QByteArray& r) { operations_->HandOverBusinessReturn(r); },
+        [this] { comm_->RefreshThread().Request(); },
+        [this](const QString& cursor) { refresh_->QueryEntrust(cursor); },
+        [this](const QString& cursor) { refresh_->QueryBusiness(cursor); },
+        [this] { refresh_->QueryHold(TQueryRefresh::kFirstPage); }, [this] { refresh_->QueryFund(); },
+        [this](QChar status) { orderSounds_->PlayStatusSound(status); }});
     queries_ = std::make_unique<TTradeQueries>([this] { return refresh_->FillQueryHeader(); }, comm_->session,
                                                [this] { return comm_->Trade(); });
     parked_ = std::make_unique<TParkedOrders>(TParkedOrders::Parts{
@@ -835,8 +851,8 @@ void TfrmMain::tmrRefreshTimer() {
 
 void TfrmMain::tmrReconnTimer() {
     tmrReconn_.stop();
-    comm_->Reconnect().ReconnectTimerTick(sites_);
-    if (!IsLinkUp(TLinkKind::Trade) || !IsLinkUp(TLinkKind::Push))
+    // Also while the trade link is up without the account's login on it yet.
+    if (comm_->Reconnect().ReconnectTimerTick(sites_))
         tmrReconn_.start();
 }
 
@@ -913,26 +929,12 @@ void TfrmMain::HandOverArbiQuote(const QByteArray& arbiHqRecord) {
     pluginHost_->HandOverArbiQuote(arbiHqRecord);
 }
 
-void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString&) {
-    const TEntrustReturn r = readEntrustReturn(entrustReturn);
-    orderSounds_->PlayStatusSound(r.EntrustStatus);
-    operations_->HandOverEntrustReturn(entrustReturn);
-    comm_->RefreshThread().Request();
-    pluginHost_->OrderReturnArrived(QChar::fromLatin1(r.EntrustStatus));
+void TfrmMain::HandOverEntrustReturn(const QByteArray& entrustReturn, const QString& recvTime) {
+    returns_->EntrustReturn(entrustReturn, recvTime);
 }
 
-void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QString&) {
-    // A deal of an opening order prepares its closing order in the panel.
-    if (entryPanel_ && preferences_.AutoFillClosing) {
-        const TBusinessReturn r = readBusinessReturn(businessReturn);
-        if (fieldText(r.FuturesDirectionName).contains(QStringLiteral("开仓")))
-            entryPanel_->FillFromTradePush(fieldText(r.ContractCode).trimmed(), fieldText(r.HedgeName).trimmed(),
-                                           std::llround(r.BusinessAmount), fieldText(r.ExchangeName).trimmed(),
-                                           fieldText(r.FuturesAccount).trimmed(), fieldText(r.EntrustBsName).trimmed());
-    }
-    operations_->HandOverBusinessReturn(businessReturn);
-    comm_->RefreshThread().Request();
-    pluginHost_->DealArrived();
+void TfrmMain::HandOverBusinessReturn(const QByteArray& businessReturn, const QString& recvTime) {
+    returns_->BusinessReturn(businessReturn, recvTime);
 }
 
 void TfrmMain::HandOverConditionRecord(const QByteArray& conditionRecord) {
@@ -991,6 +993,9 @@ void TfrmMain::FillGrid(int dispatchNo, TBizUnpacker& rows, const QString& curso
         return;
     if (queryGrid_)
         queryGrid_->FillGrid(dispatchNo, rows, cursor);
+    if (queryGrid_ && (dispatchNo == GridFill::Hold || dispatchNo == GridFill::HoldOrderBook))
+        if (const TGridModel* grid = queryGrid_->Grid(dispatchNo))
+            returns_->HoldGridFilled(*grid);
 }
 
 // ---- ISiteSwitchWindow ------------------------------------------------------------------
@@ -1249,12 +1254,24 @@ void TfrmMain::SetCanDrawMoney(const QString& text) {
     accountServices_->SetCanDrawMoney(text);
 }
 
+void TfrmMain::FundAnswerArrived(const QString& enableBalance) {
+    returns_->FundAnswer(enableBalance);
+}
+
+void TfrmMain::EntrustAnswered(int marker, bool accepted, const QString& error) {
+    parked_->EntrustAnswered(marker, accepted, error);
+}
+
 void TfrmMain::OpenCfmmcSite(int mode) {
     accountServices_->OpenCfmmcSite(mode);
 }
 
 void TfrmMain::SetBillDayDate(const QDate& date) {
     accountServices_->SetBillDayDate(date);
+}
+
+void TfrmMain::TradeCodesLoaded() {
+    pluginHost_->RefreshLists();
 }
 
 void TfrmMain::ClearBankCombo() {

@@ -35,6 +35,7 @@
 class THqCache;
 class TLinkIcons;
 class TQuoteHandover;
+class TReturnHandover;
 class TRCCommnGrid;
 class TRCPriceGrid;
 class TSiteMenu;
@@ -163,6 +164,7 @@ public:
     TAccountServicesHost& AccountServices() { return *accountServices_; }
     TTrayIcon* Tray() { return tray_; }
     TCompactWindowHost& CompactWindow() { return *compact_; }
+    TReturnHandover& Returns() { return *returns_; }
 
     // The timers' handlers (also for tests that step them).
     void tmrSysTimer();
@@ -214,6 +216,8 @@ public:
     void RefreshArbiContracts() override;
     void PlayOrderSound(TOrderSound sound) override;
     void SetCanDrawMoney(const QString& text) override;
+    void FundAnswerArrived(const QString& enableBalance) override;
+    void EntrustAnswered(int marker, bool accepted, const QString& error) override;
     void HandFundAnswerToProfitModule(TBizUnpacker& rows) override;
 
     // ---- IQueryGridSink -----------------------------------------------------------------
@@ -230,6 +234,7 @@ public:
     void OpenCfmmcSite(int mode) override;
     void OnUnifiedAuthReply(TBizUnpacker& unpacker) override;
     void SetBillDayDate(const QDate& date) override;
+    void TradeCodesLoaded() override;
 
     // ---- ILoginHost ---------------------------------------------------------------------
     QString ProgramFolder() const override { return programFolder_; }
@@ -355,6 +360,7 @@ private:
     std::unique_ptr<TRCPriceGrid> priceGrid_;
     std::unique_ptr<TRCCommnGrid> queryGrid_;
     std::unique_ptr<TQuoteHandover> quotes_;
+    std::unique_ptr<TReturnHandover> returns_;
     std::unique_ptr<TTradeQueries> queries_;
     std::unique_ptr<TQueryRefreshHost> refreshHost_;
     std::unique_ptr<TQueryRefresh> refresh_;

@@ -332,7 +332,9 @@ void TGridModel::Repaint() {
 }
 
 void TGridModel::NoteRowChanged(int row) {
-    if (row < 1 - qtRowOffset() || row >= RowCount())
+    // Only rows the view shows as rows: a grid without a header row shows row 0 (the depth
+    // frame's fifth ask), a grid with one shows its header apart.
+    if (row < qtRowOffset() || row >= RowCount())
         return;
     if (m_dirtyFirst < 0 || row < m_dirtyFirst)
         m_dirtyFirst = row;

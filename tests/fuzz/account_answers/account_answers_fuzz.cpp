@@ -55,6 +55,7 @@ struct Sinks : IAccountServiceSink, ILoginSink, IAccountRequests {
     void OpenCfmmcSite(int) override {}
     void OnUnifiedAuthReply(TBizUnpacker& u) override { walk(u); }
     void SetBillDayDate(const QDate&) override {}
+    void TradeCodesLoaded() override {}
     std::unique_ptr<TBizUnpacker> SendQueryAgentGroup(TSendResult*) override { return nullptr; }
 };
 

@@ -57,6 +57,8 @@ public:
     void RefreshArbiContracts() override {}
     void PlayOrderSound(TOrderSound) override {}
     void SetCanDrawMoney(const QString&) override {}
+    void FundAnswerArrived(const QString&) override {}
+    void EntrustAnswered(int, bool, const QString&) override {}
     void HandFundAnswerToProfitModule(TBizUnpacker&) override {}
     TOrderWindowsState OrderWindowsState() const override { return state; }
     void SetLookupExchange(const QString&) override {}

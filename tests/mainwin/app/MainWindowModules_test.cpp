@@ -227,6 +227,20 @@ TEST_F(ModulesWithMarket, QuotesOfThePushReachTheProfitModule) {
         << profit.calls().join('\n').left(2000).toStdString();
 }
 
+TEST_F(MainWindowModules, TheProfitModuleSeesTheContractsAndTradingCodesOfTheLogin) {
+    install(QStringLiteral("pl_livepnl"));
+    ASSERT_TRUE(loginAndWait());
+    ModuleFixture profit = module(QStringLiteral("pl_livepnl"));
+    // The module started before the post-login steps asked for either list.
+    ASSERT_TRUE(pumpUntil([&] { return !window->Comm().session.tradeCodes().empty(); }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return window->Frame().PriceGrids[1]->RowCount() > 2; }, 15000));
+    const auto [contracts, codes] = profit.listSizes();
+    EXPECT_EQ(contracts, int(window->Comm().session.contractLines().size()));
+    EXPECT_GT(contracts, 0);
+    EXPECT_EQ(codes, int(window->Comm().session.tradeCodes().size()));
+    EXPECT_GT(codes, 0);
+}
+
 TEST_F(MainWindowModules, TheBillIsPrintedThroughThePrintingHelper) {
     install(QStringLiteral("pl_print"));
     ASSERT_TRUE(loginAndWait());

@@ -254,6 +254,29 @@ TEST_F(MainWindowParkedOrders, ParkingWorksWithTheTradeLinkDown) {
               QStringLiteral("获取交易编码失败,请检查输入的合约代码是否正确!"));
 }
 
+TEST_F(MainWindowParkedOrders, AnOrderTheServerRefusesGoesBackIntoTheListWithTheReason) {
+    ASSERT_NO_FATAL_FAILURE(loginAndShow());
+    TMainFrame& frame = window->Frame();
+    TEntryPanel& panel = *window->EntryPanel();
+    ASSERT_NO_FATAL_FAILURE(typeContract(panel, panel, QStringLiteral("SR409")));
+    typeOrder(panel, 0, 0, QStringLiteral("1"));
+    QTest::mouseClick(in<QPushButton>(panel, "btnPreEntrust"), Qt::LeftButton);
+    ASSERT_EQ(listed(), 1);
+    // The session the order was sent in is gone on the server.
+    server->control().setRule(
+        1004, {0, false, 1001, QStringLiteral("客户未登录或会话已失效，请重新登录"), 0, {}, 1});
+    const std::size_t orders = server->control().requestsOf(1004).size();
+    tick(rowOf(QStringLiteral("SR409")));
+    QTest::mouseClick(frame.btnSendPreEntrust, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1004).size() > orders; }, 8000));
+    EXPECT_TRUE(pumpUntil([&] { return rowOf(QStringLiteral("SR409")) >= 1; }, 8000))
+        << "the refused order is parked still";
+    EXPECT_TRUE(frame.pnlEntrustHint->text().contains(QStringLiteral("会话已失效")))
+        << frame.pnlEntrustHint->text().toStdString();
+    const TPreEntrustStore store;
+    EXPECT_EQ(store.LoadPreEntrustList(storeFile(), QStringLiteral(",0,")).size(), 1);
+}
+
 TEST_F(MainWindowParkedOrders, DoubleClickFillsThePanelAndYesterdaysOrdersAreNeverListed) {
     ASSERT_NO_FATAL_FAILURE(loginAndShow());
     TMainFrame& frame = window->Frame();

@@ -171,6 +171,46 @@ TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
         << window->Frame().pnlReturnMsg->text().toStdString();
 }
 
+TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainAndItsRequestsAreAnswered) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    LinkDownWatcher linkDown(*window->Frame().imgNet);
+    const std::size_t logins = server->control().requestsOf(200).size();
+    server->restartTrade();
+    ASSERT_TRUE(pumpUntil([&] { return linkDown.sawDown(); }, 20000));
+    // The library reports the connection a moment before the login on it is answered.
+    ASSERT_TRUE(pumpUntil(
+        [&] { return window->IsLinkUp(TLinkKind::Trade) && !window->Comm().routing.TradeLoginPending; }, 30000));
+    ASSERT_GT(server->control().requestsOf(200).size(), logins) << "the session's own login went out again";
+    EXPECT_EQ(server->control().requestsOf(200).back().field(QStringLiteral("account_content")).trimmed(), kAccount);
+    // Requests of the link that showed up are answered, not refused for a lost session.
+    window->Frame().pcTrade->setCurrentIndex(4);
+    const std::size_t before = server->control().requestsOf(1503).size();
+    window->RefreshShownData();
+    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 10000));
+    const TGridModel& holds = *window->Frame().TradePages[4].Grid;
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
+        << window->Frame().pnlReturnMsg->text().toStdString();
+    EXPECT_FALSE(window->Frame().pnlReturnMsg->text().contains(QStringLiteral("会话已失效")));
+}
+
+TEST_F(MainWindowSession, ALoginRefusedAfterTheRestartKeepsTheLinkDownAndIsNotTriedAgain) {
+    ASSERT_TRUE(login());
+    ASSERT_TRUE(waitSteps());
+    // The password was changed elsewhere meanwhile: every further try would be a wrong login.
+    server->control().setRule(200, {0, false, 1001, QStringLiteral("交易密码错误"), 0, {}, -1});
+    const std::size_t logins = server->control().requestsOf(200).size();
+    server->restartTrade();
+    ASSERT_TRUE(pumpUntil(
+        [&] { return window->Frame().pnlReturnMsg->text().contains(QStringLiteral("交易密码错误")); }, 30000))
+        << window->Frame().pnlReturnMsg->text().toStdString();
+    EXPECT_TRUE(window->Frame().pnlReturnMsg->text().contains(QStringLiteral("请退出程序后重新登录")));
+    pumpUntil([] { return false; }, 5000); // the reconnect timer's next ticks
+    EXPECT_FALSE(window->IsLinkUp(TLinkKind::Trade));
+    EXPECT_EQ(server->control().requestsOf(200).size(), logins + 1);
+}
+
 TEST_F(MainWindowSession, ManualSiteSwitchWhileOneRunsSaysItIsBusy) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());

@@ -84,6 +84,39 @@ TEST_F(GridFixture, ABurstOfRowWritesIsOneRepaint) {
     EXPECT_EQ(changed[0][1].toModelIndex().row(), 48);
 }
 
+TEST_F(GridFixture, EveryRowTheViewShowsIsRepaintedWhenWritten) {
+    grid.SetRowCount(4);
+    QCoreApplication::processEvents();
+    const struct {
+        int fixedRows;
+        int row;
+        int viewRow; // -1: nothing to repaint
+    } cases[] = {
+        {0, 0, 0}, // a grid without a header row shows row 0 as its first row
+        {0, 3, 3},
+        {1, 1, 0},
+        {1, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixedRows * 10 + c.row);
+        grid.FixedRows = c.fixedRows;
+        QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+        grid.SetCell(1, c.row, QStringLiteral("v%1%2").arg(c.fixedRows).arg(c.row));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(changed[0][0].toModelIndex().row(), c.viewRow);
+        EXPECT_EQ(changed[0][1].toModelIndex().row(), c.viewRow);
+    }
+    // A header repaint asked for with a row's change loses neither.
+    grid.FixedRows = 1;
+    QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+    grid.RepaintRow(0);
+    grid.SetCell(1, 2, QStringLiteral("after the header"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 1);
+}
+
 TEST_F(GridFixture, ColourHandlerSeesGridRowAndColumnPosition) {
     int seenRow = -1, seenPos = -1;
     grid.OnGetCellColor = [&](TGridModel&, int row, int pos, TCellColors& c) {
