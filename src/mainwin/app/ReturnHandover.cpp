@@ -7,6 +7,7 @@
 #include "mainwin/UserPreferences.h"
 #include "mainwin/uEntrustStatusRules.h"
 #include "mainwin/uPriceFormat.h"
+#include "platform/Gbk.h"
 #include "platform/grid/TGridModel.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ void TReturnHandover::EntrustReturn(const QByteArray& raw, const QString& recvTi
     const TEntrustReturn r = readEntrustReturn(raw);
     const QChar status = QChar::fromLatin1(r.EntrustStatus);
     const QString text = EntrustReturnText(
-        recvTime, EntrustReturnTextFields{r.EntrustNo, r.EntrustStatus, r.localNo(), r.WithdrawAmount},
+        recvTime, EntrustReturnTextFields{r.EntrustNo, r.EntrustStatus, gbk::fromField(r.LocalNo), r.WithdrawAmount},
         dictionaryWord);
     if (!text.isEmpty())
         parts_.ShowHintMsg(0, text);
@@ -44,7 +45,7 @@ void TReturnHandover::EntrustReturn(const QByteArray& raw, const QString& recvTi
     const int page = parts_.ShownPage();
     bool missing = false;
     if (orderPage(page))
-        missing = !updateOrderRow(page, r.EntrustNo, r.confirmNo().trimmed(), QString(), status);
+        missing = !updateOrderRow(page, r.EntrustNo, gbk::fromField(r.ConfirmNo).trimmed(), QString(), status);
     if (page == kFundPage || page == kHoldPage)
         parts_.RequestPageRefresh();
     if (page == kEntrustPage && parts_.ShowHoldTicked())
@@ -59,18 +60,18 @@ void TReturnHandover::EntrustReturn(const QByteArray& raw, const QString& recvTi
 void TReturnHandover::BusinessReturn(const QByteArray& raw, const QString& recvTime) {
     const TBusinessReturn r = readBusinessReturn(raw);
     const QChar status = QChar::fromLatin1(r.EntrustStatus);
-    const QString code = r.contractCode().trimmed();
+    const QString code = gbk::fromField(r.ContractCode).trimmed();
     BusinessReturnTextFields f;
     f.EntrustNo = r.EntrustNo;
     f.FundAccount = r.FundAccount;
     f.ContractCode = code;
-    f.BsName = r.entrustBsName();
-    f.KpName = r.futuresDirectionName();
+    f.BsName = gbk::fromField(r.EntrustBsName);
+    f.KpName = gbk::fromField(r.FuturesDirectionName);
     f.PriceText = TPriceFormat::FormatPrice(parts_.ContractLines(), code, 0, r.BusinessPrice);
     f.BusinessAmount = r.BusinessAmount;
-    f.LocalNo = r.localNo();
-    f.HedgeName = r.hedgeName();
-    f.BusinessNo = r.businessNo();
+    f.LocalNo = gbk::fromField(r.LocalNo);
+    f.HedgeName = gbk::fromField(r.HedgeName);
+    f.BusinessNo = gbk::fromField(r.BusinessNo);
     parts_.ShowHintMsg(0, BusinessReturnText(recvTime, f, dictionaryWord));
     parts_.ContinueAfterBusinessReturn(raw);
     const int page = parts_.ShownPage();
@@ -82,11 +83,11 @@ void TReturnHandover::BusinessReturn(const QByteArray& raw, const QString& recvT
     // The deals page has no row for a deal that just came: it is asked for again.
     if (page == kBusinessPage)
         missing = true;
-    if (parts_.Preferences.AutoFillClosing && r.futuresDirectionName().contains(QStringLiteral("开仓"))) {
+    if (parts_.Preferences.AutoFillClosing && gbk::fromField(r.FuturesDirectionName).contains(QStringLiteral("开仓"))) {
         if (TEntryPanel* panel = parts_.Panel())
-            panel->FillFromTradePush(code, r.hedgeName().trimmed(), std::llround(lots),
-                                     r.exchangeName().trimmed(), r.futuresAccount().trimmed(),
-                                     r.entrustBsName().trimmed());
+            panel->FillFromTradePush(code, gbk::fromField(r.HedgeName).trimmed(), std::llround(lots),
+                                     gbk::fromField(r.ExchangeName).trimmed(), gbk::fromField(r.FuturesAccount).trimmed(),
+                                     gbk::fromField(r.EntrustBsName).trimmed());
     }
     if (page == kFundPage || page == kHoldPage)
         parts_.RequestPageRefresh();
