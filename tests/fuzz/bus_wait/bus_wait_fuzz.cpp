@@ -12,9 +12,11 @@
 //   order, each with its own correlation as the handle; an answer to the waiting caller
 //   goes there only once the caller has its answer or stopped waiting.
 //
-// Flags (first byte): bit 0 keep the link open after writing (else close it), bits 1-2 the
-// size of the server's writes (all, 1, 7 or 64 bytes), bit 3 a short pause between the first
-// writes, bit 4 write the stream right after the handshake, before the request is read.
+// Flags (first byte): bits 0 and 1 both set keep the link open after writing, else it is
+// closed (a wait that ends at its deadline costs time, so a quarter of the inputs keep it);
+// bits 1-2 the size of the server's writes (all, 1, 7 or 64 bytes); bit 3 a short pause
+// between the first writes; bit 4 the stream written right after the handshake, before the
+// request is read.
 #include "EsbMessage.h"
 #include "K3SDK.h"
 
@@ -45,7 +47,7 @@ constexpr std::uint32_t kMaxFrame = 16u * 1024 * 1024;
 constexpr std::uint32_t kServerHeartbeatMs = 2000;
 // How long the caller waits with the link kept open; with the link closed the loss ends the
 // wait, and this is only its bound.
-constexpr int kOpenWaitMs = 250;
+constexpr int kOpenWaitMs = 150;
 constexpr int kClosedWaitMs = 3000;
 // What a wait may take past its deadline on a loaded machine before it counts as a hang.
 constexpr auto kLateness = std::chrono::milliseconds(1500);
@@ -220,7 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const int listenFd = listener(port);
 
     ServerScript script;
-    script.keepOpen = data[0] & 1;
+    script.keepOpen = (data[0] & 3) == 3;
     static constexpr std::size_t kChunks[] = {0, 1, 7, 64};
     script.chunk = kChunks[data[0] >> 1 & 3];
     script.pause = data[0] & 8;
@@ -281,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (answerInStream && !script.early) {
         // The answer stood whole in the stream before any fault: only a wait that ended
         // while the machine was too slow to read it may miss it.
-        const bool slow = rc == ErrAnswerTimeout && script.written + std::chrono::milliseconds(150) > deadline;
+        const bool slow = rc == ErrAnswerTimeout && script.written + std::chrono::milliseconds(100) > deadline;
         if (!slow)
             std::abort();
     }
