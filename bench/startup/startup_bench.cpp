@@ -139,9 +139,10 @@ int measureStart(int repetitions) {
         dialog.push_back(d);
     }
     const double b = median(bare), c = median(started), d = median(dialog);
-    std::printf("start to login dialog: median %.1f ms over %d runs; bare Qt Widgets dialog %.1f ms, ratio %.2f "
-                "(bare process start %.2f ms)\n",
-                c, repetitions, d, d > 0 ? c / d : 0.0, b);
+    std::printf(
+        "start to login dialog: median %.1f ms over %d runs; bare Qt Widgets dialog %.1f ms, ratio %.2f "
+        "(bare process start %.2f ms)\n",
+        c, repetitions, d, d > 0 ? c / d : 0.0, b);
     return 0;
 }
 
@@ -149,8 +150,9 @@ int measureMemory() {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir folder;
     QProcess sim;
-    sim.start(QStringLiteral(QM_BIN_DIR "/simbroker"), {QStringLiteral("--config"), QString::fromUtf8(QM_BENCH_MARKET),
-                                                         QStringLiteral("--quote-rate"), QStringLiteral("400")});
+    sim.start(QStringLiteral(QM_BIN_DIR "/simbroker"),
+              {QStringLiteral("--config"), QString::fromUtf8(QM_BENCH_MARKET), QStringLiteral("--quote-rate"),
+               QStringLiteral("400")});
     QString site;
     QElapsedTimer wait;
     wait.start();
@@ -236,9 +238,11 @@ int measureMemory() {
             std::printf("resident memory: %.1f MB before the window, %.1f MB after a login with six price pages "
                         "(%d rows) and live quotes\n",
                         before / 1024.0, after / 1024.0, rows);
-            std::printf("rows per page / rows the 1920x1080 window shows, pages 0-5:%s\n", qPrintable(perPage));
+            std::printf("rows per page / rows the 1920x1080 window shows, pages 0-5:%s\n",
+                        qPrintable(perPage));
             if (tooFew)
-                std::printf("a page holds fewer rows than the window shows: give the configuration more contracts\n");
+                std::printf(
+                    "a page holds fewer rows than the window shows: give the configuration more contracts\n");
         }
         window.close();
     }
