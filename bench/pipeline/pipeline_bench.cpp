@@ -14,9 +14,18 @@
 // With --memory-seconds S it pushes at --rate for S seconds and samples the resident memory
 // every ten seconds: under a long burst it must not grow.
 //
+// Beside the fixed-rate run each repetition holds an idle run of the same length (connected,
+// nothing pushed); the processor time the client's threads use per second in each (every
+// thread but the bench's sender and the bus server standing in for the push server, from
+// the scheduler's per-thread account) gives the cost of single-quote pushes at that rate as
+// a share of a core more than idle.
+//
 // With --simbroker-rate N it runs against an embedded simbroker instead, at N quotes a
-// second across --contracts contracts for --seconds, all subscribed, and reports what
-// arrived and whether the market queue grew (it must not, at simbroker's top rate).
+// second across --contracts contracts for --seconds, all subscribed and all rows of the
+// price page shown (the first exchange's page, which holds exactly those contracts), so
+// the grid stage writes their cells (--contracts 24 is what a 1920x1080 window shows of a
+// page, see bench/startup); it reports what arrived, what the page took, and whether the
+// market queue grew (it must not, at simbroker's top rate).
 //
 // Usage: pipeline_bench [--reps N] [--rate QUOTES_PER_S] [--seconds S] [--quotes N]
 //                       [--contracts N] [--simbroker-rate QUOTES_PER_S] [--grid 0|1]
@@ -263,9 +272,11 @@ private:
 // The client's push channel, queues and GUI hand-over, connected to a push server.
 class ClientPipeline {
 public:
-    ClientPipeline(quint16 port, bool grid) {
+    // market: the pages of the grid stage (the recorded market's when null); shownPage: see
+    // MakeFurtherStages.
+    ClientPipeline(quint16 port, bool grid, const RecordedMarket* market = nullptr, int shownPage = -1) {
         if (grid)
-            stage_.further = MakeFurtherStages(recorded(), &stage_.cache);
+            stage_.further = MakeFurtherStages(market ? *market : recorded(), &stage_.cache, shownPage);
         threads_.CreateThreads();
         TROperator op;
         op.FundAccount = "80001";
@@ -565,6 +576,13 @@ int againstSimbroker(const Settings& s) {
         codes << k.code;
         config.contracts.push_back(k);
     }
+    // The contracts are all of the first exchange; its page holds them and stays shown, as
+    // a trader's window shows the page whose visible rows it subscribed.
+    RecordedMarket pages;
+    for (const auto& c : config.contracts)
+        pages.pageCodes[1].emplace_back(c.code, c.name);
+    pages.contracts = int(config.contracts.size());
+    constexpr int kShownPage = 1;
     sim::SimBrokerOptions options;
     options.quoteRate = s.simbrokerRate;
     sim::SimBrokerServer server(config, options);
@@ -573,7 +591,7 @@ int againstSimbroker(const Settings& s) {
         std::fprintf(stderr, "simbroker: %s\n", qPrintable(error));
         return 1;
     }
-    ClientPipeline client(server.pushPort(), s.grid);
+    ClientPipeline client(server.pushPort(), s.grid, &pages, kShownPage);
     if (client.push().SendSubscribeQuotes(codes, 16).Status != TSendStatus::Sent) {
         std::fprintf(stderr, "the subscription was not sent\n");
         return 1;
@@ -604,6 +622,11 @@ int againstSimbroker(const Settings& s) {
                 "nodes after the first second, %d at the end; at most %d calls waiting at the GUI dispatcher\n",
                 firstHalf, lastHalf, backlog.empty() ? 0 : *std::max_element(backlog.begin(), backlog.end()),
                 nodesBefore, nodesAfter, maxPending);
+    if (s.grid) {
+        const ShownPageWrites w = WritesOnShownPage(client.stage().further);
+        std::printf("price page shown: %d of its %d rows took quotes; %ld change notices from its model\n",
+                    w.quotedRows, w.rows, w.changeNotices);
+    }
     if (!client.pushLinkUp())
         std::printf("the push link went down during the run\n");
     server.stop();
@@ -686,6 +709,48 @@ std::map<std::string, double> cpuNsByThread() {
     return out;
 }
 
+// Processor time of every thread of the process so far, ns, by thread id (with its name),
+// from the scheduler's own account (/proc/self/task/*/schedstat), which counts to the
+// nanosecond where the tick counts of stat are 10 ms.
+struct ThreadTime {
+    std::string name;
+    double ns = 0;
+};
+std::map<long, ThreadTime> threadTimes() {
+    std::map<long, ThreadTime> out;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        ThreadTime t;
+        std::ifstream comm(task.path() / "comm");
+        std::getline(comm, t.name);
+        std::ifstream(task.path() / "schedstat") >> t.ns;
+        out[std::atol(task.path().filename().c_str())] = t;
+    }
+    return out;
+}
+
+// The threads that are not the client's: the bench's sender and the bus server that stands
+// in for the push server (its thread is named after it).
+bool clientThread(const std::string& name) {
+    return name != "sender" && name.rfind("K3SDK server", 0) != 0;
+}
+
+// Processor time the client's threads used between two readings, ns, in all and by name.
+// A thread that ended in between is lost; the client's threads live as long as the bench.
+double clientCpuNs(const std::map<long, ThreadTime>& before, const std::map<long, ThreadTime>& after,
+                   std::map<std::string, double>* byName = nullptr) {
+    double sum = 0;
+    for (const auto& [tid, t] : after) {
+        if (!clientThread(t.name))
+            continue;
+        const auto was = before.find(tid);
+        const double spent = t.ns - (was == before.end() ? 0.0 : was->second.ns);
+        sum += spent;
+        if (byName)
+            (*byName)[t.name] += spent;
+    }
+    return sum;
+}
+
 bool parseArgs(int argc, char** argv, Settings& s) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
@@ -763,19 +828,41 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> p50, p99, rawP50, rawP99, busP50, busP99, rate, rawRate;
+    std::vector<double> busyCores, idleCores, extraCores; // the client's threads, cores in use
+    std::map<std::string, double> busyByName, idleByName;
+    double busyWallNs = 0, idleWallNs = 0;
     std::printf("%d contracts%s; fixed rate %d quotes/s for %.1f s; flat out %d quotes\n", recorded().contracts,
                 s.grid ? " on six price pages" : "", s.rate,
                 s.seconds, s.flatQuotes);
     for (int rep = 0; rep < s.reps; ++rep) {
         const LatencyResult rl = rawAtRate(s);
         const LatencyResult bl = busAtRate(s);
+        auto cpuBefore = threadTimes();
+        std::int64_t wallBefore = nowNs();
+        client.runFor(int(s.seconds * 1000), [] {});
+        auto cpuAfter = threadTimes();
+        double wall = double(nowNs() - wallBefore);
+        const double idle = clientCpuNs(cpuBefore, cpuAfter, &idleByName) / wall;
+        idleWallNs += wall;
+        cpuBefore = threadTimes();
+        wallBefore = nowNs();
         const LatencyResult pl = pipelineAtRate(source, client, s);
+        cpuAfter = threadTimes();
+        wall = double(nowNs() - wallBefore);
+        const double busy = clientCpuNs(cpuBefore, cpuAfter, &busyByName) / wall;
+        busyWallNs += wall;
+        idleCores.push_back(idle);
+        busyCores.push_back(busy);
+        extraCores.push_back(busy - idle);
         const ThroughputResult rt = rawFlatOut(s);
         const ThroughputResult pt = pipelineFlatOut(source, client, s);
         std::printf("rep %d: at rate  raw p50 %7.1f us p99 %7.1f us | bus alone p50 %7.1f us p99 %7.1f us | "
                     "pipeline p50 %7.1f us p99 %7.1f us (%ld/%d)\n",
                     rep + 1, rl.p50Us, rl.p99Us, bl.p50Us, bl.p99Us, pl.p50Us, pl.p99Us, pl.received,
                     int(s.rate * s.seconds));
+        std::printf(
+            "rep %d: client's threads %5.1f %% of a core at %d single-quote pushes/s, %5.1f %% idle\n",
+            rep + 1, 100.0 * busy, s.rate, 100.0 * idle);
         busP50.push_back(bl.p50Us);
         busP99.push_back(bl.p99Us);
         std::printf("rep %d: flat out raw %10.0f /s | pipeline %10.0f /s (%ld/%d, %.1f quotes per GUI wake-up)\n",
@@ -795,6 +882,18 @@ int main(int argc, char** argv) {
                 s.grid ? "model" : "cache", s.rate, median(p50), median(p99), median(busP50), median(busP99), median(rawP50), median(rawP99));
     std::printf("flat out: pipeline %.0f quotes/s, raw %.0f quotes/s, pipeline/raw = %.1f %%\n", mp, mr,
                 mr > 0 ? 100.0 * mp / mr : 0.0);
+    std::printf(
+        "client's threads: %.1f %% of a core at %d single-quote pushes/s, %.1f %% idle, %.1f %% of a core "
+        "more than idle (median of the repetitions' differences)\n",
+        100.0 * median(busyCores), s.rate, 100.0 * median(idleCores), 100.0 * median(extraCores));
+    std::printf("  by thread, %% of a core at rate / idle:");
+    for (const auto& [name, ns] : busyByName) {
+        const double busy = 100.0 * ns / std::max(1.0, busyWallNs);
+        const double idle = 100.0 * idleByName[name] / std::max(1.0, idleWallNs);
+        if (busy >= 0.05 || idle >= 0.05)
+            std::printf(" %s %.1f / %.1f;", name.c_str(), busy, idle);
+    }
+    std::printf("\n");
     std::printf("market queue ring after the runs: %d nodes\n", client.threads().MarketThread()->NodeCount());
     return 0;
 }

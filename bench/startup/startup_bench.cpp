@@ -2,12 +2,17 @@
 //
 // 1. Process start to the login dialog shown: the client program started in a fresh program
 //    folder under the offscreen platform, timed until it reports the dialog on standard
-//    output, beside the baseline of starting and ending /bin/true, interleaved, medians and
-//    their ratio.
-// 2. Resident memory after a login with six full price pages: the real main window in this
-//    process logs in against simbroker (a child process on loopback), every price page gets
-//    its contracts (the watch list all of them, the combination page every combination) and
-//    live quotes; VmRSS before the window and after.
+//    output, beside the baseline of a bare Qt Widgets program (startup_baseline) that shows
+//    one dialog and reports it the same way, and beside starting and ending /bin/true for
+//    scale; interleaved repetitions (the order turns each time), medians and the ratio of the
+//    client's median to the baseline's.
+// 2. Resident memory after a login with every price page filled: the real main window in
+//    this process, at the size of a full-HD screen, logs in against simbroker (a child
+//    process on loopback) started with bench/market/bench-simbroker.ini, whose 80 contracts
+//    and 80 combinations per exchange fill each page past what the window shows; the watch
+//    list takes 80 contracts from the four exchanges, the combination page 80 combinations;
+//    each page is shown in turn, so its visible rows are subscribed and take live quotes.
+//    VmRSS before the window and after, with each page's rows beside the rows it shows.
 //
 // Usage: startup_bench [repetitions]   (QT_QPA_PLATFORM=offscreen is set when unset)
 
@@ -29,10 +34,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// Rows loaded into the watch list and the combination page: as many as an exchange page
+// gets from the bench configuration, more than the window shows.
+constexpr std::size_t kPageRows = 80;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -58,8 +68,9 @@ double timeTrue() {
     return t.nsecsElapsed() / 1e6;
 }
 
-// ms from start to "login dialog shown"; -1 when it did not come.
-double timeClient(const QString& folder) {
+// ms from starting `program` in `folder` to the line `shown` on its standard output; -1 when
+// it did not come. Client and baseline run under the same environment.
+double timeUntilShown(const QString& program, const QString& folder, const QByteArray& shown) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QM_REPORT_STARTUP"), QStringLiteral("1"));
@@ -68,13 +79,13 @@ double timeClient(const QString& folder) {
     p.setWorkingDirectory(folder);
     QElapsedTimer t;
     t.start();
-    p.start(folder + QStringLiteral("/Quillmark"), {});
+    p.start(program, {});
     double ms = -1;
     QByteArray out;
     while (t.elapsed() < 10000 && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(50);
         out += p.readAllStandardOutput();
-        if (out.contains("login dialog shown")) {
+        if (out.contains(shown)) {
             ms = t.nsecsElapsed() / 1e6;
             break;
         }
@@ -100,20 +111,38 @@ int measureStart(int repetitions) {
         std::fprintf(stderr, "startup_bench: cannot copy the client from %s\n", QM_BIN_DIR);
         return 1;
     }
-    timeClient(folder.path()); // the first start makes Log and Client.ini
-    std::vector<double> bare, client;
+    const QString client = folder.path() + QStringLiteral("/Quillmark");
+    const QString baseline = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_baseline");
+    // The first starts make Log and Client.ini and bring both programs' libraries into the
+    // page cache, so that neither pays a cold start the other does not.
+    timeUntilShown(client, folder.path(), "login dialog shown");
+    if (timeUntilShown(baseline, folder.path(), "dialog shown") < 0) {
+        std::fprintf(stderr, "startup_bench: the baseline %s showed no dialog\n", qPrintable(baseline));
+        return 1;
+    }
+    std::vector<double> bare, dialog, started;
     for (int i = 0; i < repetitions; ++i) {
-        bare.push_back(timeTrue());
-        const double ms = timeClient(folder.path());
-        if (ms < 0) {
-            std::fprintf(stderr, "startup_bench: the client showed no login dialog\n");
+        double c = -1, d = -1;
+        if (i % 2 == 0) {
+            d = timeUntilShown(baseline, folder.path(), "dialog shown");
+            c = timeUntilShown(client, folder.path(), "login dialog shown");
+        } else {
+            c = timeUntilShown(client, folder.path(), "login dialog shown");
+            d = timeUntilShown(baseline, folder.path(), "dialog shown");
+        }
+        if (c < 0 || d < 0) {
+            std::fprintf(stderr, "startup_bench: the %s showed no dialog\n", c < 0 ? "client" : "baseline");
             return 1;
         }
-        client.push_back(ms);
+        bare.push_back(timeTrue());
+        started.push_back(c);
+        dialog.push_back(d);
     }
-    const double b = median(bare), c = median(client);
-    std::printf("start to login dialog: median %.1f ms over %d runs (bare process start %.2f ms, ratio %.1f)\n", c,
-                repetitions, b, b > 0 ? c / b : 0.0);
+    const double b = median(bare), c = median(started), d = median(dialog);
+    std::printf(
+        "start to login dialog: median %.1f ms over %d runs; bare Qt Widgets dialog %.1f ms, ratio %.2f "
+        "(bare process start %.2f ms)\n",
+        c, repetitions, d, d > 0 ? c / d : 0.0, b);
     return 0;
 }
 
@@ -121,7 +150,9 @@ int measureMemory() {
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir folder;
     QProcess sim;
-    sim.start(QStringLiteral(QM_BIN_DIR "/simbroker"), {QStringLiteral("--quote-rate"), QStringLiteral("400")});
+    sim.start(QStringLiteral(QM_BIN_DIR "/simbroker"),
+              {QStringLiteral("--config"), QString::fromUtf8(QM_BENCH_MARKET), QStringLiteral("--quote-rate"),
+               QStringLiteral("400")});
     QString site;
     QElapsedTimer wait;
     wait.start();
@@ -162,27 +193,56 @@ int measureMemory() {
             std::fprintf(stderr, "startup_bench: the login did not complete\n");
             rc = 1;
         } else {
-            const sim::SimConfig config = sim::SimConfig::loadDefault();
-            std::vector<std::pair<QString, QString>> all, combinations;
-            for (const auto& c : config.contracts)
-                all.emplace_back(c.code, c.name);
-            for (const auto& c : config.combinations)
-                combinations.emplace_back(c.code, c.exchange);
-            window.PriceGridLogic().LoadCodes(*window.Frame().PriceGrids[0], 0, all);
+            QString error;
+            const auto config = sim::SimConfig::load(QString::fromUtf8(QM_BENCH_MARKET), &error);
+            if (!config)
+                qFatal("startup_bench: %s", qPrintable(error));
+            // The watch list takes the exchanges' contracts in turn, as a trader picks them.
+            std::array<std::vector<std::pair<QString, QString>>, 4> byExchange;
+            for (const auto& c : config->contracts)
+                byExchange[std::size_t(c.exchange.mid(1).toInt() - 1) % 4].emplace_back(c.code, c.name);
+            std::vector<std::pair<QString, QString>> watched, combinations;
+            for (std::size_t i = 0; watched.size() < kPageRows; ++i) {
+                bool any = false;
+                for (const auto& list : byExchange)
+                    if (i < list.size() && watched.size() < kPageRows) {
+                        watched.push_back(list[i]);
+                        any = true;
+                    }
+                if (!any)
+                    break;
+            }
+            for (const auto& c : config->combinations)
+                if (combinations.size() < kPageRows)
+                    combinations.emplace_back(c.code, c.exchange);
+            window.PriceGridLogic().LoadCodes(*window.Frame().PriceGrids[0], 0, watched);
             window.PriceGridLogic().LoadCodes(*window.Frame().PriceGrids[5], 5, combinations);
-            window.resize(1280, 800);
+            window.resize(1920, 1080);
+            std::array<int, 6> shown{};
             for (int page = 0; page < 6; ++page) {
                 window.Frame().pcPrice->setTabVisible(page, true);
                 window.Frame().pcPrice->setCurrentIndex(page);
                 pumpUntil([] { return false; }, 1000);
+                shown[std::size_t(page)] = window.Frame().PriceGrids[page]->VisibleRowCount();
             }
             const long after = residentKiB();
             int rows = 0;
-            for (int page = 0; page < 6; ++page)
-                rows += window.Frame().PriceGrids[page]->RowCount() - 1;
+            bool tooFew = false;
+            QString perPage;
+            for (int page = 0; page < 6; ++page) {
+                const int n = window.Frame().PriceGrids[page]->RowCount() - 1;
+                rows += n;
+                tooFew = tooFew || n < shown[std::size_t(page)];
+                perPage += QStringLiteral(" %1/%2").arg(n).arg(shown[std::size_t(page)]);
+            }
             std::printf("resident memory: %.1f MB before the window, %.1f MB after a login with six price pages "
                         "(%d rows) and live quotes\n",
                         before / 1024.0, after / 1024.0, rows);
+            std::printf("rows per page / rows the 1920x1080 window shows, pages 0-5:%s\n",
+                        qPrintable(perPage));
+            if (tooFew)
+                std::printf(
+                    "a page holds fewer rows than the window shows: give the configuration more contracts\n");
         }
         window.close();
     }
