@@ -5,7 +5,8 @@
 // Whatever the bytes, the client must not crash, read past a buffer or wait past its
 // deadline, and what it delivers must be what the stream held:
 // - the waiting caller gets either a message frame of the stream that is an answer with its
-//   handle (and that EsbMessage::parse, where it takes it, reads as such), or an error;
+//   handle (and that EsbMessage::parse, where it takes it, reads as such), the first such
+//   frame when the stream came after its request, or an error;
 // - when such an answer stood whole in the stream before any fault of the framing, the
 //   caller gets it (unless its wait timed out while the machine was too slow to tell);
 // - the callback gets message frames of the stream with a valid header, in the stream's
@@ -275,10 +276,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (rc == 0) {
         bool found = false;
-        for (const Frame& f : frames)
+        const Frame* first = nullptr;
+        for (const Frame& f : frames) {
             found = found || (isMine(f) && f.payload == answer);
+            if (!first && isMine(f))
+                first = &f;
+        }
         if (!found)
             std::abort(); // the caller got bytes that were no answer of its in the stream
+        // Two answers with one id: the first is the caller's, a later one goes to the
+        // callback (unless the stream came before the request, when the first met no waiter).
+        if (!script.early && first && first->payload != answer)
+            std::abort();
         expectParsedAs(answer, MessageKind::Answer, std::uint32_t(handle));
     } else if (answerInStream && !script.early) {
         // The answer stood whole in the stream before any fault: only a wait that ended
