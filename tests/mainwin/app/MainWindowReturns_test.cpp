@@ -7,6 +7,7 @@
 #include "MainWindowRig.h"
 
 #include "OrderBookWiring.h"
+#include "MainMenus.h"
 #include "ReturnHandover.h"
 #include "comm/LogFiles.h"
 #include "comm/uFuturesK3Comm.h"
@@ -17,11 +18,14 @@
 #include "mainwin/OrderBook.h"
 #include "mainwin/uFrameLevelPrice.h"
 #include "mainwin/uPriceFormat.h"
+#include "mainwin/ufrmMiniEntrust.h"
 #include "platform/grid/TGridModel.h"
 #include "platform/grid/TGridView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -215,6 +219,39 @@ TEST_F(MainWindowReturns, TheOrderPanelsFundsAndPositionsFollowEveryDeal) {
     ASSERT_TRUE(pumpUntil([&] { return !fund.Cell(1, 3).trimmed().isEmpty(); }, 8000));
     EXPECT_TRUE(pumpUntil([&] { return infoBox("lbledtEnableMoney") == fund.Cell(1, 3).trimmed(); }, 5000))
         << infoBox("lbledtEnableMoney").toStdString() << " " << fund.Cell(1, 3).toStdString();
+}
+
+// The compact order window's panel stands in for the main one while it shows: a deal then
+// moves its figures.
+TEST_F(MainWindowReturns, TheCompactWindowsFundsAndPositionsFollowADealWhileItShows) {
+    QString code;
+    ASSERT_NO_FATAL_FAILURE(loginWithQuotes(code));
+    window->Frame().pcTrade->setCurrentIndex(TReturnHandover::kEntrustPage);
+    ASSERT_NO_FATAL_FAILURE(checkInPanel(code));
+    const QString upLimit = priceCell("UpLimitPrice");
+    bool ran = false;
+    dialogs.expect(QStringLiteral("frmMiniEntrust"), [&](QDialog& d) {
+        ran = true;
+        const auto box = [&](const char* name) {
+            auto* edit = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+            return edit ? edit->text() : QString();
+        };
+        // The compact panel checks the contract it was handed and shows its figures.
+        ASSERT_TRUE(pumpUntil([&] { return !box("lbledtEnableMoney").isEmpty() && !box("lbledtHoldInfo").isEmpty(); },
+                              8000));
+        const QString moneyBefore = box("lbledtEnableMoney");
+        const QStringList holdBefore = box("lbledtHoldInfo").split(QLatin1Char('/'));
+        ASSERT_EQ(holdBefore.size(), 2);
+        ASSERT_NO_FATAL_FAILURE(sendBuy(code, upLimit, 2));
+        EXPECT_TRUE(pumpUntil([&] { return box("lbledtEnableMoney") != moneyBefore; }, 8000)) << moneyBefore.toStdString();
+        const QString expectedHold =
+            QString::number(holdBefore[0].toLongLong() + 2) + QLatin1Char('/') + holdBefore[1];
+        EXPECT_TRUE(pumpUntil([&] { return box("lbledtHoldInfo") == expectedHold; }, 8000))
+            << box("lbledtHoldInfo").toStdString() << " for " << expectedHold.toStdString();
+        d.close();
+    });
+    window->Menus().Action(QStringLiteral("mniMiniEntrust"))->trigger();
+    EXPECT_TRUE(ran);
 }
 
 // The market moves with the clock.
