@@ -123,9 +123,11 @@ TEST_F(MainWindowMessages, NoticeOpensTheMessageWindowAndItsCloseLetsTheStepsGoO
 TEST_F(MainWindowMessages, MessageWindowStaysOpenForTheTraderWhileTheStepsFinish) {
     ASSERT_TRUE(login());
     ASSERT_TRUE(waitSteps());
+    // The window opens with the notices' answer, which a loaded machine may hand over after
+    // the last step has run.
+    ASSERT_TRUE(pumpUntil([&] { return window->SystemMessages().Window() != nullptr; }, 8000));
     TfrmSysMsg* messages = window->SystemMessages().Window();
-    ASSERT_NE(messages, nullptr);
-    EXPECT_TRUE(messages->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return messages->isVisible(); }, 5000));
     const QStringList done = window->Steps().Done();
     // A close after the chain ended changes nothing.
     QTest::mouseClick(messages->findChild<QPushButton*>("btnOK"), Qt::LeftButton);

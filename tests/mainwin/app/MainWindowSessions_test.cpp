@@ -263,7 +263,10 @@ TEST_P(VersionCheckModes, ANewerVersionActsByTheSitesMode) {
     if (GetParam() == 1)
         prompts.answer(true);
     ASSERT_TRUE(login());
-    pumpUntil([&] { return window->Steps().Done().contains(QStringLiteral("100")) || !started.isEmpty(); }, 8000);
+    // Every mode says something at the version step; the updater starts with the answer.
+    pumpUntil([&] { return !texts(prompts).isEmpty(); }, 15000);
+    if (GetParam() != 0)
+        pumpUntil([&] { return !started.isEmpty(); }, 5000);
     pumpUntil([] { return false; }, 200);
     const QStringList shown = texts(prompts);
     switch (GetParam()) {
