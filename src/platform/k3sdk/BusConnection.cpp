@@ -815,6 +815,10 @@ BusConnection::~BusConnection() {
         Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    // The library thread's last writes to the queues were made under the lock; taking it
+    // once more orders them before the members go for a thread checker too, which cannot
+    // see the join above (it goes through Qt's own locks).
+    std::lock_guard lock(mutex_);
 }
 
 bool BusConnection::onOwnThread() const {
