@@ -5,6 +5,7 @@
 // colours the main window gives them. The main window owns one, hands it its grids and
 // forwards the grids' clicks, keys and colour requests. GUI thread only.
 
+#include "mainwin/TradePages.h"
 #include "mainwin/UserPreferences.h"
 
 #include <QColor>
@@ -42,8 +43,8 @@ private:
 
 class TOrderBook {
 public:
-    static constexpr int kEntrustPage = 0;
-    static constexpr int kQueryEntrustPage = 1;
+    static constexpr int kEntrustPage = trade_page::kEntrust;
+    static constexpr int kQueryEntrustPage = trade_page::kQueryEntrust;
 
     struct Links {
         Session* session = nullptr; // account head, WithDrawAllType

@@ -8,6 +8,7 @@
 #include "foundation/uTranslation.h"
 #include "mainwin/QueryGridMenus.h"
 #include "mainwin/QueryRefresh.h"
+#include "mainwin/TradePages.h"
 #include "mainwin/UserPreferences.h"
 #include "mainwin/uHoldTotals.h"
 #include "mainwin/uRCCommnGrid.h"
@@ -21,16 +22,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QSplitter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 
 namespace {
 
 constexpr int kDefaultHoldHeight = 145;
 
-constexpr int kFundPage = 3;
-constexpr int kHoldPage = 4;
+constexpr int kFundPage = trade_page::kFund;
+constexpr int kHoldPage = trade_page::kHold;
 constexpr int kHedgeTypeWidth = 55;
 
 QString caption(const char* text) {

@@ -6,6 +6,8 @@
 // module's funds and recalculation, the fill for closing, the status sound, and the order
 // panel's account figures after a deal.
 
+#include "mainwin/TradePages.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -19,12 +21,12 @@ struct TUserPreferences;
 
 class TReturnHandover {
 public:
-    // The trade pages the rules name (pgcTrade's numbers).
-    static constexpr int kEntrustPage = 0;
-    static constexpr int kQueryEntrustPage = 1;
-    static constexpr int kBusinessPage = 2;
-    static constexpr int kFundPage = 3;
-    static constexpr int kHoldPage = 4;
+    // The trade pages the rules name.
+    static constexpr int kEntrustPage = trade_page::kEntrust;
+    static constexpr int kQueryEntrustPage = trade_page::kQueryEntrust;
+    static constexpr int kBusinessPage = trade_page::kBusiness;
+    static constexpr int kFundPage = trade_page::kFund;
+    static constexpr int kHoldPage = trade_page::kHold;
     // A deal burst asks for the panel's figures once.
     static constexpr int kFiguresDelayMs = 200;
 

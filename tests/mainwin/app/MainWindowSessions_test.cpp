@@ -36,7 +36,20 @@ void typeAndPress(QDialog& d, const char* button, const QString& text) {
     QCoreApplication::processEvents();
 }
 
-class MainWindowSession : public MainWindowRig {};
+class MainWindowSession : public MainWindowRig {
+protected:
+    // A positions query of the shown page is answered into its grid.
+    void expectPositionsAnswered() {
+        window->Frame().pcTrade->setCurrentIndex(4);
+        const std::size_t before = server->control().requestsOf(1503).size();
+        window->RefreshShownData();
+        ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 10000));
+        const TGridModel& holds = *window->Frame().TradePages[4].Grid;
+        EXPECT_TRUE(pumpUntil(
+            [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
+            << window->Frame().pnlReturnMsg->text().toStdString();
+    }
+};
 class MainWindowPlugins : public MainWindowRig {};
 class MainWindowMenus : public MainWindowRig {};
 
@@ -161,14 +174,7 @@ TEST_F(MainWindowSession, AnswersReachTheWindowAgainAfterTheTradeLinkCameBack) {
     ASSERT_TRUE(pumpUntil([&] { return linkDown.sawDown(); }, 20000));
     ASSERT_TRUE(pumpUntil([&] { return window->IsLinkUp(TLinkKind::Trade); }, 30000));
     // A query after the reconnection is answered into its page.
-    window->Frame().pcTrade->setCurrentIndex(4);
-    const std::size_t before = server->control().requestsOf(1503).size();
-    window->RefreshShownData();
-    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 10000));
-    const TGridModel& holds = *window->Frame().TradePages[4].Grid;
-    EXPECT_TRUE(pumpUntil(
-        [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
-        << window->Frame().pnlReturnMsg->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectPositionsAnswered());
 }
 
 TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainAndItsRequestsAreAnswered) {
@@ -184,14 +190,7 @@ TEST_F(MainWindowSession, AfterTheTradeServerRestartedTheAccountLogsInAgainAndIt
     ASSERT_GT(server->control().requestsOf(200).size(), logins) << "the session's own login went out again";
     EXPECT_EQ(server->control().requestsOf(200).back().field(QStringLiteral("account_content")).trimmed(), kAccount);
     // Requests of the link that showed up are answered, not refused for a lost session.
-    window->Frame().pcTrade->setCurrentIndex(4);
-    const std::size_t before = server->control().requestsOf(1503).size();
-    window->RefreshShownData();
-    ASSERT_TRUE(pumpUntil([&] { return server->control().requestsOf(1503).size() > before; }, 10000));
-    const TGridModel& holds = *window->Frame().TradePages[4].Grid;
-    EXPECT_TRUE(pumpUntil(
-        [&] { return !holds.CellByName(QStringLiteral("ContractCode"), 1).trimmed().isEmpty(); }, 10000))
-        << window->Frame().pnlReturnMsg->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectPositionsAnswered());
     EXPECT_FALSE(window->Frame().pnlReturnMsg->text().contains(QStringLiteral("会话已失效")));
 }
 
